@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace velk {
+
+// Persistent data and text values under text keys: the app's saved state.
+class KeyValueStore {
+public:
+    virtual ~KeyValueStore() = default;
+
+    // The value under `key` when it is held as data; none when it is missing or held as text.
+    virtual std::optional<QByteArray> data(const QString& key) const = 0;
+    // The value under `key` when it is held as text; none when it is missing or held as data.
+    virtual std::optional<QString> text(const QString& key) const = 0;
+
+    virtual void setData(const QString& key, const QByteArray& value) = 0;
+    virtual void setText(const QString& key, const QString& value) = 0;
+
+    // Puts every write made so far on disk before it returns.
+    virtual void sync() = 0;
+};
+
+} // namespace velk

@@ -1,0 +1,15 @@
+#include "Platform.h"
+
+#include "Clock.h"
+#include "KeyValueStore.h"
+#include "Storage.h"
+#include "SystemInfo.h"
+
+namespace velk {
+
+Platform::Platform() = default;
+Platform::Platform(Platform&&) noexcept = default;
+Platform& Platform::operator=(Platform&&) noexcept = default;
+Platform::~Platform() = default;
+
+} // namespace velk

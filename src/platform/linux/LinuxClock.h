@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+namespace velk {
+
+class LinuxClock final : public Clock {
+public:
+    qint64 nowMs() const override;
+    QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
+};
+
+} // namespace velk

@@ -1,0 +1,83 @@
+#include "platform/Graphemes.h"
+#include "support/FakeClock.h"
+#include "support/TestMain.h"
+
+#include <QCoro/QCoroTask>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<> sleeper(velk::Clock& clock, QStringList& log, QString name, QList<int> waits) {
+    for (int ms : waits) {
+        co_await clock.sleep(std::chrono::milliseconds(ms));
+        log.append(name + QLatin1Char('@') + QString::number(clock.nowMs()));
+    }
+}
+
+} // namespace
+
+class TestPlatformCore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fakeClockRunsSleepsInVirtualTimeAndOrder() {
+        velk::FakeClock clock(0);
+        QStringList log;
+        auto a = sleeper(clock, log, "a", {400, 2000, 2000});
+        auto b = sleeper(clock, log, "b", {1200, 100});
+        QCoro::waitFor(a);
+        QCoro::waitFor(b);
+        QCOMPARE(log, (QStringList{"a@400", "b@1200", "b@1300", "a@2400", "a@4400"}));
+        QCOMPARE(clock.totalSleptMs(), 5700);
+    }
+
+    void fakeClockAdvancesByHandWhenAsked() {
+        velk::FakeClock clock(0);
+        clock.setAutoAdvance(false);
+        QStringList log;
+        auto a = sleeper(clock, log, "a", {500, 500});
+        QCOMPARE(clock.waitingCount(), 1);
+        clock.advance(600);
+        QCOMPARE(log, QStringList{"a@500"});
+        QCOMPARE(clock.nowMs(), 600);
+        clock.advance(400);
+        QCOMPARE(log, (QStringList{"a@500", "a@1000"}));
+        QVERIFY(a.isReady());
+    }
+
+    void callAfterSkipsAGoneContext() {
+        velk::FakeClock clock(0);
+        clock.setAutoAdvance(false);
+        int calls = 0;
+        auto context = std::make_unique<QObject>();
+        clock.callAfter(600ms, context.get(), [&] { ++calls; });
+        clock.callAfter(600ms, &clock, [&] { calls += 10; });
+        context.reset();
+        clock.advance(600);
+        QCOMPARE(calls, 10);
+    }
+
+    void graphemesCountUserPerceivedCharacters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("prefix2Length"); // UTF-16 length of the first two characters
+        QTest::newRow("ASCII") << "abc" << 3 << 2;
+        QTest::newRow("combining accent") << QString::fromUtf8("e\xcc\x81" "a") << 2 << 3;
+        QTest::newRow("emoji outside the BMP") << QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9f\x98\x80x") << 3 << 4;
+        QTest::newRow("flag pair") << QString::fromUtf8("\xf0\x9f\x87\xae\xf0\x9f\x87\xb3" "b") << 2 << 5;
+        QTest::newRow("empty") << "" << 0 << 0;
+    }
+    void graphemesCountUserPerceivedCharacters() {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QFETCH(int, prefix2Length);
+        QCOMPARE(velk::graphemeCount(text), count);
+        QCOMPARE(velk::graphemePrefix(text, 2), text.left(prefix2Length));
+        QCOMPARE(velk::graphemePrefix(text, 100), text);
+        QCOMPARE(velk::graphemePrefix(text, 0), QString());
+    }
+};
+
+VELK_TEST_MAIN(TestPlatformCore)
+#include "TestPlatformCore.moc"

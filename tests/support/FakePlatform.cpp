@@ -1,0 +1,24 @@
+#include "FakePlatform.h"
+
+namespace velk {
+
+namespace {
+
+// Installs `service` in `slot` and hands back the typed fake.
+template <typename Fake, typename Interface>
+Fake& install(std::unique_ptr<Interface>& slot) {
+    auto fake = std::make_unique<Fake>();
+    Fake& typed = *fake;
+    slot = std::move(fake);
+    return typed;
+}
+
+} // namespace
+
+FakePlatform::FakePlatform()
+    : clock(install<FakeClock>(m_platform.clock))
+    , settings(install<FakeKeyValueStore>(m_platform.settings))
+    , system(install<FakeSystemInfo>(m_platform.system))
+    , storage(install<FakeStorage>(m_platform.storage)) {}
+
+} // namespace velk

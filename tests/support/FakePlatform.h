@@ -1,0 +1,27 @@
+#pragma once
+
+#include "FakeClock.h"
+#include "FakeKeyValueStore.h"
+#include "FakeStorage.h"
+#include "FakeSystemInfo.h"
+#include "platform/Platform.h"
+
+namespace velk {
+
+// A platform of fakes. The typed references let a test script readings and events.
+class FakePlatform {
+    // Declared first: the references below point into it.
+    Platform m_platform;
+
+public:
+    FakePlatform();
+
+    Platform& platform() { return m_platform; }
+
+    FakeClock& clock;
+    FakeKeyValueStore& settings;
+    FakeSystemInfo& system;
+    FakeStorage& storage;
+};
+
+} // namespace velk
