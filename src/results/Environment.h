@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace velk {
+
+class NetworkClient;
+class ResultStore;
+struct Platform;
+
+// The screens that links in lower layers lead to. The app fills `Environment::makeScreen` at
+// start-up, so that cards, rows and test screens never include the screens they link to.
+enum class ScreenId {
+    Display,
+    Camera,
+    Audio,
+    Sensors,
+    Biometrics,
+    Connectivity,
+    Power,
+    StorageIdentity,
+    CosmeticSecurity,
+    Condition,
+    AutoTests,
+    Imei,
+};
+
+// What every screen and card is made with: the one store, the platform services, the submission
+// client and the way to other screens. A full-screen test gets a copy whose `dismissTest` closes it.
+struct Environment {
+    ResultStore& store;
+    Platform& platform;
+    NetworkClient& network;
+    // A new screen of the given kind, made with this environment; null when the app has none.
+    std::function<QWidget*(ScreenId, const Environment&)> makeScreen;
+    // Closes the presented full-screen test; does nothing anywhere else.
+    std::function<void()> dismissTest = [] {};
+
+    QWidget* screen(ScreenId id) const { return makeScreen ? makeScreen(id, *this) : nullptr; }
+};
+
+} // namespace velk
