@@ -45,7 +45,7 @@ public:
 
     // Sends `payload` with "code" set to the trimmed, upper-cased pairing code. Gives nothing when the
     // server answered 200, else the error. A code of fewer than 4 or more than 10 characters is a
-    // `badCode` error and nothing is sent.
+    // `badCode` error and nothing is sent. Once the request is out, the call no longer uses the client.
     QCoro::Task<std::optional<SubmitError>> submit(QString code, QJsonObject payload) const;
 
 private:
