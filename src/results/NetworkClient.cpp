@@ -1,0 +1,158 @@
+#include "NetworkClient.h"
+
+#include "platform/Graphemes.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QUrl>
+#include <memory>
+
+namespace velk {
+
+namespace {
+
+const QString submitPath = QStringLiteral("/api/v1/mobile/submit");
+const QString unknownError = QStringLiteral("unknown error");
+
+// Trimmed and upper-cased; none when it does not have 4 to 10 user-perceived characters.
+std::optional<QString> normalisedCode(const QString& code) {
+    const QString normalised = code.trimmed().toUpper();
+    const qsizetype length = graphemeCount(normalised);
+    if (length < 4 || length > 10)
+        return std::nullopt;
+    return normalised;
+}
+
+// The submission URL, when it is a valid https URL with a host. The document is never sent in clear.
+std::optional<QUrl> submitUrl(const QString& base) {
+    const QUrl url(base + submitPath, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+QNetworkRequest submitRequest(const QUrl& url, const QSslConfiguration& tls,
+                              std::chrono::milliseconds timeout) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setTransferTimeout(int(timeout.count()));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setSslConfiguration(tls);
+    return request;
+}
+
+// Keeps the first `maxReplyBytes` of a reply's body; past that it keeps nothing and stops the
+// transfer, so a huge or endless reply cannot fill the memory.
+class CappedBody {
+public:
+    void readFrom(QNetworkReply& reply) {
+        if (!reply.isOpen())
+            return;
+        if (m_overflowed) {
+            reply.skip(reply.bytesAvailable());
+            return;
+        }
+        m_data += reply.read(NetworkClient::maxReplyBytes + 1 - m_data.size());
+        if (m_data.size() <= NetworkClient::maxReplyBytes)
+            return;
+        m_overflowed = true;
+        m_data.clear();
+        reply.skip(reply.bytesAvailable());
+        // Not from inside the reply's own signal: aborting finishes the reply at once.
+        QMetaObject::invokeMethod(&reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+
+    bool overflowed() const { return m_overflowed; }
+    const QByteArray& data() const { return m_data; }
+
+private:
+    QByteArray m_data;
+    bool m_overflowed = false;
+};
+
+// The "detail" text of a JSON object body, else "unknown error".
+QString detailOf(const CappedBody& body) {
+    if (body.overflowed())
+        return unknownError;
+    const QJsonValue detail = QJsonDocument::fromJson(body.data()).object().value(QLatin1String("detail"));
+    return detail.isString() ? detail.toString() : unknownError;
+}
+
+// An HTTP status decides first: Qt also reports statuses of 400 and above as reply errors. Only a
+// reply without a status is a transport failure.
+std::optional<SubmitError> outcome(const QNetworkReply& reply, const CappedBody& body, const QString& host) {
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        if (status.toInt() == 200)
+            return std::nullopt;
+        return SubmitError::server(host, status.toInt(), detailOf(body));
+    }
+    if (reply.error() != QNetworkReply::NoError)
+        return SubmitError::network(host, reply.errorString());
+    return SubmitError::network(host, QStringLiteral("no response"));
+}
+
+// The submission resumes inside the reply's finished signal, where neither the reply nor its
+// manager may be deleted.
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+} // namespace
+
+NetworkClient& NetworkClient::shared() {
+    static NetworkClient client(QStringLiteral(VELK_RESULTS_BASE_URL));
+    return client;
+}
+
+NetworkClient::NetworkClient(QString base, QList<QSslCertificate> extraCaCertificates,
+                             std::chrono::milliseconds timeout)
+    : m_base(std::move(base))
+    , m_extraCaCertificates(std::move(extraCaCertificates))
+    , m_timeout(timeout) {}
+
+QString NetworkClient::host() const {
+    return QUrl(m_base).host();
+}
+
+QSslConfiguration NetworkClient::tlsConfiguration() const {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    // Set in full: Qt's default loads the system's authorities only on demand, and adding to it
+    // would switch that off and leave only the extra ones. Read once, as reading them is slow.
+    static const QList<QSslCertificate> systemAuthorities = QSslConfiguration::systemCaCertificates();
+    tls.setCaCertificates(systemAuthorities + m_extraCaCertificates);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return tls;
+}
+
+QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJsonObject payload) const {
+    // Everything the exchange needs is taken from the client before the first suspension.
+    const QString serverHost = host();
+    const std::optional<QString> normalised = normalisedCode(code);
+    if (!normalised)
+        co_return SubmitError::badCode(serverHost);
+    payload.insert(QLatin1String("code"), *normalised);
+    const std::optional<QUrl> url = submitUrl(m_base);
+    if (!url)
+        co_return SubmitError::network(serverHost, QStringLiteral("bad URL"));
+    const QNetworkRequest request = submitRequest(*url, tlsConfiguration(), m_timeout);
+    const QByteArray body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+
+    CappedBody replyBody;
+    // Ends the reading connection with this frame, wherever the reply is deleted.
+    QObject frameGuard;
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(manager->post(request, body));
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &frameGuard,
+                     [&replyBody, replyPtr = reply.get()] { replyBody.readFrom(*replyPtr); });
+
+    co_await reply.get();
+    replyBody.readFrom(*reply);
+    co_return outcome(*reply, replyBody, serverHost);
+}
+
+} // namespace velk

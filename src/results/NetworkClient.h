@@ -1,0 +1,57 @@
+#pragma once
+
+#include "SubmitError.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+namespace velk {
+
+// Posts the submission document to the results server over HTTPS, with the pairing code that the
+// PC shows. The app uses the one client `shared()`, whose base URL is fixed when the app is built;
+// a test makes its own with the base URL and the certificate of a local server.
+//
+// The server's certificate is always verified. A redirect is followed only within the same origin
+// (scheme, host and port), so the document never goes to a host nobody chose.
+class NetworkClient {
+public:
+    static constexpr std::chrono::milliseconds defaultTimeout{60'000};
+    // The most of a reply's body that is read; a longer reply counts as one without a detail.
+    static constexpr qsizetype maxReplyBytes = 1024 * 1024;
+
+    // The one client of the app, made on first use with the base URL the app was built with.
+    static NetworkClient& shared();
+
+    // `base`: an https URL of scheme and host (a port is allowed), without a path or a trailing slash.
+    // `extraCaCertificates` are trusted beside the system's own authorities. `timeout` is how long an
+    // exchange may go without any progress before it fails.
+    explicit NetworkClient(QString base, QList<QSslCertificate> extraCaCertificates = {},
+                           std::chrono::milliseconds timeout = defaultTimeout);
+    NetworkClient(const NetworkClient&) = delete;
+    NetworkClient& operator=(const NetworkClient&) = delete;
+
+    const QString& base() const { return m_base; }
+    // The host name of the base URL, as the texts that name the server show it.
+    QString host() const;
+    // The TLS settings of every request: the system's authorities and the extra ones, the server's
+    // certificate always verified.
+    QSslConfiguration tlsConfiguration() const;
+
+    // Sends `payload` with "code" set to the trimmed, upper-cased pairing code. Gives nothing when the
+    // server answered 200, else the error. A code of fewer than 4 or more than 10 characters is a
+    // `badCode` error and nothing is sent. Once the request is out, the call no longer uses the client.
+    QCoro::Task<std::optional<SubmitError>> submit(QString code, QJsonObject payload) const;
+
+private:
+    QString m_base;
+    QList<QSslCertificate> m_extraCaCertificates;
+    std::chrono::milliseconds m_timeout;
+};
+
+} // namespace velk

@@ -1,0 +1,322 @@
+#include "results/NetworkClient.h"
+#include "results/ResultStore.h"
+#include "support/FakePlatform.h"
+#include "support/HttpsTestServer.h"
+#include "support/TestMain.h"
+#include "support/Wait.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonDocument>
+#include <QTcpServer>
+
+using velk::NetworkClient;
+using velk::SubmitError;
+using velk::test::HttpsTestServer;
+
+namespace velk {
+// Let QCOMPARE print the outcomes it compares.
+char* toString(const SubmitError& error) {
+    return ::QTest::toString(error.description());
+}
+char* toString(const std::optional<SubmitError>& outcome) {
+    return outcome ? toString(*outcome) : ::QTest::toString(QStringLiteral("success"));
+}
+} // namespace velk
+
+namespace {
+
+using Outcome = std::optional<SubmitError>;
+
+// Long enough for any exchange on 127.0.0.1, short enough that a hang fails the test quickly.
+constexpr std::chrono::milliseconds testTimeout{10'000};
+
+Outcome submit(const NetworkClient& client, const QString& code, const QJsonObject& payload = {}) {
+    return QCoro::waitFor(client.submit(code, payload));
+}
+
+QByteArray detailBody(const QString& detail) {
+    return QJsonDocument(QJsonObject{{"detail", detail}}).toJson(QJsonDocument::Compact);
+}
+
+// A JSON object of exactly `size` bytes whose "detail" is "padded".
+QByteArray paddedDetailBody(qsizetype size) {
+    const QByteArray head = R"({"detail":"padded","pad":")";
+    const QByteArray tail = R"("})";
+    return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+}
+
+} // namespace
+
+class TestNetworkClient : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<HttpsTestServer> m_server;
+    std::unique_ptr<NetworkClient> m_client;
+
+    // The one request the server saw, its code as sent.
+    QString sentCode() const {
+        if (m_server->requests().size() != 1)
+            return QStringLiteral("(%1 requests)").arg(m_server->requests().size());
+        return QJsonDocument::fromJson(m_server->requests().first().body).object().value("code").toString();
+    }
+
+private slots:
+    void init() {
+        m_server = HttpsTestServer::start();
+        QVERIFY(m_server);
+        m_client =
+            std::make_unique<NetworkClient>(m_server->url(), QList{m_server->caCertificate()}, testTimeout);
+    }
+
+    void cleanup() {
+        m_client.reset();
+        m_server.reset();
+    }
+
+    void sharedClientPostsToTheConfiguredServer() {
+        QCOMPARE(&NetworkClient::shared(), &NetworkClient::shared());
+        QCOMPARE(NetworkClient::shared().base(), QStringLiteral(VELK_RESULTS_BASE_URL));
+        QCOMPARE(NetworkClient::shared().host(), QUrl(QStringLiteral(VELK_RESULTS_BASE_URL)).host());
+        QCOMPARE(m_client->host(), QStringLiteral("127.0.0.1"));
+    }
+
+    void extraAuthoritiesAreAddedToTheSystemOnes() {
+        const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+        QVERIFY(!system.isEmpty());
+        const QSslConfiguration shared = NetworkClient::shared().tlsConfiguration();
+        QCOMPARE(shared.caCertificates(), system);
+        QCOMPARE(shared.peerVerifyMode(), QSslSocket::VerifyPeer);
+        const QSslConfiguration withExtra = m_client->tlsConfiguration();
+        QCOMPARE(withExtra.caCertificates(), system + QList{m_server->caCertificate()});
+        QCOMPARE(withExtra.peerVerifyMode(), QSslSocket::VerifyPeer);
+    }
+
+    void postsTheDocumentWithTheCodeAsJson() {
+        velk::FakePlatform fake;
+        velk::ResultStore store(fake.platform());
+        store.setOperatorName(QStringLiteral("Asha"));
+        store.record(4, velk::TestStatus::pass, QStringLiteral("ok"));
+        const QJsonObject document = store.payload();
+
+        QCOMPARE(submit(*m_client, QStringLiteral("ab12cd"), document), Outcome());
+
+        QCOMPARE(m_server->requests().size(), 1);
+        const HttpsTestServer::Request& request = m_server->requests().first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, QByteArray("/api/v1/mobile/submit"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+        // Every other header is one that Qt's HTTP transport adds to any request.
+        QStringList names;
+        for (const auto& header : request.headers)
+            names.append(QString::fromLatin1(header.first).toLower());
+        names.sort();
+        QCOMPARE(names, QStringList({"accept-encoding", "accept-language", "connection", "content-length",
+                                     "content-type", "host", "user-agent"}));
+        QJsonObject expected = document;
+        expected.insert("code", "AB12CD");
+        QCOMPARE(request.body, QJsonDocument(expected).toJson(QJsonDocument::Compact));
+    }
+
+    void status200IsSuccessWhateverTheBody_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not JSON") << QByteArray("<html>thanks</html>");
+        QTest::newRow("with a detail") << detailBody("ignored");
+        QTest::newRow("over 1 MiB") << QByteArray(NetworkClient::maxReplyBytes + 1, 'x');
+    }
+
+    void status200IsSuccessWhateverTheBody() {
+        QFETCH(QByteArray, body);
+        m_server->setReply(200, body);
+        QCOMPARE(submit(*m_client, "ABCDEF"), Outcome());
+    }
+
+    void otherStatusesAreServerErrors_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("detail");
+        const QString unknown = QStringLiteral("unknown error");
+        QTest::newRow("201") << 201 << QByteArray(R"({"ok":true})") << unknown;
+        QTest::newRow("204") << 204 << QByteArray() << unknown;
+        QTest::newRow("400 with a detail") << 400 << detailBody("Code expired") << "Code expired";
+        QTest::newRow("400 without a detail") << 400 << QByteArray(R"({"error":"x"})") << unknown;
+        QTest::newRow("400 detail not a text") << 400 << QByteArray(R"({"detail":42})") << unknown;
+        QTest::newRow("400 JSON list") << 400 << QByteArray(R"([{"detail":"x"}])") << unknown;
+        QTest::newRow("404 empty") << 404 << QByteArray() << unknown;
+        QTest::newRow("500 HTML page")
+            << 500 << QByteArray("<html><body><h1>Server Error</h1></body></html>") << unknown;
+        QTest::newRow("body of exactly 1 MiB")
+            << 400 << paddedDetailBody(NetworkClient::maxReplyBytes) << "padded";
+        QTest::newRow("body over 1 MiB")
+            << 400 << paddedDetailBody(NetworkClient::maxReplyBytes + 1) << unknown;
+    }
+
+    void otherStatusesAreServerErrors() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, detail);
+        m_server->setReply(status, body);
+
+        const Outcome outcome = submit(*m_client, "ABCDEF");
+
+        QCOMPARE(outcome, SubmitError::server("127.0.0.1", status, detail));
+        QCOMPARE(outcome->description(), "127.0.0.1 said " + QString::number(status) + ": " + detail);
+    }
+
+    void refusedConnectionIsANetworkError() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString url = QStringLiteral("https://127.0.0.1:") + QString::number(closed.serverPort());
+        closed.close();
+        const NetworkClient client(url, {m_server->caCertificate()}, testTimeout);
+
+        const Outcome outcome = submit(client, "ABCDEF");
+
+        QVERIFY(outcome);
+        const auto* network = std::get_if<SubmitError::Network>(&outcome->reason);
+        QVERIFY(network);
+        QVERIFY2(network->cause.contains("refused", Qt::CaseInsensitive), qPrintable(network->cause));
+        QCOMPARE(outcome->description(), "Could not reach 127.0.0.1: " + network->cause);
+    }
+
+    void untrustedCertificateIsANetworkError() {
+        const NetworkClient client(m_server->url(), {}, testTimeout);
+
+        const Outcome outcome = submit(client, "ABCDEF");
+
+        QVERIFY(outcome);
+        QVERIFY2(std::holds_alternative<SubmitError::Network>(outcome->reason),
+                 qPrintable(outcome->description()));
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void unusableBaseIsABadURL_data() {
+        QTest::addColumn<QString>("base");
+        QTest::newRow("not a URL") << QStringLiteral("https://results velk example");
+        QTest::newRow("plain http") << QStringLiteral("http://127.0.0.1:1");
+        QTest::newRow("no host") << QStringLiteral("https://");
+    }
+
+    void unusableBaseIsABadURL() {
+        QFETCH(QString, base);
+        const NetworkClient client(base, {}, testTimeout);
+        const Outcome outcome = submit(client, "ABCDEF");
+        QVERIFY(outcome);
+        const auto* network = std::get_if<SubmitError::Network>(&outcome->reason);
+        QVERIFY2(network, qPrintable(outcome->description()));
+        QCOMPARE(network->cause, QStringLiteral("bad URL"));
+    }
+
+    void crossOriginRedirectIsNotFollowed() {
+        auto elsewhere = HttpsTestServer::start();
+        QVERIFY(elsewhere);
+        const NetworkClient client(m_server->url(), {m_server->caCertificate(), elsewhere->caCertificate()},
+                                   testTimeout);
+        m_server->setReply(307, {}, {{"Location", (elsewhere->url() + "/api/v1/mobile/submit").toUtf8()}});
+
+        const Outcome outcome = submit(client, "ABCDEF");
+
+        QCOMPARE(outcome, SubmitError::server("127.0.0.1", 307, "unknown error"));
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(elsewhere->requests().isEmpty());
+    }
+
+    void sameOriginRedirectIsFollowed() {
+        m_server->queueReply(307, {}, {{"Location", "/api/v1/mobile/submit-here"}});
+        m_server->setReply(200);
+
+        QCOMPARE(submit(*m_client, "abcdef"), Outcome());
+
+        QCOMPARE(m_server->requests().size(), 2);
+        const HttpsTestServer::Request& followed = m_server->requests().at(1);
+        QCOMPARE(followed.method, QByteArray("POST"));
+        QCOMPARE(followed.path, QByteArray("/api/v1/mobile/submit-here"));
+        QCOMPARE(followed.body, m_server->requests().at(0).body);
+    }
+
+    void codeIsTrimmedAndUpperCased_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("lower case with blanks") << QStringLiteral("  ab12cd  ") << QStringLiteral("AB12CD");
+        QTest::newRow("capitals") << QStringLiteral("AB12CD") << QStringLiteral("AB12CD");
+        QTest::newRow("tabs and line breaks")
+            << QStringLiteral("\t\r\nab12cd\r\n") << QStringLiteral("AB12CD");
+        QTest::newRow("blank inside kept") << QStringLiteral("ab cd") << QStringLiteral("AB CD");
+        QTest::newRow("4 characters") << QStringLiteral("wxyz") << QStringLiteral("WXYZ");
+        QTest::newRow("10 characters") << QStringLiteral("abcdefghij") << QStringLiteral("ABCDEFGHIJ");
+        QTest::newRow("punctuation") << QStringLiteral("!?-_.,") << QStringLiteral("!?-_.,");
+        QTest::newRow("sharp s becomes two letters") << QStringLiteral("straße") << QStringLiteral("STRASSE");
+        // Each letter with a combining accent is one character of two code points.
+        QTest::newRow("4 accented letters") << QString::fromUtf8("e\xcc\x81"
+                                                                 "e\xcc\x81"
+                                                                 "e\xcc\x81"
+                                                                 "e\xcc\x81")
+                                            << QString::fromUtf8("E\xcc\x81"
+                                                                 "E\xcc\x81"
+                                                                 "E\xcc\x81"
+                                                                 "E\xcc\x81");
+        // Each flag is one character of four UTF-16 units.
+        const QString flag = QString::fromUtf8("\xf0\x9f\x87\xae\xf0\x9f\x87\xb3");
+        QTest::newRow("10 flags") << flag.repeated(10) << flag.repeated(10);
+    }
+
+    void codeIsTrimmedAndUpperCased() {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QCOMPARE(submit(*m_client, typed), Outcome());
+        QCOMPARE(sentCode(), sent);
+    }
+
+    void badCodeIsRefusedBeforeAnythingIsSent_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("3 characters") << QStringLiteral("abc");
+        QTest::newRow("11 characters") << QStringLiteral("abcdefghijk");
+        QTest::newRow("3 after trimming") << QStringLiteral(" \n abc \t");
+        QTest::newRow("6 blanks") << QStringLiteral("      ");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("12 after upper-casing") << QStringLiteral("ßßßßßß");
+        QTest::newRow("11 flags") << QString::fromUtf8("\xf0\x9f\x87\xae\xf0\x9f\x87\xb3").repeated(11);
+    }
+
+    void badCodeIsRefusedBeforeAnythingIsSent() {
+        QFETCH(QString, typed);
+        const Outcome outcome = submit(*m_client, typed);
+        QCOMPARE(outcome, SubmitError::badCode("127.0.0.1"));
+        QCOMPARE(outcome->description(),
+                 QStringLiteral("Enter the 6-character code shown on the PC's 'Pair phone' screen."));
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void existingCodeInTheDocumentIsReplaced() {
+        const QJsonObject document{{"app", "velk-diag"}, {"code", "OLD1"}};
+        QCOMPARE(submit(*m_client, " new2 ", document), Outcome());
+        QCOMPARE(sentCode(), QStringLiteral("NEW2"));
+    }
+
+    void silentServerEndsInAnIdleTimeout() {
+        m_server->setSilent(true);
+        const NetworkClient client(m_server->url(), {m_server->caCertificate()},
+                                   std::chrono::milliseconds(300));
+
+        // Bounded well below the server's own lifetime, so only the client's timeout can end it.
+        struct Finished {
+            bool done = false;
+            Outcome outcome;
+        };
+        auto finished = std::make_shared<Finished>();
+        QCoro::connect(client.submit("ABCDEF", {}), this, [finished](const Outcome& outcome) {
+            finished->done = true;
+            finished->outcome = outcome;
+        });
+        QVERIFY(velk::test::waitUntil([&] { return finished->done; }, 5'000));
+
+        const Outcome& outcome = finished->outcome;
+        QVERIFY(outcome);
+        QVERIFY2(std::holds_alternative<SubmitError::Network>(outcome->reason),
+                 qPrintable(outcome->description()));
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+};
+
+VELK_TEST_MAIN(TestNetworkClient)
+#include "TestNetworkClient.moc"
