@@ -1,7 +1,9 @@
 #include "Platform.h"
 
+#include "Battery.h"
 #include "Clock.h"
 #include "KeyValueStore.h"
+#include "Screen.h"
 #include "Storage.h"
 #include "SystemInfo.h"
 

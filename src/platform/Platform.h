@@ -4,8 +4,10 @@
 
 namespace velk {
 
+class Battery;
 class Clock;
 class KeyValueStore;
+class Screen;
 class Storage;
 class SystemInfo;
 
@@ -21,6 +23,8 @@ struct Platform {
     std::unique_ptr<KeyValueStore> settings;
     std::unique_ptr<SystemInfo> system;
     std::unique_ptr<Storage> storage;
+    std::unique_ptr<Battery> battery;
+    std::unique_ptr<Screen> screen;
 };
 
 } // namespace velk

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "FakeBattery.h"
 #include "FakeClock.h"
 #include "FakeKeyValueStore.h"
+#include "FakeScreen.h"
 #include "FakeStorage.h"
 #include "FakeSystemInfo.h"
 #include "platform/Platform.h"
@@ -22,6 +24,8 @@ public:
     FakeKeyValueStore& settings;
     FakeSystemInfo& system;
     FakeStorage& storage;
+    FakeBattery& battery;
+    FakeScreen& screen;
 };
 
 } // namespace velk

@@ -6,10 +6,14 @@
 
 namespace velk {
 
-// A fresh temporary directory of its own, removed with the fake.
+// A fresh temporary directory of its own, removed with the fake, and a volume whose sizes a test
+// sets (none: the query fails).
 class FakeStorage final : public Storage {
 public:
     QString temporaryDirectory() const override { return m_directory.path(); }
+    std::optional<VolumeCapacity> homeVolumeCapacity() const override { return volume; }
+
+    std::optional<VolumeCapacity> volume = VolumeCapacity{128'000'000'000, 42'000'000'000};
 
 private:
     QTemporaryDir m_directory;

@@ -1,7 +1,9 @@
 #include "LinuxPlatform.h"
 
+#include "LinuxBattery.h"
 #include "LinuxClock.h"
 #include "LinuxKeyValueStore.h"
+#include "LinuxScreen.h"
 #include "LinuxStorage.h"
 #include "LinuxSystemInfo.h"
 
@@ -13,6 +15,8 @@ Platform makeLinuxPlatform() {
     platform.settings = std::make_unique<LinuxKeyValueStore>(LinuxKeyValueStore::defaultFilePath());
     platform.system = std::make_unique<LinuxSystemInfo>();
     platform.storage = std::make_unique<LinuxStorage>();
+    platform.battery = std::make_unique<LinuxBattery>();
+    platform.screen = std::make_unique<LinuxScreen>();
     return platform;
 }
 

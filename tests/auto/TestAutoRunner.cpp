@@ -1,0 +1,234 @@
+#include "RunHarness.h"
+#include "auto/AutoRunner.h"
+#include "auto/DeviceChecks.h"
+#include "support/TestMain.h"
+
+#include <QCoro/QCoroTask>
+#include <QSignalSpy>
+
+using velk::AutoRunner;
+using velk::BatteryState;
+using velk::TestMethod;
+using velk::TestStatus;
+
+namespace {
+
+const QString done = QStringLiteral("Done. Now do the hands-on tests, then open the Report.");
+
+// The ten sentences of a whole run, in order.
+const QStringList allSentences{
+    "Identity, RAM and storage read",
+    "Display refresh rate and resolution read",
+    "Battery and charging read",
+    QString::fromUtf8("Storage write/read test (64 MB)\u2026"),
+    QString::fromUtf8("RAM pattern test (256 MB)\u2026"),
+    "Wi-Fi and cellular read",
+    "Bluetooth read",
+    "GPS read",
+    "Biometric hardware read",
+    done,
+};
+
+// A biometric step that records as the hardware check does on a Face ID phone, and counts its calls.
+velk::AutoRunSteps withFaceIdStep(int& calls) {
+    velk::AutoRunSteps steps = velk::AutoRunSteps::standard();
+    steps.biometricCheck = [&calls](const velk::RunContext& context) {
+        ++calls;
+        context.record(40, TestStatus::pass, "Face ID ready", "");
+        context.record(39, TestStatus::na, "", "this model has Face ID, not Touch ID");
+    };
+    return steps;
+}
+
+} // namespace
+
+class TestAutoRunner : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wholeSequenceInOrder_data() {
+        QTest::addColumn<bool>("charging");
+        QTest::addColumn<qint64>("waitedMs");
+        QTest::newRow("not charging") << false << qint64(400);
+        QTest::newRow("charging") << true << qint64(400 + 5 * 2000);
+    }
+    void wholeSequenceInOrder() {
+        QFETCH(bool, charging);
+        QFETCH(qint64, waitedMs);
+        velk::test::RunHarness run;
+        run.fake.battery.batteryState = charging ? BatteryState::charging : BatteryState::unplugged;
+        const auto runner = AutoRunner::create(run.fake.platform());
+        QSignalSpy runningChanges(runner.get(), &AutoRunner::runningChanged);
+
+        // Records and sentences in one log, to see where each sentence falls.
+        QStringList log;
+        connect(&run.store, &velk::ResultStore::resultChanged, this,
+                [&](qint64 id) { log << QString::number(id); });
+        connect(runner.get(), &AutoRunner::linesChanged, this, [&] {
+            if (!runner->lines().isEmpty())
+                log << QStringLiteral("> ") + runner->lines().last();
+        });
+
+        QCoro::waitFor(runner->runAll(run.store));
+
+        QStringList expected{"54",
+                             "51",
+                             "52",
+                             "> " + allSentences[0],
+                             "64",
+                             "65",
+                             "> " + allSentences[1],
+                             "23",
+                             "24",
+                             "67",
+                             "79",
+                             "25",
+                             "26",
+                             "27",
+                             "80"};
+        for (const QString& sentence : allSentences.mid(2))
+            expected << "> " + sentence;
+        QCOMPARE(log, expected);
+        QCOMPARE(runner->lines(), allSentences);
+        QVERIFY(!runner->running());
+        QCOMPARE(runningChanges.count(), 2);
+        QVERIFY(run.allAutomated());
+        QCOMPARE(run.store.result(80)->status, charging ? TestStatus::pass : TestStatus::inconclusive);
+        QCOMPARE(run.fake.clock.totalSleptMs(), waitedMs);
+        // The store saved its state after every record.
+        QCOMPARE(run.fake.settings.syncCount(), run.recordedIds.size());
+    }
+
+    void biometricResultsConfirmedByTheOperatorAreKept_data() {
+        // An earlier result of test 39 / 40: "" none, "auto" automated, "operator" operator-confirmed.
+        QTest::addColumn<QString>("earlier39");
+        QTest::addColumn<QString>("earlier40");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("no earlier results") << ""
+                                            << "" << false;
+        QTest::newRow("39 automated is replaced") << "auto"
+                                                  << "" << false;
+        QTest::newRow("both automated are replaced") << "auto"
+                                                     << "auto" << false;
+        QTest::newRow("40 confirmed, 39 none") << ""
+                                               << "operator" << true;
+        QTest::newRow("39 confirmed, 40 automated") << "operator"
+                                                    << "auto" << true;
+        QTest::newRow("both confirmed") << "operator"
+                                        << "operator" << true;
+    }
+    void biometricResultsConfirmedByTheOperatorAreKept() {
+        QFETCH(QString, earlier39);
+        QFETCH(QString, earlier40);
+        QFETCH(bool, kept);
+        velk::test::RunHarness run;
+        const auto plant = [&](qint64 id, const QString& how) {
+            if (!how.isEmpty())
+                run.store.record(id, TestStatus::fail, "earlier", how,
+                                 how == "operator" ? TestMethod::operatorConfirmed : TestMethod::automated);
+        };
+        plant(39, earlier39);
+        plant(40, earlier40);
+        const auto before = run.store.results();
+        QCOMPARE(velk::biometricResultsProtected(run.store), kept);
+
+        int calls = 0;
+        const auto runner = AutoRunner::create(run.fake.platform(), withFaceIdStep(calls));
+        QCoro::waitFor(runner->runAll(run.store));
+
+        QCOMPARE(calls, kept ? 0 : 1);
+        if (kept) {
+            QCOMPARE(run.store.result(39), before.contains(39) ? std::optional(before[39]) : std::nullopt);
+            QCOMPARE(run.store.result(40), before.contains(40) ? std::optional(before[40]) : std::nullopt);
+        } else {
+            QCOMPARE(run.store.result(40)->value, QStringLiteral("Face ID ready"));
+            QCOMPARE(run.store.result(39)->status, TestStatus::na);
+            QCOMPARE(run.store.result(39)->method, TestMethod::automated);
+        }
+        // The sentence follows in both cases, then the run ends.
+        QCOMPARE(runner->lines().mid(8), (QStringList{"Biometric hardware read", done}));
+        QVERIFY(!runner->running());
+    }
+
+    void secondRunStartsWithAnEmptyList() {
+        velk::test::RunHarness run;
+        const auto runner = AutoRunner::create(run.fake.platform());
+        QCoro::waitFor(runner->runAll(run.store));
+        const qint64 firstStamp = run.store.result(54)->ts;
+        run.recordedIds.clear();
+
+        QList<qsizetype> sizesSeen;
+        connect(runner.get(), &AutoRunner::linesChanged, this, [&] { sizesSeen << runner->lines().size(); });
+        run.fake.clock.setNow(run.fake.clock.nowMs() + 60'000);
+        run.fake.battery.batteryState = BatteryState::charging; // plugged in between the runs
+        QCoro::waitFor(runner->runAll(run.store));
+
+        QCOMPARE(sizesSeen.first(), 0);
+        QCOMPARE(runner->lines(), allSentences);
+        QCOMPARE(run.recordedIds.size(), 13);
+        QVERIFY(run.store.result(54)->ts > firstStamp);
+        QCOMPARE(run.store.result(26)->status, TestStatus::pass);
+        QVERIFY(!runner->running());
+    }
+
+    void startingWhileRunningChangesNothing() {
+        velk::test::RunHarness run;
+        run.fake.clock.setAutoAdvance(false);
+        const auto runner = AutoRunner::create(run.fake.platform());
+        QSignalSpy runningChanges(runner.get(), &AutoRunner::runningChanged);
+        QSignalSpy lineChanges(runner.get(), &AutoRunner::linesChanged);
+
+        auto first = runner->runAll(run.store);
+        QVERIFY(runner->running());
+        QVERIFY(!first.isReady()); // waiting for the battery readings
+        const QStringList linesBefore = runner->lines();
+        const qsizetype recordsBefore = run.recordedIds.size();
+        const qsizetype lineChangesBefore = lineChanges.count();
+
+        auto second = runner->runAll(run.store);
+        QVERIFY(second.isReady());
+        QCOMPARE(runner->lines(), linesBefore);
+        QCOMPARE(run.recordedIds.size(), recordsBefore);
+        QCOMPARE(lineChanges.count(), lineChangesBefore);
+        QCOMPARE(runningChanges.count(), 1);
+
+        run.fake.clock.advance(30'000);
+        QVERIFY(first.isReady());
+        QCOMPARE(runner->lines(), allSentences);
+        // Each test recorded once.
+        QCOMPARE(QSet<qint64>(run.recordedIds.begin(), run.recordedIds.end()).size(), run.recordedIds.size());
+        QCOMPARE(run.recordedIds.size(), 13);
+    }
+
+    void runKeepsItsRunnerAliveWhenTheScreenLetsGo() {
+        velk::test::RunHarness run;
+        run.fake.clock.setAutoAdvance(false);
+        run.fake.battery.batteryState = BatteryState::charging;
+        auto owner = AutoRunner::create(run.fake.platform());
+        const std::weak_ptr<AutoRunner> watched = owner;
+        QString lastLine;
+        QObject receiver;
+        connect(owner.get(), &AutoRunner::linesChanged, &receiver,
+                [&, runner = owner.get()] { lastLine = runner->lines().value(runner->lines().size() - 1); });
+
+        // As the screen does: start the run, drop the task, then close.
+        owner->runAll(run.store);
+        owner.reset();
+        QVERIFY(!watched.expired());
+        QCOMPARE(run.recordedIds.size(), 5);
+
+        run.fake.clock.advance(400 + 2000);
+        QVERIFY(!watched.expired());
+        run.fake.clock.advance(10'000);
+
+        // The run went on to its end, recording everything, then let its runner go.
+        QVERIFY(watched.expired());
+        QCOMPARE(run.recordedIds.size(), 13);
+        QCOMPARE(run.store.result(80)->status, TestStatus::pass);
+        QCOMPARE(lastLine, done);
+        QCOMPARE(run.fake.settings.syncCount(), 13);
+    }
+};
+
+VELK_TEST_MAIN(TestAutoRunner)
+#include "TestAutoRunner.moc"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Screen.h"
+
+namespace velk {
+
+// A phone screen whose readings a test sets.
+class FakeScreen final : public Screen {
+public:
+    int maximumFramesPerSecond() const override { return framesPerSecond; }
+    QSizeF nativeBounds() const override { return bounds; }
+    double nativeScale() const override { return scale; }
+    DisplayGamut displayGamut() const override { return gamut; }
+
+    int framesPerSecond = 120;
+    QSizeF bounds{1170, 2532};
+    double scale = 3.0;
+    DisplayGamut gamut = DisplayGamut::p3;
+};
+
+} // namespace velk
