@@ -1,6 +1,7 @@
 #include "Platform.h"
 
 #include "Clock.h"
+#include "CodeScanner.h"
 #include "KeyValueStore.h"
 #include "Storage.h"
 #include "SystemInfo.h"

@@ -6,6 +6,7 @@ namespace velk {
 
 class Clock;
 class KeyValueStore;
+class Scanners;
 class Storage;
 class SystemInfo;
 
@@ -21,6 +22,7 @@ struct Platform {
     std::unique_ptr<KeyValueStore> settings;
     std::unique_ptr<SystemInfo> system;
     std::unique_ptr<Storage> storage;
+    std::unique_ptr<Scanners> scanners;
 };
 
 } // namespace velk

@@ -19,6 +19,7 @@ FakePlatform::FakePlatform()
     : clock(install<FakeClock>(m_platform.clock))
     , settings(install<FakeKeyValueStore>(m_platform.settings))
     , system(install<FakeSystemInfo>(m_platform.system))
-    , storage(install<FakeStorage>(m_platform.storage)) {}
+    , storage(install<FakeStorage>(m_platform.storage))
+    , scanners(install<FakeScanners>(m_platform.scanners)) {}
 
 } // namespace velk

@@ -2,6 +2,7 @@
 
 #include "FakeClock.h"
 #include "FakeKeyValueStore.h"
+#include "FakeScanners.h"
 #include "FakeStorage.h"
 #include "FakeSystemInfo.h"
 #include "platform/Platform.h"
@@ -22,6 +23,7 @@ public:
     FakeKeyValueStore& settings;
     FakeSystemInfo& system;
     FakeStorage& storage;
+    FakeScanners& scanners;
 };
 
 } // namespace velk
