@@ -2,6 +2,7 @@
 
 #include "LinuxClock.h"
 #include "LinuxKeyValueStore.h"
+#include "LinuxScanners.h"
 #include "LinuxStorage.h"
 #include "LinuxSystemInfo.h"
 
@@ -13,6 +14,7 @@ Platform makeLinuxPlatform() {
     platform.settings = std::make_unique<LinuxKeyValueStore>(LinuxKeyValueStore::defaultFilePath());
     platform.system = std::make_unique<LinuxSystemInfo>();
     platform.storage = std::make_unique<LinuxStorage>();
+    platform.scanners = std::make_unique<LinuxScanners>();
     return platform;
 }
 
