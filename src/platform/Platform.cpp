@@ -2,6 +2,7 @@
 
 #include "Battery.h"
 #include "Clock.h"
+#include "CodeScanner.h"
 #include "KeyValueStore.h"
 #include "Screen.h"
 #include "Storage.h"

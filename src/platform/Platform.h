@@ -8,6 +8,7 @@ class Battery;
 class Clock;
 class KeyValueStore;
 class Screen;
+class Scanners;
 class Storage;
 class SystemInfo;
 
@@ -25,6 +26,7 @@ struct Platform {
     std::unique_ptr<Storage> storage;
     std::unique_ptr<Battery> battery;
     std::unique_ptr<Screen> screen;
+    std::unique_ptr<Scanners> scanners;
 };
 
 } // namespace velk

@@ -20,6 +20,7 @@ FakePlatform::FakePlatform()
     , system(install<FakeSystemInfo>(m_platform.system))
     , storage(install<FakeStorage>(m_platform.storage))
     , battery(install<FakeBattery>(m_platform.battery))
-    , screen(install<FakeScreen>(m_platform.screen)) {}
+    , screen(install<FakeScreen>(m_platform.screen))
+    , scanners(install<FakeScanners>(m_platform.scanners)) {}
 
 } // namespace velk

@@ -4,6 +4,7 @@
 #include "FakeClock.h"
 #include "FakeKeyValueStore.h"
 #include "FakeScreen.h"
+#include "FakeScanners.h"
 #include "FakeStorage.h"
 #include "FakeSystemInfo.h"
 #include "platform/Platform.h"
@@ -26,6 +27,7 @@ public:
     FakeStorage& storage;
     FakeBattery& battery;
     FakeScreen& screen;
+    FakeScanners& scanners;
 };
 
 } // namespace velk

@@ -4,6 +4,7 @@
 #include "LinuxClock.h"
 #include "LinuxKeyValueStore.h"
 #include "LinuxScreen.h"
+#include "LinuxScanners.h"
 #include "LinuxStorage.h"
 #include "LinuxSystemInfo.h"
 
@@ -17,6 +18,7 @@ Platform makeLinuxPlatform() {
     platform.storage = std::make_unique<LinuxStorage>();
     platform.battery = std::make_unique<LinuxBattery>();
     platform.screen = std::make_unique<LinuxScreen>();
+    platform.scanners = std::make_unique<LinuxScanners>();
     return platform;
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/CodeScanner.h"
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <functional>
+#include <memory>
+
+namespace velk {
+
+// Decodes camera pictures one at a time off the main thread. A picture that arrives while the
+// previous one is still being decoded is dropped, so a slow decoder never builds a queue; the items
+// of each decoded picture come back on the thread the pipeline lives on.
+class FramePipeline : public QObject {
+    Q_OBJECT
+
+public:
+    using Decoder = std::function<QList<ScannedItem>(const QImage&)>;
+
+    explicit FramePipeline(Decoder decoder, QObject* parent = nullptr);
+    ~FramePipeline() override;
+
+    // Starts decoding `picture`; false (and nothing done) while a decode is under way.
+    bool submit(const QImage& picture);
+    bool isBusy() const { return m_busy; }
+    // The decode under way, if any, reports nothing when it ends.
+    void discardPending();
+
+signals:
+    void decoded(const QList<velk::ScannedItem>& items);
+
+private:
+    void finish();
+
+    // Shared with the worker, which may still run after the pipeline is gone.
+    std::shared_ptr<Decoder> m_decoder;
+    QFutureWatcher<QList<ScannedItem>> m_watcher;
+    bool m_busy = false;
+    bool m_discard = false;
+};
+
+} // namespace velk
