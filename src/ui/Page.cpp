@@ -1,0 +1,43 @@
+#include "Page.h"
+
+namespace velk {
+
+Page::Page(QWidget* parent)
+    : QWidget(parent) {}
+
+Page::~Page() {
+    // Items shown in a bar are parented there; they belong to the page all the same.
+    for (const QPointer<QWidget>& item : std::as_const(m_toolbarItems))
+        delete item.data();
+}
+
+void Page::setTitle(const QString& title) {
+    if (title == m_title)
+        return;
+    m_title = title;
+    emit navigationChanged();
+}
+
+void Page::setTitleDisplay(TitleDisplay display) {
+    if (display == m_titleDisplay)
+        return;
+    m_titleDisplay = display;
+    emit navigationChanged();
+}
+
+void Page::addToolbarItem(QWidget* item) {
+    item->setParent(this);
+    item->hide();
+    m_toolbarItems.append(item);
+    emit navigationChanged();
+}
+
+QList<QWidget*> Page::toolbarItems() const {
+    QList<QWidget*> items;
+    for (const QPointer<QWidget>& item : m_toolbarItems)
+        if (item)
+            items.append(item.data());
+    return items;
+}
+
+} // namespace velk
