@@ -111,7 +111,7 @@ QAbstractButton* Alert::makeButton(int index, bool inDialog, bool lineTop) {
     const QFont face = inDialog
                            ? textFont(TextStyle::title3, cancel ? FontWeight::semibold : FontWeight::regular)
                            : textFont(TextStyle::body, cancel ? FontWeight::semibold : FontWeight::regular);
-    const bool sideBySide = !inDialog && m_buttons.size() == 2 && index == 1;
+    const bool sideBySide = !inDialog && m_sideBySide && index == 1;
     auto* button = new ActionButton(spec.title, spec.role, face, inDialog ? 57 : 44, lineTop, sideBySide);
     connect(button, &QAbstractButton::clicked, this, [this, index] { press(index); });
     m_buttonWidgets.append(button);
@@ -140,8 +140,9 @@ void Alert::buildAlert() {
     }
     column->addLayout(texts);
 
-    QBoxLayout* row = m_buttons.size() == 2 ? static_cast<QBoxLayout*>(new QHBoxLayout)
-                                            : static_cast<QBoxLayout*>(new QVBoxLayout);
+    m_sideBySide = m_buttons.size() == 2 && titlesFitSideBySide();
+    QBoxLayout* row =
+        m_sideBySide ? static_cast<QBoxLayout*>(new QHBoxLayout) : static_cast<QBoxLayout*>(new QVBoxLayout);
     row->setSpacing(0);
     for (int i = 0; i < m_buttons.size(); ++i)
         row->addWidget(makeButton(i, false, true));
@@ -194,6 +195,16 @@ void Alert::buildConfirmationDialog() {
         column->addWidget(cancelCard);
     }
     m_panel = panel;
+}
+
+bool Alert::titlesFitSideBySide() const {
+    // Two buttons share a row only when each title fits on one line of half the card.
+    for (const AlertButton& button : m_buttons) {
+        const QFontMetrics metrics(textFont(TextStyle::body, FontWeight::semibold));
+        if (metrics.horizontalAdvance(button.title) > alertWidth / 2 - 16)
+            return false;
+    }
+    return true;
 }
 
 int Alert::cancelIndex() const {

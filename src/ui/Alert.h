@@ -66,6 +66,7 @@ private:
     QAbstractButton* makeButton(int index, bool inDialog, bool lineTop);
     void press(int index);
     int cancelIndex() const;
+    bool titlesFitSideBySide() const;
 
     Kind m_kind;
     QString m_title;
@@ -73,6 +74,7 @@ private:
     QList<AlertButton> m_buttons;
     QList<QAbstractButton*> m_buttonWidgets;
     QWidget* m_panel = nullptr;
+    bool m_sideBySide = false;
 };
 
 } // namespace velk

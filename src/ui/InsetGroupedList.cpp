@@ -1,6 +1,7 @@
 #include "InsetGroupedList.h"
 
 #include "ListSection.h"
+#include "Theme.h"
 
 #include <QVBoxLayout>
 
@@ -18,7 +19,7 @@ InsetGroupedList::InsetGroupedList(QWidget* parent)
     m_column->addStretch(1);
     setWidget(content);
     content->setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
+    setBackgroundColor(viewport(), color(SystemColor::groupedBackground));
 }
 
 ListSection* InsetGroupedList::addSection(const QString& header, const QString& footer) {

@@ -12,6 +12,8 @@ Label::Label(const QString& text, TextStyle style, SystemColor colour, QWidget* 
 Label::Label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
     : QLabel(parent) {
     setTextFormat(Qt::PlainText);
+    // Not the parent's role: inside a button that would be the button text colour.
+    setForegroundRole(QPalette::WindowText);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setWordWrap(true);
     setFont(font);

@@ -63,8 +63,24 @@ QSize SegmentedPicker::minimumSizeHint() const {
 }
 
 QRectF SegmentedPicker::segmentRect(int index) const {
-    const qreal w = (width() - 2.0 * inset) / qMax<qsizetype>(1, m_options.size());
-    return QRectF(inset + index * w, inset, w, height() - 2.0 * inset);
+    // Equal segments, unless a title would not fit: then each gets room by its title's width.
+    const qreal room = width() - 2.0 * inset;
+    const qsizetype count = qMax<qsizetype>(1, m_options.size());
+    const QFontMetrics metrics(textFont(TextStyle::footnote, FontWeight::semibold));
+    QList<qreal> needs;
+    qreal total = 0;
+    bool equal = true;
+    for (const QString& option : m_options) {
+        const qreal need = metrics.horizontalAdvance(option) + 16;
+        needs.append(need);
+        total += need;
+        equal = equal && need <= room / count;
+    }
+    qreal left = inset;
+    for (int i = 0; i < index; ++i)
+        left += equal ? room / count : room * needs[i] / total;
+    const qreal w = equal ? room / count : room * needs[index] / total;
+    return QRectF(left, inset, w, height() - 2.0 * inset);
 }
 
 int SegmentedPicker::segmentAt(const QPoint& pos) const {

@@ -66,8 +66,7 @@ QSlider::handle:horizontal { background: #ffffff; border: 1px solid rgba(0, 0, 0
 QSlider::sub-page:horizontal:disabled { background: @tertiary; }
 QProgressBar { border: none; background: @fill; border-radius: 2px; max-height: 4px; min-height: 4px; }
 QProgressBar::chunk { background: @blue; border-radius: 2px; }
-QScrollArea { border: none; background: transparent; }
-QScrollArea > QWidget > QWidget { background: transparent; }
+QScrollArea { border: none; }
 QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }
 QScrollBar::handle:vertical { background: rgba(0, 0, 0, 0.3); border-radius: 2px; min-height: 30px; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }
