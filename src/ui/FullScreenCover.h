@@ -6,7 +6,8 @@ namespace velk {
 
 // A full-screen cover: the content fills the whole window, above the navigation bar and every
 // other chrome. Closing it (`dismiss()`, Escape, the presenter going away) runs `onClose` once
-// and deletes the content. A presented test closes itself through its cover:
+// and deletes the content. The pages beneath stay shown (they get no hide event). A presented
+// test closes itself through its cover:
 //
 //     FullScreenCover::present(this, new TouchGridView(env), [this] { onClosed(); });
 //     ...inside the test:  if (auto* cover = FullScreenCover::of(this)) cover->dismiss();

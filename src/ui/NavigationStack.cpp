@@ -92,7 +92,8 @@ NavigationStack::NavigationStack(Page* root, QWidget* parent)
     titleRow->addWidget(m_largeTitle);
     column->addLayout(titleRow);
     column->addWidget(m_pages, 1);
-    m_largeTitle->setWordWrap(false);
+    // A long title wraps rather than being cut.
+    m_largeTitle->setWordWrap(true);
     m_largeTitle->setObjectName(QStringLiteral("largeTitle"));
 
     connect(m_bar->back(), &QAbstractButton::clicked, this, [this] { pop(); });

@@ -1,5 +1,6 @@
 #include "Overlay.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
@@ -27,6 +28,7 @@ Overlay::~Overlay() {
 }
 
 void Overlay::open() {
+    m_focusBefore = QApplication::focusWidget();
     setGeometry(parentWidget()->rect());
     raise();
     show();
@@ -40,6 +42,8 @@ void Overlay::dismiss() {
     disconnect(m_presenterGone);
     dismissAllPresentedBy(this);
     hide();
+    if (m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
     runCloseAction();
     emit dismissed();
     deleteLater();

@@ -59,6 +59,7 @@ private:
     void runCloseAction();
 
     QPointer<QWidget> m_presenter;
+    QPointer<QWidget> m_focusBefore;
     QMetaObject::Connection m_presenterGone;
     std::function<void()> m_onClose;
     QColor m_veil;

@@ -1,5 +1,7 @@
 #include "Page.h"
 
+#include <QVBoxLayout>
+
 namespace velk {
 
 Page::Page(QWidget* parent)
@@ -9,6 +11,20 @@ Page::~Page() {
     // Items shown in a bar are parented there; they belong to the page all the same.
     for (const QPointer<QWidget>& item : std::as_const(m_toolbarItems))
         delete item.data();
+}
+
+void Page::setContent(QWidget* content) {
+    auto* column = qobject_cast<QVBoxLayout*>(layout());
+    if (!column) {
+        column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+    }
+    while (QLayoutItem* item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    column->addWidget(content);
 }
 
 void Page::setTitle(const QString& title) {

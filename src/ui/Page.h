@@ -10,6 +10,7 @@ namespace velk {
 // the toolbar items that the navigation bar shows at its trailing edge while the page is on top.
 // Screens derive from it and set these in their constructor:
 //     setTitle(QStringLiteral("Report"));                 // large by default
+//     setContent(list);                                   // fills the page (e.g. an InsetGroupedList)
 //     setTitleDisplay(Page::TitleDisplay::inlineTitle);   // small, centred in the bar
 //     addToolbarItem(someButton);                         // the page owns it
 // A page is an ordinary widget otherwise: it can also be embedded in another page (its title and
@@ -29,6 +30,9 @@ public:
     void setTitle(const QString& title);
     TitleDisplay titleDisplay() const { return m_titleDisplay; }
     void setTitleDisplay(TitleDisplay display);
+
+    // Makes `content` fill the page, edge to edge (the page takes ownership).
+    void setContent(QWidget* content);
 
     // Adds an item (usually a plain Button) at the trailing end of the bar; the page owns it.
     void addToolbarItem(QWidget* item);

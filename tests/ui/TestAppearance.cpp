@@ -2,6 +2,7 @@
 #include "ui/Alert.h"
 #include "ui/Button.h"
 #include "ui/FormControls.h"
+#include "ui/ImageView.h"
 #include "ui/InsetGroupedList.h"
 #include "ui/Label.h"
 #include "ui/LinkRow.h"
@@ -137,6 +138,17 @@ private slots:
         QCOMPARE(button.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     }
 
+    void photoKeepsItsAspectUpToItsHeight() {
+        velk::ImageView view;
+        QCOMPARE(view.heightForWidth(300), 0); // no picture, no room
+        QImage photo(400, 300, QImage::Format_RGB32);
+        photo.fill(Qt::darkGreen);
+        view.setImage(photo);
+        QCOMPARE(view.heightForWidth(200), 150);
+        view.setMaximumImageHeight(120);
+        QCOMPARE(view.heightForWidth(200), 120);
+    }
+
     void gallery() {
         // Everything at a glance: buttons, labels, controls, boxes and symbols.
         velk::InsetGroupedList list;
@@ -237,10 +249,8 @@ private slots:
     void overlaysOverAStack() {
         auto* root = new velk::Page;
         root->setTitle(QStringLiteral("VELK Diagnostics"));
-        auto* rootList = new velk::InsetGroupedList(root);
-        auto* rootLayout = new QVBoxLayout(root);
-        rootLayout->setContentsMargins(0, 0, 0, 0);
-        rootLayout->addWidget(rootList);
+        auto* rootList = new velk::InsetGroupedList;
+        root->setContent(rootList);
         auto* workflow = rootList->addSection();
         workflow->addRow(new velk::Label(QStringLiteral("0 of 78 tests recorded"),
                                          velk::TextStyle::subheadline, velk::SystemColor::secondaryLabel));
