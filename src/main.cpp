@@ -1,30 +1,25 @@
 #include "platform/Platform.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "results/ResultStore.h"
+#include "ui/NavigationStack.h"
+#include "ui/Page.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
 
 int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("velk-diagnostics"));
     QApplication::setApplicationDisplayName(QStringLiteral("VELK Diagnostics"));
     QApplication app(argc, argv);
+    velk::applyAppStyle(app);
 
     velk::Platform platform = velk::makeLinuxPlatform();
     velk::ResultStore store(platform);
 
-    QWidget window;
+    auto* home = new velk::Page;
+    home->setTitle(QStringLiteral("VELK Diagnostics"));
+    velk::NavigationStack window(home);
     window.setWindowTitle(QStringLiteral("VELK Diagnostics"));
-    auto* layout = new QVBoxLayout(&window);
-    auto* title = new QLabel(QStringLiteral("VELK Diagnostics"));
-    QFont font = title->font();
-    font.setPointSize(34);
-    font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
-    layout->addStretch();
     window.resize(390, 844);
     window.show();
     return app.exec();

@@ -1,0 +1,105 @@
+#include "FormControls.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QtMath>
+
+namespace velk {
+
+namespace {
+
+constexpr int sliderSteps = 10000;
+constexpr int switchWidth = 51;
+constexpr int switchHeight = 31;
+
+} // namespace
+
+TextField::TextField(const QString& placeholder, Look look, QWidget* parent)
+    : QLineEdit(parent) {
+    setPlaceholderText(placeholder);
+    setProperty("roundedBorder", look == Look::roundedBorder);
+    setFont(textFont(TextStyle::body));
+    setClearButtonEnabled(false);
+}
+
+void TextField::setTextStyle(TextStyle style) {
+    setFont(textFont(style));
+}
+
+Slider::Slider(double minimum, double maximum, QWidget* parent)
+    : QSlider(Qt::Horizontal, parent)
+    , m_minimum(minimum)
+    , m_maximum(maximum) {
+    setRange(0, sliderSteps);
+    setSingleStep(sliderSteps / 100);
+    setPageStep(sliderSteps / 10);
+    setMinimumHeight(30);
+    connect(this, &QSlider::valueChanged, this, [this] {
+        if (!m_setting)
+            emit moved(position());
+    });
+}
+
+double Slider::position() const {
+    return m_minimum + (m_maximum - m_minimum) * double(value()) / double(sliderSteps);
+}
+
+void Slider::setPosition(double position) {
+    const double span = m_maximum - m_minimum;
+    const double fraction = span == 0 ? 0 : (position - m_minimum) / span;
+    m_setting = true;
+    setValue(qRound(qBound(0.0, fraction, 1.0) * sliderSteps));
+    m_setting = false;
+}
+
+ProgressBar::ProgressBar(QWidget* parent)
+    : QProgressBar(parent) {
+    setTextVisible(false);
+    setFixedHeight(4);
+    setRange(0, 1);
+    setValue(0);
+}
+
+void ProgressBar::setProgress(int done, int total) {
+    setRange(0, qMax(1, total));
+    setValue(qBound(0, done, qMax(1, total)));
+}
+
+Toggle::Toggle(const QString& title, QWidget* parent)
+    : QAbstractButton(parent) {
+    setText(title);
+    setCheckable(true);
+    setFont(textFont(TextStyle::body));
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(title.isEmpty() ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize Toggle::sizeHint() const {
+    const int textWidth = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text()) + 12;
+    return QSize(textWidth + switchWidth, qMax(switchHeight, fontMetrics().height()));
+}
+
+void Toggle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(width() - switchWidth, (height() - switchHeight) / 2.0, switchWidth, switchHeight);
+    if (!text().isEmpty()) {
+        painter.setPen(color(isEnabled() ? SystemColor::label : SystemColor::tertiaryLabel));
+        painter.drawText(QRectF(0, 0, track.left() - 12, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, int(track.left()) - 12));
+    }
+    QColor on = color(SystemColor::green);
+    if (!isEnabled())
+        on = withOpacity(on, 0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isChecked() ? on : color(SystemColor::fill));
+    painter.drawRoundedRect(track, switchHeight / 2.0, switchHeight / 2.0);
+    const qreal knob = switchHeight - 4;
+    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    painter.setBrush(QColor(0, 0, 0, 30));
+    painter.drawEllipse(QRectF(x, track.top() + 2.5, knob, knob));
+    painter.setBrush(color(SystemColor::white));
+    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+}
+
+} // namespace velk

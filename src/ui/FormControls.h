@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Theme.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSlider>
+
+namespace velk {
+
+// The small standard controls of forms and test screens, styled to fit (applyAppStyle). Bind
+// them to the store by connecting both ways, and set a control from the store only when its
+// value differs, so the operator's typing is never disturbed.
+
+// A one-line text field with a placeholder: borderless in a form row, or with a rounded border
+// (the note field of a test card). Input hints (digits, upper case) are set as on any QLineEdit.
+//     auto* code = new TextField(QStringLiteral("6-character pairing code from the PC"));
+//     connect(code, &QLineEdit::textEdited, &store, &ResultStore::setPairingCode);
+class TextField : public QLineEdit {
+    Q_OBJECT
+
+public:
+    enum class Look { plain, roundedBorder };
+
+    explicit TextField(const QString& placeholder = {}, Look look = Look::plain, QWidget* parent = nullptr);
+
+    void setTextStyle(TextStyle style);
+};
+
+// A horizontal slider over a continuous range (0 to 1 by default). `setPosition` is the code
+// setting it and signals nothing; every other change (the operator dragging, clicking or using
+// the keys, or QSlider::setValue) emits `moved` with the new position.
+class Slider : public QSlider {
+    Q_OBJECT
+
+public:
+    explicit Slider(double minimum = 0, double maximum = 1, QWidget* parent = nullptr);
+
+    double position() const;
+    void setPosition(double position);
+
+signals:
+    void moved(double position);
+
+private:
+    double m_minimum;
+    double m_maximum;
+    bool m_setting = false;
+};
+
+// A thin determinate progress bar: `setProgress(3, 14)`.
+class ProgressBar : public QProgressBar {
+    Q_OBJECT
+
+public:
+    explicit ProgressBar(QWidget* parent = nullptr);
+
+    void setProgress(int done, int total);
+};
+
+// An on/off switch with an optional title at the leading edge; `toggled(bool)` as for any
+// checkable button.
+class Toggle : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit Toggle(const QString& title = {}, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+} // namespace velk

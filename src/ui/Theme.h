@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QApplication;
+class QWidget;
+
+namespace velk {
+
+// The app's look in one place: text styles, system colours and the style applied once at start.
+//
+// Sizes are in points, and one point is one device-independent pixel. Screens never name a font
+// size or a colour value of their own: they ask for a text style and a system colour, e.g.
+//     label->setFont(textFont(TextStyle::headline));
+//     QColor warn = color(SystemColor::orange);
+//     QColor tint = color(SystemColor::green, 0.2); // at opacity 0.2
+
+enum class TextStyle {
+    largeTitle,  // 34
+    title,       // 28
+    title2,      // 22
+    title3,      // 20
+    headline,    // 17, semibold
+    body,        // 17
+    callout,     // 16
+    subheadline, // 15
+    footnote,    // 13
+    caption,     // 12
+    caption2,    // 11
+};
+
+enum class FontWeight { regular, medium, semibold, bold, heavy, black };
+
+// The style's font in its own weight (semibold for the headline, regular for the others).
+QFont textFont(TextStyle style);
+// The style's size in the given weight: textFont(TextStyle::caption2, FontWeight::bold).
+QFont textFont(TextStyle style, FontWeight weight);
+// The monospaced variant of a style ("footnote monospaced").
+QFont monospacedFont(TextStyle style, FontWeight weight = FontWeight::regular);
+// A font of a fixed size outside the text styles ("bold system font of size 30").
+QFont systemFont(qreal points, FontWeight weight = FontWeight::regular);
+// The size in points of a text style.
+qreal pointSize(TextStyle style);
+
+// The platform's standard colours, as the screens name them.
+enum class SystemColor {
+    red,
+    orange,
+    yellow,
+    green,
+    blue,
+    purple,
+    pink,
+    gray,
+    white,
+    black,
+    label,             // primary text
+    secondaryLabel,    // dimmed text: captions, footnotes, headers
+    tertiaryLabel,     // disabled text
+    placeholder,       // placeholder text of fields
+    separator,         // lines between rows
+    fill,              // tracks of sliders and progress bars, disabled button backgrounds
+    groupedBackground, // behind inset-grouped lists and the navigation bar
+    cellBackground,    // the rounded section cards of lists
+    highlight,         // a row while it is pressed
+    dim,               // the veil behind sheets and alerts
+};
+
+QColor color(SystemColor name);
+// The colour at the given opacity (0 to 1), multiplied with its own.
+QColor color(SystemColor name, qreal opacity);
+QColor withOpacity(QColor colour, qreal opacity);
+
+// Fills `widget`'s background with `colour` (e.g. black behind a full-screen test).
+void setBackgroundColor(QWidget* widget, const QColor& colour);
+
+// Call once, right after the QApplication is made: font, palette and the stylesheet of the
+// standard Qt controls (line edits, combo boxes, sliders, progress bars, scroll bars).
+void applyAppStyle(QApplication& app);
+
+} // namespace velk
