@@ -6,6 +6,7 @@ class QWidget;
 
 namespace velk {
 
+class FileDialogs;
 class NetworkClient;
 class ResultStore;
 struct Platform;
@@ -28,11 +29,12 @@ enum class ScreenId {
 };
 
 // What every screen and card is made with: the one store, the platform services, the submission
-// client and the way to other screens. A full-screen test gets a copy whose `dismissTest` closes it.
+// client, the file dialogs and the way to other screens. A full-screen test gets a copy whose `dismissTest` closes it.
 struct Environment {
     ResultStore& store;
     Platform& platform;
     NetworkClient& network;
+    FileDialogs& fileDialogs;
     // A new screen of the given kind, made with this environment; null when the app has none.
     std::function<QWidget*(ScreenId, const Environment&)> makeScreen;
     // Closes the presented full-screen test; does nothing anywhere else.
