@@ -2,10 +2,9 @@
 
 #include <functional>
 
-class QWidget;
-
 namespace velk {
 
+class Page;
 class FileDialogs;
 class NetworkClient;
 class ResultStore;
@@ -36,11 +35,11 @@ struct Environment {
     NetworkClient& network;
     FileDialogs& fileDialogs;
     // A new screen of the given kind, made with this environment; null when the app has none.
-    std::function<QWidget*(ScreenId, const Environment&)> makeScreen;
+    std::function<Page*(ScreenId, const Environment&)> makeScreen;
     // Closes the presented full-screen test; does nothing anywhere else.
     std::function<void()> dismissTest = [] {};
 
-    QWidget* screen(ScreenId id) const { return makeScreen ? makeScreen(id, *this) : nullptr; }
+    Page* screen(ScreenId id) const { return makeScreen ? makeScreen(id, *this) : nullptr; }
 };
 
 } // namespace velk
