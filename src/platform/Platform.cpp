@@ -2,8 +2,11 @@
 
 #include "Clock.h"
 #include "KeyValueStore.h"
+#include "MemoryStatus.h"
+#include "NetworkPath.h"
 #include "Storage.h"
 #include "SystemInfo.h"
+#include "Telephony.h"
 
 namespace velk {
 

@@ -6,8 +6,11 @@ namespace velk {
 
 class Clock;
 class KeyValueStore;
+class MemoryStatus;
+class NetworkPath;
 class Storage;
 class SystemInfo;
+class Telephony;
 
 // One of each platform service the app uses. `main` fills it with the Linux implementations,
 // tests with fakes whose readings they script.
@@ -21,6 +24,9 @@ struct Platform {
     std::unique_ptr<KeyValueStore> settings;
     std::unique_ptr<SystemInfo> system;
     std::unique_ptr<Storage> storage;
+    std::unique_ptr<MemoryStatus> memory;
+    std::unique_ptr<NetworkPath> networkPath;
+    std::unique_ptr<Telephony> telephony;
 };
 
 } // namespace velk

@@ -5,8 +5,7 @@ namespace velk {
 namespace {
 
 // Installs `service` in `slot` and hands back the typed fake.
-template <typename Fake, typename Interface>
-Fake& install(std::unique_ptr<Interface>& slot) {
+template <typename Fake, typename Interface> Fake& install(std::unique_ptr<Interface>& slot) {
     auto fake = std::make_unique<Fake>();
     Fake& typed = *fake;
     slot = std::move(fake);
@@ -19,6 +18,9 @@ FakePlatform::FakePlatform()
     : clock(install<FakeClock>(m_platform.clock))
     , settings(install<FakeKeyValueStore>(m_platform.settings))
     , system(install<FakeSystemInfo>(m_platform.system))
-    , storage(install<FakeStorage>(m_platform.storage)) {}
+    , storage(install<FakeStorage>(m_platform.storage))
+    , memory(install<FakeMemoryStatus>(m_platform.memory))
+    , networkPath(install<FakeNetworkPath>(m_platform.networkPath))
+    , telephony(install<FakeTelephony>(m_platform.telephony)) {}
 
 } // namespace velk

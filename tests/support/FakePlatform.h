@@ -2,8 +2,11 @@
 
 #include "FakeClock.h"
 #include "FakeKeyValueStore.h"
+#include "FakeMemoryStatus.h"
+#include "FakeNetworkPath.h"
 #include "FakeStorage.h"
 #include "FakeSystemInfo.h"
+#include "FakeTelephony.h"
 #include "platform/Platform.h"
 
 namespace velk {
@@ -22,6 +25,9 @@ public:
     FakeKeyValueStore& settings;
     FakeSystemInfo& system;
     FakeStorage& storage;
+    FakeMemoryStatus& memory;
+    FakeNetworkPath& networkPath;
+    FakeTelephony& telephony;
 };
 
 } // namespace velk

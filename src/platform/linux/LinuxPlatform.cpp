@@ -2,8 +2,11 @@
 
 #include "LinuxClock.h"
 #include "LinuxKeyValueStore.h"
+#include "LinuxMemoryStatus.h"
+#include "LinuxNetworkPath.h"
 #include "LinuxStorage.h"
 #include "LinuxSystemInfo.h"
+#include "LinuxTelephony.h"
 
 namespace velk {
 
@@ -13,6 +16,9 @@ Platform makeLinuxPlatform() {
     platform.settings = std::make_unique<LinuxKeyValueStore>(LinuxKeyValueStore::defaultFilePath());
     platform.system = std::make_unique<LinuxSystemInfo>();
     platform.storage = std::make_unique<LinuxStorage>();
+    platform.memory = std::make_unique<LinuxMemoryStatus>();
+    platform.networkPath = std::make_unique<LinuxNetworkPath>();
+    platform.telephony = std::make_unique<LinuxTelephony>();
     return platform;
 }
 
