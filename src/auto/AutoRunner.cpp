@@ -12,7 +12,8 @@ namespace velk {
 AutoRunSteps AutoRunSteps::standard() {
     return {
         .deviceChecks = runDeviceChecks,
-        .storageChecks = runStorageChecks,
+        .storageSpeedCheck = runStorageSpeedCheck,
+        .memoryCheck = runMemoryCheck,
         .networkChecks = runNetworkChecks,
         .bluetoothCheck = runBluetoothCheck,
         .versionCheck = runVersionCheck,
@@ -41,8 +42,7 @@ AutoRunner::AutoRunner(Key, Platform& platform, AutoRunSteps steps)
     , m_steps(std::move(steps)) {}
 
 // Progress sentences: the device checks add their own four (after steps 3, 5 and 10, the last
-// announcing the storage test) and the storage checks add "RAM pattern test (256 MB)…" between
-// their two steps; every sentence after a later step, and the last one, is added here.
+// announcing the storage test); every sentence after a later step, and the last one, is added here.
 QCoro::Task<> AutoRunner::runAll(ResultStore& store) {
     if (m_running)
         co_return;
@@ -56,7 +56,9 @@ QCoro::Task<> AutoRunner::runAll(ResultStore& store) {
     const RunContext context{store, m_platform, [this](const QString& line) { addLine(line); }};
 
     co_await m_steps.deviceChecks(context);
-    co_await m_steps.storageChecks(context);
+    co_await m_steps.storageSpeedCheck(context);
+    addLine(QStringLiteral("RAM pattern test (256 MB)…"));
+    co_await m_steps.memoryCheck(context);
     co_await m_steps.networkChecks(context);
     addLine(QStringLiteral("Wi-Fi and cellular read"));
     co_await m_steps.bluetoothCheck(context);

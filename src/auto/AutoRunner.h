@@ -20,7 +20,8 @@ struct AutoRunSteps {
     using Step = std::function<void(const RunContext&)>;
 
     AsyncStep deviceChecks;   // steps 1 to 10
-    AsyncStep storageChecks;  // steps 11 and 12
+    AsyncStep storageSpeedCheck; // step 11
+    AsyncStep memoryCheck;       // step 12
     AsyncStep networkChecks;  // steps 13 to 16
     AsyncStep bluetoothCheck; // step 17
     Step versionCheck;        // step 18

@@ -5,8 +5,11 @@
 #include "CodeScanner.h"
 #include "KeyValueStore.h"
 #include "Screen.h"
+#include "MemoryStatus.h"
+#include "NetworkPath.h"
 #include "Storage.h"
 #include "SystemInfo.h"
+#include "Telephony.h"
 
 namespace velk {
 

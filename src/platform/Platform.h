@@ -9,8 +9,11 @@ class Clock;
 class KeyValueStore;
 class Screen;
 class Scanners;
+class MemoryStatus;
+class NetworkPath;
 class Storage;
 class SystemInfo;
+class Telephony;
 
 // One of each platform service the app uses. `main` fills it with the Linux implementations,
 // tests with fakes whose readings they script.
@@ -27,6 +30,9 @@ struct Platform {
     std::unique_ptr<Battery> battery;
     std::unique_ptr<Screen> screen;
     std::unique_ptr<Scanners> scanners;
+    std::unique_ptr<MemoryStatus> memory;
+    std::unique_ptr<NetworkPath> networkPath;
+    std::unique_ptr<Telephony> telephony;
 };
 
 } // namespace velk

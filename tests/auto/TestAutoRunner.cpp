@@ -29,9 +29,28 @@ const QStringList allSentences{
     done,
 };
 
+// The app's steps, but with the storage and memory tests replaced by instant ones, so that a test
+// can step the run through virtual time by hand (the real ones work on another thread).
+velk::AutoRunSteps withInstantStorageTests() {
+    velk::AutoRunSteps steps = velk::AutoRunSteps::standard();
+    steps.storageSpeedCheck = [](const velk::RunContext& context) -> QCoro::Task<> {
+        context.record(77, TestStatus::pass, "500 MB/s write, data verified", "");
+        co_return;
+    };
+    steps.memoryCheck = [](const velk::RunContext& context) -> QCoro::Task<> {
+        context.record(78, TestStatus::pass, "256 MB", "");
+        co_return;
+    };
+    return steps;
+}
+
+// The ids a whole run records, in order (tests 39 and 40 excepted).
+const QList<qint64> recordedInOrder{54, 51, 52, 64, 65, 23, 24, 67, 79, 25, 26, 27, 80,
+                                    77, 78, 42, 62, 48, 46, 60, 61, 47, 59};
+
 // A biometric step that records as the hardware check does on a Face ID phone, and counts its calls.
 velk::AutoRunSteps withFaceIdStep(int& calls) {
-    velk::AutoRunSteps steps = velk::AutoRunSteps::standard();
+    velk::AutoRunSteps steps = withInstantStorageTests();
     steps.biometricCheck = [&calls](const velk::RunContext& context) {
         ++calls;
         context.record(40, TestStatus::pass, "Face ID ready", "");
@@ -49,8 +68,8 @@ private slots:
     void wholeSequenceInOrder_data() {
         QTest::addColumn<bool>("charging");
         QTest::addColumn<qint64>("waitedMs");
-        QTest::newRow("not charging") << false << qint64(400);
-        QTest::newRow("charging") << true << qint64(400 + 5 * 2000);
+        QTest::newRow("not charging") << false << qint64(400 + 1200);
+        QTest::newRow("charging") << true << qint64(400 + 5 * 2000 + 1200);
     }
     void wholeSequenceInOrder() {
         QFETCH(bool, charging);
@@ -85,8 +104,21 @@ private slots:
                              "25",
                              "26",
                              "27",
-                             "80"};
-        for (const QString& sentence : allSentences.mid(2))
+                             "80",
+                             "> " + allSentences[2],
+                             "> " + allSentences[3],
+                             "77",
+                             "> " + allSentences[4],
+                             "78",
+                             "42",
+                             "62",
+                             "48",
+                             "46",
+                             "60",
+                             "61",
+                             "47",
+                             "59"};
+        for (const QString& sentence : allSentences.mid(5))
             expected << "> " + sentence;
         QCOMPARE(log, expected);
         QCOMPARE(runner->lines(), allSentences);
@@ -152,7 +184,7 @@ private slots:
 
     void secondRunStartsWithAnEmptyList() {
         velk::test::RunHarness run;
-        const auto runner = AutoRunner::create(run.fake.platform());
+        const auto runner = AutoRunner::create(run.fake.platform(), withInstantStorageTests());
         QCoro::waitFor(runner->runAll(run.store));
         const qint64 firstStamp = run.store.result(54)->ts;
         run.recordedIds.clear();
@@ -165,7 +197,7 @@ private slots:
 
         QCOMPARE(sizesSeen.first(), 0);
         QCOMPARE(runner->lines(), allSentences);
-        QCOMPARE(run.recordedIds.size(), 13);
+        QCOMPARE(run.recordedIds, recordedInOrder);
         QVERIFY(run.store.result(54)->ts > firstStamp);
         QCOMPARE(run.store.result(26)->status, TestStatus::pass);
         QVERIFY(!runner->running());
@@ -174,7 +206,7 @@ private slots:
     void startingWhileRunningChangesNothing() {
         velk::test::RunHarness run;
         run.fake.clock.setAutoAdvance(false);
-        const auto runner = AutoRunner::create(run.fake.platform());
+        const auto runner = AutoRunner::create(run.fake.platform(), withInstantStorageTests());
         QSignalSpy runningChanges(runner.get(), &AutoRunner::runningChanged);
         QSignalSpy lineChanges(runner.get(), &AutoRunner::linesChanged);
 
@@ -196,15 +228,14 @@ private slots:
         QVERIFY(first.isReady());
         QCOMPARE(runner->lines(), allSentences);
         // Each test recorded once.
-        QCOMPARE(QSet<qint64>(run.recordedIds.begin(), run.recordedIds.end()).size(), run.recordedIds.size());
-        QCOMPARE(run.recordedIds.size(), 13);
+        QCOMPARE(run.recordedIds, recordedInOrder);
     }
 
     void runKeepsItsRunnerAliveWhenTheScreenLetsGo() {
         velk::test::RunHarness run;
         run.fake.clock.setAutoAdvance(false);
         run.fake.battery.batteryState = BatteryState::charging;
-        auto owner = AutoRunner::create(run.fake.platform());
+        auto owner = AutoRunner::create(run.fake.platform(), withInstantStorageTests());
         const std::weak_ptr<AutoRunner> watched = owner;
         QString lastLine;
         QObject receiver;
@@ -223,10 +254,10 @@ private slots:
 
         // The run went on to its end, recording everything, then let its runner go.
         QVERIFY(watched.expired());
-        QCOMPARE(run.recordedIds.size(), 13);
+        QCOMPARE(run.recordedIds, recordedInOrder);
         QCOMPARE(run.store.result(80)->status, TestStatus::pass);
         QCOMPARE(lastLine, done);
-        QCOMPARE(run.fake.settings.syncCount(), 13);
+        QCOMPARE(run.fake.settings.syncCount(), recordedInOrder.size());
     }
 };
 

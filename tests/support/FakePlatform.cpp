@@ -21,6 +21,9 @@ FakePlatform::FakePlatform()
     , storage(install<FakeStorage>(m_platform.storage))
     , battery(install<FakeBattery>(m_platform.battery))
     , screen(install<FakeScreen>(m_platform.screen))
-    , scanners(install<FakeScanners>(m_platform.scanners)) {}
+    , scanners(install<FakeScanners>(m_platform.scanners))
+    , memory(install<FakeMemoryStatus>(m_platform.memory))
+    , networkPath(install<FakeNetworkPath>(m_platform.networkPath))
+    , telephony(install<FakeTelephony>(m_platform.telephony)) {}
 
 } // namespace velk

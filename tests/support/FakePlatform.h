@@ -5,8 +5,11 @@
 #include "FakeKeyValueStore.h"
 #include "FakeScreen.h"
 #include "FakeScanners.h"
+#include "FakeMemoryStatus.h"
+#include "FakeNetworkPath.h"
 #include "FakeStorage.h"
 #include "FakeSystemInfo.h"
+#include "FakeTelephony.h"
 #include "platform/Platform.h"
 
 namespace velk {
@@ -28,6 +31,9 @@ public:
     FakeBattery& battery;
     FakeScreen& screen;
     FakeScanners& scanners;
+    FakeMemoryStatus& memory;
+    FakeNetworkPath& networkPath;
+    FakeTelephony& telephony;
 };
 
 } // namespace velk

@@ -5,8 +5,11 @@
 #include "LinuxKeyValueStore.h"
 #include "LinuxScreen.h"
 #include "LinuxScanners.h"
+#include "LinuxMemoryStatus.h"
+#include "LinuxNetworkPath.h"
 #include "LinuxStorage.h"
 #include "LinuxSystemInfo.h"
+#include "LinuxTelephony.h"
 
 namespace velk {
 
@@ -19,6 +22,9 @@ Platform makeLinuxPlatform() {
     platform.battery = std::make_unique<LinuxBattery>();
     platform.screen = std::make_unique<LinuxScreen>();
     platform.scanners = std::make_unique<LinuxScanners>();
+    platform.memory = std::make_unique<LinuxMemoryStatus>();
+    platform.networkPath = std::make_unique<LinuxNetworkPath>();
+    platform.telephony = std::make_unique<LinuxTelephony>();
     return platform;
 }
 
