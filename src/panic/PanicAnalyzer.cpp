@@ -1,13 +1,17 @@
 #include "PanicAnalyzer.h"
 
+#include "PanicJson.h"
 #include "PanicKB.h"
 #include "platform/Graphemes.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace velk::PanicAnalyzer {
 
@@ -16,47 +20,51 @@ namespace {
 const QString missingSensorRow = QStringLiteral("missing_sensor");
 const QString watchdogDaemonRow = QStringLiteral("watchdog_daemon");
 
-// The first `count` user-perceived characters of `text`. Only a window at the start of the text
-// is segmented, widened until it holds the cut, so a cut of a long file costs what the cut needs.
-// A boundary depends only on the characters up to it, so one found well inside the window is
-// the same as in the whole text.
+// The first `count` user-perceived characters of `text`. Printable ASCII is one character per
+// code unit, which settles most cuts at once. Otherwise only a window at the start of the text is
+// segmented, widened until it holds the cut, so a cut of a long file costs what the cut needs: a
+// boundary depends only on the characters up to it, so one found well inside the window is the
+// same as in the whole text.
 QString firstCharacters(const QString& text, qsizetype count) {
+    // A boundary also depends on the character after it (an accent joins the letter before it).
+    const qsizetype checked = std::min(text.size(), count + 1);
+    bool printableAscii = true;
+    for (qsizetype i = 0; i < checked && printableAscii; ++i)
+        printableAscii = text[i].unicode() >= 0x20 && text[i].unicode() < 0x7f;
+    if (printableAscii)
+        return text.left(count);
+
     qsizetype window = count * 2 + 16;
     while (window < text.size()) {
         const QString head = graphemePrefix(text.left(window), count);
         // The window's own end is always a boundary, and its last code unit may be half a pair.
         if (head.size() < window - 1)
             return head;
-        window *= 2;
+        window *= 8;
     }
     return graphemePrefix(text, count);
 }
 
-// One line of a report file parsed as a JSON object; anything else counts as an object without
-// members.
-QJsonObject jsonObject(QStringView part) {
-    const QJsonDocument document = QJsonDocument::fromJson(part.toUtf8());
-    return document.isObject() ? document.object() : QJsonObject();
+using Members = QHash<QString, PanicJson::Member>;
+
+QString stringOrEmpty(const Members& members, const QString& key) {
+    const auto member = members.constFind(key);
+    return member != members.cend() && member->type == PanicJson::Member::Type::string ? member->text
+                                                                                       : QString();
 }
 
-QString stringOrEmpty(const QJsonObject& object, const QString& key) {
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
-}
-
-// The bug type as text: a string unchanged, a number in plain decimal.
-QString typeCode(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double number = value.toDouble();
+// The bug type as text: a string unchanged, a number in plain decimal (210.0 and 2.1e2 give 210).
+QString typeCode(const Members& header) {
+    const auto member = header.constFind(QStringLiteral("bug_type"));
+    if (member == header.cend())
+        return {};
+    if (member->type == PanicJson::Member::Type::number) {
+        const double number = member->text.toDouble();
         if (std::trunc(number) == number && std::abs(number) < 1e15)
             return QString::number(qint64(number));
         return QString::number(number, 'g', 17);
     }
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
+    return member->text;
 }
 
 bool isSensorSeparator(QChar c) {
@@ -110,16 +118,54 @@ QString addSensorEntries(PanicReport& report, const QString& capture, const Pani
     return names.join(QStringLiteral(", "));
 }
 
+// The captures (group 1, or empty) of the first matches of one row, in order.
+QStringList rowCaptures(const PanicKB::Row& row, const QString& panicText) {
+    QStringList captures;
+    if (!row.expression.isValid())
+        return captures;
+    const bool hasGroup = row.expression.captureCount() >= 1;
+    auto matches = row.expression.globalMatch(panicText);
+    while (captures.size() < maxMatchesPerRow && matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        captures.append(hasGroup && match.hasCaptured(1) ? match.captured(1) : QString());
+    }
+    return captures;
+}
+
+// Every row's captures, by row. Each row is a scan of the whole panic text, so a long text has its
+// rows scanned on several threads; the result is the same as scanning them one after the other.
+std::vector<QStringList> allCaptures(const PanicKB& kb, const QString& panicText) {
+    constexpr qsizetype parallelFrom = 256 * 1024; // characters
+    const qsizetype rowCount = kb.rows.size();
+    std::vector<QStringList> captures(static_cast<size_t>(rowCount));
+    std::atomic<qsizetype> next{0};
+    const auto scan = [&] {
+        for (qsizetype row = next++; row < rowCount; row = next++)
+            captures[size_t(row)] = rowCaptures(kb.rows[row], panicText);
+    };
+    std::vector<std::thread> helpers;
+    if (panicText.size() >= parallelFrom) {
+        const qsizetype threads =
+            std::min<qsizetype>({qsizetype(std::thread::hardware_concurrency()), rowCount, 8});
+        try {
+            for (qsizetype i = 1; i < threads; ++i)
+                helpers.emplace_back(scan);
+        } catch (const std::system_error&) {
+            // No more threads to be had: the ones started and this one do the work.
+        }
+    }
+    scan();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return captures;
+}
+
 void matchRows(PanicReport& report, const QString& panicText, const PanicKB& kb) {
+    const std::vector<QStringList> captures = allCaptures(kb, panicText);
     QSet<std::pair<QString, QString>> seen; // (row id, detail) of the findings made so far
-    for (const PanicKB::Row& row : kb.rows) {
-        if (!row.expression.isValid())
-            continue;
-        const bool hasGroup = row.expression.captureCount() >= 1;
-        auto matches = row.expression.globalMatch(panicText);
-        for (qsizetype looked = 0; looked < maxMatchesPerRow && matches.hasNext(); ++looked) {
-            const QRegularExpressionMatch match = matches.next();
-            const QString capture = hasGroup && match.hasCaptured(1) ? match.captured(1) : QString();
+    for (qsizetype index = 0; index < kb.rows.size(); ++index) {
+        const PanicKB::Row& row = kb.rows[index];
+        for (const QString& capture : captures[size_t(index)]) {
             QString detail;
             if (row.id == missingSensorRow)
                 detail = addSensorEntries(report, capture, kb);
@@ -143,8 +189,13 @@ PanicReport parseWith(const QString& name, const QString& text, KnowledgeBase kn
 
     const qsizetype lineFeed = text.indexOf(u'\n');
     const QStringView whole(text);
-    const QJsonObject header = jsonObject(lineFeed < 0 ? whole : whole.left(lineFeed));
-    const QJsonObject body = lineFeed < 0 ? QJsonObject() : jsonObject(whole.mid(lineFeed + 1));
+    const Members header = PanicJson::objectMembers(
+        lineFeed < 0 ? whole : whole.left(lineFeed),
+        {QLatin1StringView("bug_type"), QLatin1StringView("timestamp"), QLatin1StringView("os_version")});
+    const Members body =
+        lineFeed < 0 ? Members()
+                     : PanicJson::objectMembers(whole.mid(lineFeed + 1), {QLatin1StringView("product"),
+                                                                          QLatin1StringView("panicString")});
 
     report.when = firstCharacters(stringOrEmpty(header, QStringLiteral("timestamp")), 26);
     report.os = stringOrEmpty(header, QStringLiteral("os_version"));
@@ -156,7 +207,7 @@ PanicReport parseWith(const QString& name, const QString& text, KnowledgeBase kn
          text.contains(QLatin1String("Panic string"))))
         panicText = text;
 
-    const QString type = typeCode(header.value(QStringLiteral("bug_type")));
+    const QString type = typeCode(header);
     const bool isPanic = type == QLatin1String("210") || type == QLatin1String("110") ||
                          !panicText.isEmpty() || name.toLower().startsWith(QLatin1String("panic"));
     if (!isPanic)

@@ -105,6 +105,39 @@ private slots:
         QCOMPARE(read.text->toUtf8(), bytes);
     }
 
+    void chunkBoundariesKeepCharactersWhole_data() {
+        QTest::addColumn<int>("offset"); // where the character starts, around the 64 KiB chunk boundary
+        QTest::addColumn<QByteArray>("character");
+        for (int offset = 65532; offset <= 65536; ++offset) {
+            QTest::newRow(qPrintable("e acute at " + QString::number(offset)))
+                << offset << QByteArray("\xc3\xa9");
+            QTest::newRow(qPrintable("emoji at " + QString::number(offset)))
+                << offset << QByteArray("\xf0\x9f\x98\x80");
+        }
+    }
+    void chunkBoundariesKeepCharactersWhole() {
+        QFETCH(int, offset);
+        QFETCH(QByteArray, character);
+        const QByteArray bytes = QByteArray(offset, 'a') + character + QByteArray(70000, 'b');
+        const velk::PanicFileRead read = velk::readPanicFile(writeFile(m_dir, "chunks.ips", bytes));
+        QVERIFY(read.text);
+        QCOMPARE(read.text->toUtf8(), bytes);
+
+        QByteArray broken = bytes;
+        broken[offset + character.size() - 1] = 'x'; // the character loses its last byte
+        QCOMPARE(int(velk::readPanicFile(writeFile(m_dir, "broken.ips", broken)).error),
+                 int(velk::PanicFileError::notUtf8));
+    }
+
+    void byteOrderMarkIsDroppedOnlyAtTheStart() {
+        const QByteArray bom = "\xef\xbb\xbf";
+        const velk::PanicFileRead read = velk::readPanicFile(
+            writeFile(m_dir, "bom.ips", bom + appCrash + bom + QByteArray(70000, ' ') + bom));
+        QVERIFY(read.text);
+        QVERIFY(read.text->startsWith(u'{'));
+        QCOMPARE(read.text->count(QChar::ByteOrderMark), 2);
+    }
+
     void unreadableFileIsPassedOver() {
         if (::geteuid() == 0)
             QSKIP("root reads files whatever their mode");

@@ -1,5 +1,6 @@
 #include "PanicTestKB.h"
 #include "panic/PanicAnalyzer.h"
+#include "panic/PanicJson.h"
 #include "support/TestMain.h"
 
 namespace {
@@ -35,6 +36,42 @@ QStringList details(const velk::PanicReport& report) {
 // "é" written as e and a combining acute accent: one character, two code units.
 QString decomposedE(qsizetype count) {
     return QStringLiteral("e\u0301").repeated(count);
+}
+
+// Documents for the JSON reader, with the "product" member expected ("-": no such string member,
+// "!": no members at all). Outside the test class: moc skips a class holding such raw strings.
+struct JsonCase {
+    const char* name;
+    QString json;
+    QString product;
+};
+
+QList<JsonCase> jsonCases() {
+    return {
+        {"plain", R"({"product":"iPhone14,2"})", "iPhone14,2"},
+        {"whitespace around", " \r\n\t{ \"product\" : \"p\" }\n ", "p"},
+        {"escapes", R"({"product":"a\"b\\c\/d\n\u00e9\ud83d\ude00"})",
+         QStringLiteral("a\"b\\c/d\n\u00e9\U0001F600")},
+        {"last of a repeated member", R"({"product":"a","product":"b"})", "b"},
+        {"member of another type", R"({"product":7})", "-"},
+        {"nested member is not top level", R"({"x":{"product":"p"}})", "-"},
+        {"every value kind", R"({"a":[1,-2.5e+3,0.0,true,false,null,{},[],""],"product":"p"})", "p"},
+        {"top level an array", R"([{"product":"p"}])", "!"},
+        {"fragment", R"("product")", "!"},
+        {"trailing text", R"({"product":"p"} x)", "!"},
+        {"two documents", R"({"product":"p"}{})", "!"},
+        {"trailing comma", R"({"product":"p",})", "!"},
+        {"raw line feed in a string", "{\"product\":\"a\nb\"}", "!"},
+        {"bad escape", R"({"product":"\x41"})", "!"},
+        {"short unicode escape", R"({"product":"\u12"})", "!"},
+        {"leading zero", R"({"a":01,"product":"p"})", "!"},
+        {"bare minus", R"({"a":-,"product":"p"})", "!"},
+        {"unterminated", R"({"product":"p")", "!"},
+        {"empty", "", "!"},
+        {"nesting 500 deep", "{\"a\":" + QString(500, u'[') + QString(500, u']') + ",\"product\":\"p\"}",
+         "p"},
+        {"nesting too deep", "{\"a\":" + QString(100000, u'[') + QString(100000, u']') + "}", "!"},
+    };
 }
 
 } // namespace
@@ -155,6 +192,44 @@ private slots:
         QVERIFY(!report.id.isNull());
     }
 
+    void jsonReaderChecksTheWholeDocument_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("product");
+        for (const JsonCase& c : jsonCases())
+            QTest::newRow(c.name) << c.json << c.product;
+    }
+    void jsonReaderChecksTheWholeDocument() {
+        QFETCH(QString, json);
+        QFETCH(QString, product);
+        const auto members = velk::PanicJson::objectMembers(json, {QLatin1StringView("product")});
+        if (product == "!") {
+            QVERIFY(members.isEmpty());
+        } else if (product == "-") {
+            QVERIFY(!members.contains("product") ||
+                    members["product"].type != velk::PanicJson::Member::Type::string);
+        } else {
+            QCOMPARE(members.value("product").type, velk::PanicJson::Member::Type::string);
+            QCOMPARE(members.value("product").text, product);
+        }
+    }
+
+    void bugTypeNumbersInPlainDecimal_data() {
+        QTest::addColumn<QString>("bugType");
+        QTest::addColumn<bool>("isPanic");
+        QTest::newRow("210") << "210" << true;
+        QTest::newRow("210.0") << "210.0" << true;
+        QTest::newRow("2.1e2") << "2.1e2" << true;
+        QTest::newRow("110") << "110" << true;
+        QTest::newRow("-210") << "-210" << false;
+        QTest::newRow("210.5") << "210.5" << false;
+        QTest::newRow("true") << "true" << false;
+        QTest::newRow("null") << "null" << false;
+    }
+    void bugTypeNumbersInPlainDecimal() {
+        QFETCH(QString, bugType);
+        QTEST(parse("x.ips", "{\"bug_type\":" + bugType + "}", nullptr).isPanic, "isPanic");
+    }
+
     void matchesTheRightText_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
@@ -255,6 +330,23 @@ private slots:
         QVERIFY(report.isPanic);
         QVERIFY(report.findings.isEmpty());
         QVERIFY(report.sensors.isEmpty());
+    }
+
+    void longPanicTextKeepsRowOrder() {
+        // Long enough for the rows to be scanned on several threads.
+        const velk::PanicKB kb = panictest::kb(panictest::document(
+            {panictest::row("watchdog_daemon", "from (\\w+)", "software"), panictest::row("plain", "beta"),
+             panictest::row("missing_sensor", "missing: (\\w+)"), panictest::row("last", "alpha")}));
+        const QString padding(300 * 1024, u' ');
+        const velk::PanicReport report = parse(
+            "x.ips",
+            panicString("alpha from b" + padding + "missing: mic1 beta from a" + padding + "missing: prs0"),
+            &kb);
+        QCOMPARE(rowIds(report), (QStringList{"watchdog_daemon", "watchdog_daemon", "plain", "missing_sensor",
+                                              "missing_sensor", "last"}));
+        QCOMPARE(details(report),
+                 (QStringList{"b: a system service", "a: a system service", "", "mic1", "prs0", ""}));
+        QCOMPARE(report.sensors.size(), 2);
     }
 
     void aFloodOfMatchesIsBounded() {
