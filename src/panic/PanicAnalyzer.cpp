@@ -20,13 +20,12 @@ namespace {
 const QString missingSensorRow = QStringLiteral("missing_sensor");
 const QString watchdogDaemonRow = QStringLiteral("watchdog_daemon");
 
-// The first `count` user-perceived characters of `text`. Printable ASCII is one character per
-// code unit, which settles most cuts at once. Otherwise only a window at the start of the text is
-// segmented, widened until it holds the cut, so a cut of a long file costs what the cut needs: a
-// boundary depends only on the characters up to it, so one found well inside the window is the
-// same as in the whole text.
+// The first `count` user-perceived characters of `text`. Whether a boundary falls between two
+// code units depends only on the text before it and the code unit right after it (an accent joins
+// the letter before it). So printable ASCII is one character per code unit, which settles most
+// cuts at once; otherwise only a window at the start of the text is segmented, widened until the
+// cut lies well inside it, and a cut of a long file costs only what the cut needs.
 QString firstCharacters(const QString& text, qsizetype count) {
-    // A boundary also depends on the character after it (an accent joins the letter before it).
     const qsizetype checked = std::min(text.size(), count + 1);
     bool printableAscii = true;
     for (qsizetype i = 0; i < checked && printableAscii; ++i)

@@ -6,7 +6,7 @@
 namespace velk {
 
 // Panic report files are picked by the operator, so they are outside input: only a regular file
-// is read, up to this size (real reports stay well under 4 MiB), and only valid UTF-8 is taken.
+// is read, up to this size (real reports are a few MiB at most), and only valid UTF-8 is taken.
 inline constexpr qint64 maxPanicFileSize = 16 * 1024 * 1024;
 
 enum class PanicFileError {

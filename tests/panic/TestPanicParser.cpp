@@ -174,6 +174,10 @@ private slots:
             << "x.ips" << header({{"timestamp", "2024-03-01 10:11:12.00 +0" + decomposedE(1) + "0000"}})
             << false << "2024-03-01 10:11:12.00 +0" + decomposedE(1) << ""
             << "";
+        QTest::newRow("cut of a long timestamp keeps the accent")
+            << "x.ips" << header({{"timestamp", "2024-03-01 10:11:12.00 +0" + decomposedE(200)}}) << false
+            << "2024-03-01 10:11:12.00 +0" + decomposedE(1) << ""
+            << "";
         QTest::newRow("cut keeps an emoji whole")
             << "x.ips" << header({{"timestamp", QStringLiteral("2024-03-01 10:11:12.00 +0\U0001F600 tail")}})
             << false << QStringLiteral("2024-03-01 10:11:12.00 +0\U0001F600") << ""
@@ -249,6 +253,14 @@ private slots:
         // 3993 two-code-unit characters and "probe-x" are exactly 4000 characters.
         QTest::newRow("4000 characters, not code units")
             << "panic-full.ips" << decomposedE(3993) + "probe-x" << true;
+        // Longer texts, cut from a window at their start that must grow for three-unit characters.
+        const QString tail = decomposedE(20000);
+        QTest::newRow("4000 characters of a long text")
+            << "panic-full.ips" << decomposedE(3993) + "probe-x" + tail << true;
+        QTest::newRow("three code units a character")
+            << "panic-full.ips" << QStringLiteral("e\u0301\u0301").repeated(3993) + "probe-x" + tail << true;
+        QTest::newRow("three code units a character, one too many")
+            << "panic-full.ips" << QStringLiteral("e\u0301\u0301").repeated(3994) + "probe-x" + tail << false;
         QTest::newRow("one character more cuts the probe")
             << "panic-full.ips" << decomposedE(3994) + "probe-x" << false;
         QTest::newRow("not a panic: never matched")
