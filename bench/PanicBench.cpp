@@ -1,0 +1,351 @@
+// Panic analysis benchmark: generates report files, analyses them as the panic screen does (read,
+// parse, diagnose) and compares the time with `grep -P -i -c`, run once per signature pattern of
+// the shipped knowledge base over the same files. Also times a few crafted worst cases on their
+// own, each of which must stay well under a second.
+
+#include "panic/PanicAnalyzer.h"
+#include "panic/PanicFile.h"
+#include "panic/PanicKB.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int rounds = 5;
+constexpr qint64 smallSize = 200 * 1024;
+constexpr qint64 largeSize = velk::maxPanicFileSize;
+constexpr qint64 nearMissSize = 1024 * 1024;
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QString ms(double value) {
+    return QString::number(value, 'f', 1) + QStringLiteral(" ms");
+}
+
+QByteArray hex(QRandomGenerator& random) {
+    return "0x" + QByteArray::number(random.generate64() | 0xfffffe0000000000ull, 16);
+}
+
+// The first line of a report file.
+QByteArray headerLine(int index) {
+    return R"({"bug_type":"210","timestamp":"2024-05-)" + QByteArray::number(10 + index % 20) + R"( 09:14:)" +
+           QByteArray::number(10 + index % 50) +
+           R"x(.00 +0000","os_version":"iPhone OS 17.5 (21F90)","roots_installed":0,"incident_id":"B1D4A7E2-3C5F-4E60-9A1B-)x" +
+           QByteArray::number(100000000000ll + index) + "\"}\n";
+}
+
+// What a kernel panic text looks like: the panic line, machine state, a backtrace and the list of
+// loaded drivers (which names every part of the phone and must not count as a finding).
+QByteArray panicText(QRandomGenerator& random, int index) {
+    static const QByteArray signatures[] = {
+        "userspace watchdog timeout: no successful checkins from thermalmonitord in 180 seconds\n"
+        "Missing sensor(s): mic1 \n",
+        "userspace watchdog timeout: no successful checkins from SpringBoard in 180 seconds\n",
+        "i2c2::_checkTransferStatus: timed out waiting for device 0x72\n",
+        "Kernel data abort. at pc 0xfffffff0282cd0c4, lr 0xfffffff0282cd0b8\n",
+        "[kalloc.48]: element modified after free (off:8, val:0xdeadbeef)\n",
+        "baseband firmware is not responding after reset\n",
+        "btn_rst\n",
+        "an unheard-of failure in an unnamed place\n",
+    };
+    static const char* drivers[] = {"BatteryManager", "Charger",         "TouchController", "GPUFamily",
+                                    "I2CController",  "CameraInterface", "AudioCodec",      "NVMeController",
+                                    "WLANDriver",     "BasebandControl", "DisplayPipe",     "PMUDriver",
+                                    "HapticsSupport", "SensorHub",       "ProximityDriver"};
+    QByteArray text = "panic(cpu " + QByteArray::number(index % 6) + " caller " + hex(random) +
+                      "): " + signatures[index % std::size(signatures)];
+    text += "Debugger message: panic\nMemory ID: 0x6\nOS release type: User\nOS version: 21F90\n"
+            "Kernel version: Kernel Version 23.5.0: RELEASE_ARM64\n";
+    for (int core = 0; core < 6; ++core)
+        text += "CORE " + QByteArray::number(core) + " recently retired instr at " + hex(random) + "\n";
+    text += "Panicked task " + hex(random) + ": 1878 pages, 227 threads: pid 956: SpringBoard\n";
+    text += "Panicked thread: " + hex(random) + ", backtrace: " + hex(random) + ", tid: 51809\n";
+    for (int frame = 0; frame < 24; ++frame)
+        text += "\t\t  lr: " + hex(random) + "  fp: " + hex(random) + "\n";
+    text += "loaded kexts:\n";
+    for (int i = 0; i < 150; ++i)
+        text += "com.vendor.driver." + QByteArray(drivers[i % std::size(drivers)]) + QByteArray::number(i) +
+                "\t" + QByteArray::number(i % 9) + ".0." + QByteArray::number(i % 4) + "\n";
+    return text;
+}
+
+// A JSON string member, escaped.
+QByteArray jsonString(const QByteArray& text) {
+    QByteArray escaped;
+    escaped.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        switch (c) {
+        case '"':
+            escaped += "\\\"";
+            break;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return '"' + escaped + '"';
+}
+
+// Stackshot-like filler, as the tail of a real report's body, up to about `size` bytes.
+QByteArray processes(QRandomGenerator& random, qint64 size) {
+    QByteArray text = "{\n";
+    for (int pid = 1; text.size() < size; ++pid) {
+        if (pid > 1)
+            text += ",\n";
+        text += "    \"" + QByteArray::number(pid) + "\" : {\"procname\" : \"process" +
+                QByteArray::number(pid) + "\", \"threadById\" : {\"" + QByteArray::number(pid * 7) +
+                "\" : {\"userFrames\" : [";
+        for (int frame = 0; frame < 24; ++frame)
+            text +=
+                (frame ? "," : "") + QByteArray("[0,") + QByteArray::number(random.bounded(1 << 30)) + "]";
+        text += "], \"state\" : [\"TH_WAIT\",\"TH_UNINT\"], \"waitEvent\" : [1,\"" + hex(random) + "\"]}}}";
+    }
+    return text + "\n  }";
+}
+
+// A whole report file of exactly `size` bytes. With `textKey` "panicString" only the panic text
+// is matched; with "string" (as forced-reset reports have) the whole file becomes the panic text.
+QByteArray reportFile(QRandomGenerator& random, int index, qint64 size, const QByteArray& textKey,
+                      const QByteArray& text) {
+    QByteArray file = headerLine(index);
+    file += "{\n  \"product\" : \"iPhone14,2\",\n  \"" + textKey + "\" : " + jsonString(text) + ",\n";
+    file += "  \"processByPid\" : " + processes(random, size - file.size() - 4096) + ",\n";
+    const qint64 padding = size - file.size() - qint64(sizeof("  \"notes\" : \"\"\n}") - 1);
+    file += "  \"notes\" : \"" + QByteArray(std::max<qint64>(0, padding), 'n') + "\"\n}";
+    Q_ASSERT(file.size() == size);
+    return file;
+}
+
+// Text that starts many signatures and completes none of them.
+QByteArray nearMissText(qint64 size) {
+    static const QByteArray misses[] = {
+        "Missing sensor(s) mic1 ",
+        "missing sensorz: prs0 ",
+        "no successful checkin from SpringBoard ",
+        "no successful checkins form x ",
+        "i2c0 transfer ................................................ timeout ",
+        "nand flash controller ok ......................................... timed out ",
+        "nvme queue depth 4 ",
+        "baseband ready ",
+        "baseband ......................................... crash ",
+        "wlan link up ",
+        "wi-fi firmware loaded ",
+        "bluetooth chip ready ",
+        "display on ",
+        "dcp ready ",
+        "touch panel ready ",
+        "multitouch ready ",
+        "charger attached ",
+        "battery 80% ",
+        "gas gauge ok ",
+        "pmu ok ",
+        "aop ready ",
+        "sensor hub ready ",
+        "camera on ",
+        "face id ok ",
+        "audio codec ready ",
+        "haptic ok ",
+        "cache ok ",
+        "dram ok ",
+        "cpu 12 responded ",
+        "btn_rs ",
+        "button rese ",
+        "forced reboot ",
+        "kernel data abor ",
+        "kernel instruction fetch abor ",
+        "unexpected serro ",
+        "sleep wake ok ",
+        "apfs mounted ",
+        "file system clean ",
+        "thermal nominal ",
+        "overtemp warning ",
+        "element modified after fre ",
+        "double fre ",
+        "zone ok ",
+        "tag check faul ",
+        "zone map exhauste ",
+        "zalloc ok ",
+        "initproc exite ",
+        "launchd exite ",
+        "code signing ok ",
+        "mobile file integrity ok ",
+        "kernel stack overflo ",
+        "stack guard pag ",
+        "double faul ",
+    };
+    QByteArray text = "panic(cpu 0 caller 0xfffffff0): near-miss\n";
+    for (qsizetype i = 0; text.size() < size; ++i) {
+        text += misses[i % std::size(misses)];
+        if (i % 7 == 6)
+            text += '\n';
+    }
+    text.truncate(size);
+    return text;
+}
+
+QString write(const QDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// Reads, parses and diagnoses the files as the panic screen does; returns the diagnosis kind.
+QString analyse(const QStringList& paths) {
+    QList<velk::PanicReport> reports;
+    for (const QString& path : paths) {
+        const velk::PanicFileRead file = velk::readPanicFile(path);
+        if (!file.text)
+            qFatal("cannot read %s", qPrintable(path));
+        reports.append(velk::PanicAnalyzer::parse(QFileInfo(path).fileName(), *file.text));
+    }
+    return velk::PanicAnalyzer::diagnose(reports).kind;
+}
+
+double bestOf(const std::function<void()>& run) {
+    double best = std::numeric_limits<double>::max();
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+void grepOnce(const QString& pattern, const QStringList& paths) {
+    QProcess grep;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    grep.setProcessEnvironment(environment);
+    grep.setStandardOutputFile(QProcess::nullDevice());
+    grep.start(QStringLiteral("grep"), QStringList{"-P", "-i", "-c", "--", pattern} + paths);
+    if (!grep.waitForFinished(-1) || grep.exitStatus() != QProcess::NormalExit || grep.exitCode() > 1)
+        qFatal("grep failed on %s: %s", qPrintable(pattern), grep.readAllStandardError().constData());
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const velk::PanicKB* kb = velk::PanicKB::shared();
+    if (!kb)
+        qFatal("the knowledge base did not load");
+
+    // The files go to a fresh temporary directory, or to the directory given, where they are kept.
+    QTemporaryDir temporary;
+    if (!temporary.isValid())
+        qFatal("no temporary directory");
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path());
+    if (!dir.exists() && !QDir().mkpath(dir.path()))
+        qFatal("cannot make %s", argv[1]);
+    QRandomGenerator random(20240501);
+
+    out() << "Generating reports in " << dir.path() << Qt::endl;
+    QStringList small, large, nearMiss;
+    for (int i = 0; i < 20; ++i)
+        small.append(write(dir, "panic-full-small-" + QString::number(i) + ".ips",
+                           reportFile(random, i, smallSize, "panicString", panicText(random, i))));
+    for (int i = 0; i < 4; ++i) {
+        // Two report the panic text as usual; two are forced-reset style, whose whole file is the panic text.
+        const QByteArray key = i < 2 ? "panicString" : "string";
+        large.append(write(dir, "panic-full-large-" + QString::number(i) + ".ips",
+                           reportFile(random, 100 + i, largeSize, key, panicText(random, 100 + i))));
+    }
+    nearMiss.append(write(dir, "panic-full-near-miss.ips", headerLine(200) + nearMissText(nearMissSize)));
+    const QStringList all = small + large + nearMiss;
+    ::sync(); // no write-back of the new files while timing
+
+    qint64 totalBytes = 0;
+    for (const QString& path : all)
+        totalBytes += QFileInfo(path).size();
+    out() << "Files: 20 x 200 KiB, 4 x 16 MiB (2 matched on the whole file), 1 x 1 MiB near-miss; "
+          << QString::number(totalBytes / 1048576.0, 'f', 1) << " MiB; " << kb->rows.size()
+          << " signature rows; " << std::thread::hardware_concurrency() << " hardware threads" << Qt::endl;
+    out() << "Diagnosis of all files: " << analyse(all) << Qt::endl;
+
+    const double ourSmall = bestOf([&] { analyse(small); });
+    const double ourLarge = bestOf([&] { analyse(large); });
+    const double ourNearMiss = bestOf([&] { analyse(nearMiss); });
+    const double ours = bestOf([&] { analyse(all); });
+    out() << "velk:  200 KiB set " << ms(ourSmall) << ", 16 MiB set " << ms(ourLarge) << ", near-miss "
+          << ms(ourNearMiss) << "; all files " << ms(ours) << " (best of " << rounds << ")" << Qt::endl;
+
+    const double grep = bestOf([&] {
+        for (const velk::PanicKB::Row& row : kb->rows)
+            grepOnce(row.regex, all);
+    });
+    out() << "grep:  " << kb->rows.size() << " runs of grep -P -i -c, all files " << ms(grep) << " (best of "
+          << rounds << ")" << Qt::endl;
+
+    // Crafted files, each analysed on its own: every one must stay well under a second.
+    const QByteArray flood = [&] {
+        QByteArray text = "panic(cpu 0 caller 0x0): flood\n";
+        for (int i = 0; text.size() < largeSize - 400; ++i)
+            text += "no successful checkins from d" + QByteArray::number(i) +
+                    "\nMissing sensor(s): a b c d e f\n";
+        return text;
+    }();
+    const QByteArray gaps = [&] {
+        QByteArray text = "panic(cpu 0 caller 0x0): gaps\n";
+        while (text.size() < largeSize - 400)
+            text += "i2c nand battery charger display gpu aop camera zone ";
+        return text;
+    }();
+    const QByteArray marks = [&] {
+        // One letter with millions of combining accents: a single character to cut.
+        QByteArray text = R"({"timestamp":"a)";
+        while (text.size() < largeSize - 200)
+            text += "\xcc\x81";
+        return text + "\"}\n";
+    }();
+    const struct {
+        const char* what;
+        QString path;
+    } crafted[] = {
+        {"matches flood", write(dir, "panic-flood.ips", headerLine(300) + flood)},
+        {"near-miss gaps", write(dir, "panic-gaps.ips", headerLine(301) + gaps)},
+        {"one long character", write(dir, "panic-marks.ips", marks)},
+        {"near-miss 16 MiB",
+         write(dir, "panic-near-16.ips", headerLine(302) + nearMissText(largeSize - 400))},
+    };
+    ::sync();
+    double worst = 0;
+    for (const auto& file : crafted) {
+        const double time = bestOf([&] { analyse({file.path}); });
+        worst = std::max(worst, time);
+        out() << "crafted 16 MiB, " << file.what << ": " << ms(time) << Qt::endl;
+    }
+    out() << "Slowest crafted file: " << ms(worst) << (worst < 1000 ? " (under 1 s)" : " (OVER 1 s)")
+          << Qt::endl;
+
+    out() << "Panic analysis " << ms(ours) << " vs grep -P -i -c " << ms(grep)
+          << ": ratio ours/grep = " << QString::number(ours / grep, 'f', 3)
+          << (ours <= grep ? " (target met)" : " (SLOWER than grep)") << Qt::endl;
+    return 0;
+}

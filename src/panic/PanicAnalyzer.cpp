@@ -1,0 +1,244 @@
+#include "PanicAnalyzer.h"
+
+#include "PanicJson.h"
+#include "PanicKB.h"
+#include "platform/Graphemes.h"
+
+#include <QSet>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace velk::PanicAnalyzer {
+
+namespace {
+
+const QString missingSensorRow = QStringLiteral("missing_sensor");
+const QString watchdogDaemonRow = QStringLiteral("watchdog_daemon");
+
+// The first `count` user-perceived characters of `text`. Whether a boundary falls between two
+// code units depends only on the text before it and the code unit right after it (an accent joins
+// the letter before it). So printable ASCII is one character per code unit, which settles most
+// cuts at once; otherwise only a window at the start of the text is segmented, widened until the
+// cut lies well inside it, and a cut of a long file costs only what the cut needs.
+QString firstCharacters(const QString& text, qsizetype count) {
+    const qsizetype checked = std::min(text.size(), count + 1);
+    bool printableAscii = true;
+    for (qsizetype i = 0; i < checked && printableAscii; ++i)
+        printableAscii = text[i].unicode() >= 0x20 && text[i].unicode() < 0x7f;
+    if (printableAscii)
+        return text.left(count);
+
+    qsizetype window = count * 2 + 16;
+    while (window < text.size()) {
+        const QString head = graphemePrefix(text.left(window), count);
+        // The window's own end is always a boundary, and its last code unit may be half a pair.
+        if (head.size() < window - 1)
+            return head;
+        window *= 8;
+    }
+    return graphemePrefix(text, count);
+}
+
+using Members = QHash<QString, PanicJson::Member>;
+
+QString stringOrEmpty(const Members& members, const QString& key) {
+    const auto member = members.constFind(key);
+    return member != members.cend() && member->type == PanicJson::Member::Type::string ? member->text
+                                                                                       : QString();
+}
+
+// The bug type as text: a string unchanged, a number in plain decimal (210.0 and 2.1e2 give 210).
+QString typeCode(const Members& header) {
+    const auto member = header.constFind(QStringLiteral("bug_type"));
+    if (member == header.cend())
+        return {};
+    if (member->type == PanicJson::Member::Type::number) {
+        const double number = member->text.toDouble();
+        if (std::trunc(number) == number && std::abs(number) < 1e15)
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', 17);
+    }
+    return member->text;
+}
+
+bool isSensorSeparator(QChar c) {
+    return c == u' ' || c == u',' || c == u';' || c == u':' || c == u'\n' || c == u'\t';
+}
+
+bool isSensorQuote(QChar c) {
+    return c == u'\'' || c == u'"' || c == u'[' || c == u']' || c == u'(' || c == u')';
+}
+
+QString sensorKey(const QString& token) {
+    qsizetype begin = 0;
+    qsizetype end = token.size();
+    while (begin < end && isSensorQuote(token[begin]))
+        ++begin;
+    while (end > begin && isSensorQuote(token[end - 1]))
+        --end;
+    return token.mid(begin, end - begin).toLower();
+}
+
+QStringList sensorTokens(const QString& capture) {
+    QStringList tokens;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= capture.size(); ++i) {
+        if (i == capture.size() || isSensorSeparator(capture[i])) {
+            if (i > start)
+                tokens.append(capture.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    return tokens;
+}
+
+// Adds one sensor entry per token of a "missing_sensor" capture (while the report has room) and
+// returns the detail of the match: the names of its own tokens.
+QString addSensorEntries(PanicReport& report, const QString& capture, const PanicKB& kb) {
+    QStringList names;
+    for (const QString& token : sensorTokens(capture)) {
+        names.append(token);
+        if (report.sensors.size() >= maxSensorEntries)
+            continue;
+        const auto sensor = kb.sensors.constFind(sensorKey(token));
+        if (sensor != kb.sensors.cend())
+            report.sensors.append({token, sensor->part, sensor->confidence});
+        else
+            report.sensors.append({token,
+                                   QStringLiteral("Sensor line '") + token +
+                                       QStringLiteral("' (not in the table): a flex cable or the board"),
+                                   QStringLiteral("low")});
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// The captures (group 1, or empty) of the first matches of one row, in order.
+QStringList rowCaptures(const PanicKB::Row& row, const QString& panicText) {
+    QStringList captures;
+    if (!row.expression.isValid())
+        return captures;
+    const bool hasGroup = row.expression.captureCount() >= 1;
+    auto matches = row.expression.globalMatch(panicText);
+    while (captures.size() < maxMatchesPerRow && matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        captures.append(hasGroup && match.hasCaptured(1) ? match.captured(1) : QString());
+    }
+    return captures;
+}
+
+// Every row's captures, by row. Each row is a scan of the whole panic text, so a long text has its
+// rows scanned on several threads; the result is the same as scanning them one after the other.
+std::vector<QStringList> allCaptures(const PanicKB& kb, const QString& panicText) {
+    constexpr qsizetype parallelFrom = 256 * 1024; // characters
+    const qsizetype rowCount = kb.rows.size();
+    std::vector<QStringList> captures(static_cast<size_t>(rowCount));
+    std::atomic<qsizetype> next{0};
+    const auto scan = [&] {
+        for (qsizetype row = next++; row < rowCount; row = next++)
+            captures[size_t(row)] = rowCaptures(kb.rows[row], panicText);
+    };
+    std::vector<std::thread> helpers;
+    if (panicText.size() >= parallelFrom) {
+        const qsizetype threads =
+            std::min<qsizetype>({qsizetype(std::thread::hardware_concurrency()), rowCount, 8});
+        try {
+            for (qsizetype i = 1; i < threads; ++i)
+                helpers.emplace_back(scan);
+        } catch (const std::system_error&) {
+            // No more threads to be had: the ones started and this one do the work.
+        }
+    }
+    scan();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return captures;
+}
+
+void matchRows(PanicReport& report, const QString& panicText, const PanicKB& kb) {
+    const std::vector<QStringList> captures = allCaptures(kb, panicText);
+    QSet<std::pair<QString, QString>> seen; // (row id, detail) of the findings made so far
+    for (qsizetype index = 0; index < kb.rows.size(); ++index) {
+        const PanicKB::Row& row = kb.rows[index];
+        for (const QString& capture : captures[size_t(index)]) {
+            QString detail;
+            if (row.id == missingSensorRow)
+                detail = addSensorEntries(report, capture, kb);
+            else if (row.id == watchdogDaemonRow)
+                detail = capture + QStringLiteral(": ") +
+                         kb.daemons.value(capture.toLower(), QStringLiteral("a system service"));
+            if (!seen.contains({row.id, detail})) {
+                seen.insert({row.id, detail});
+                report.findings.append({newPanicId(), row.id, row.area, row.kind, row.english, row.hindi,
+                                        row.action, row.confidence, detail});
+            }
+        }
+    }
+}
+
+template <typename KnowledgeBase>
+PanicReport parseWith(const QString& name, const QString& text, KnowledgeBase knowledgeBase) {
+    PanicReport report;
+    report.id = newPanicId();
+    report.name = name;
+
+    const qsizetype lineFeed = text.indexOf(u'\n');
+    const QStringView whole(text);
+    const Members header = PanicJson::objectMembers(
+        lineFeed < 0 ? whole : whole.left(lineFeed),
+        {QLatin1StringView("bug_type"), QLatin1StringView("timestamp"), QLatin1StringView("os_version")});
+    const Members body =
+        lineFeed < 0 ? Members()
+                     : PanicJson::objectMembers(whole.mid(lineFeed + 1), {QLatin1StringView("product"),
+                                                                          QLatin1StringView("panicString")});
+
+    report.when = firstCharacters(stringOrEmpty(header, QStringLiteral("timestamp")), 26);
+    report.os = stringOrEmpty(header, QStringLiteral("os_version"));
+    report.product = stringOrEmpty(body, QStringLiteral("product"));
+
+    QString panicText = stringOrEmpty(body, QStringLiteral("panicString"));
+    if (panicText.isEmpty() &&
+        (text.contains(QLatin1String("panic(cpu")) || text.contains(QLatin1String("missing sensor")) ||
+         text.contains(QLatin1String("Panic string"))))
+        panicText = text;
+
+    const QString type = typeCode(header);
+    const bool isPanic = type == QLatin1String("210") || type == QLatin1String("110") ||
+                         !panicText.isEmpty() || name.toLower().startsWith(QLatin1String("panic"));
+    if (!isPanic)
+        return report;
+    report.isPanic = true;
+    if (panicText.isEmpty())
+        panicText = firstCharacters(text, 4000);
+
+    if (const PanicKB* kb = knowledgeBase())
+        matchRows(report, panicText, *kb);
+    return report;
+}
+
+} // namespace
+
+PanicReport parse(const QString& name, const QString& text) {
+    return parseWith(name, text, [] { return PanicKB::shared(); });
+}
+
+PanicReport parse(const QString& name, const QString& text, const PanicKB* kb) {
+    return parseWith(name, text, [kb] { return kb; });
+}
+
+QString findingLine(const PanicFinding& finding) {
+    return QStringLiteral("[") + finding.kind + QStringLiteral(", ") + finding.confidence +
+           QStringLiteral("] ") + finding.area + QStringLiteral(": ") + finding.english +
+           QStringLiteral(" ") + finding.detail;
+}
+
+QString sensorLine(const PanicSensorEntry& entry) {
+    return QStringLiteral("sensor ") + entry.name + QStringLiteral(": ") + entry.part + QStringLiteral(" [") +
+           entry.confidence + QStringLiteral("]");
+}
+
+} // namespace velk::PanicAnalyzer
