@@ -2,6 +2,7 @@
 
 #include "Battery.h"
 #include "Clock.h"
+#include "IdleTimer.h"
 #include "CodeScanner.h"
 #include "KeyValueStore.h"
 #include "Screen.h"

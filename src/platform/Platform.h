@@ -6,6 +6,7 @@ namespace velk {
 
 class Battery;
 class Clock;
+class IdleTimer;
 class KeyValueStore;
 class Screen;
 class Scanners;
@@ -33,6 +34,7 @@ struct Platform {
     std::unique_ptr<MemoryStatus> memory;
     std::unique_ptr<NetworkPath> networkPath;
     std::unique_ptr<Telephony> telephony;
+    std::unique_ptr<IdleTimer> idleTimer;
 };
 
 } // namespace velk

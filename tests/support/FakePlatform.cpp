@@ -24,6 +24,7 @@ FakePlatform::FakePlatform()
     , scanners(install<FakeScanners>(m_platform.scanners))
     , memory(install<FakeMemoryStatus>(m_platform.memory))
     , networkPath(install<FakeNetworkPath>(m_platform.networkPath))
-    , telephony(install<FakeTelephony>(m_platform.telephony)) {}
+    , telephony(install<FakeTelephony>(m_platform.telephony))
+    , idleTimer(install<FakeIdleTimer>(m_platform.idleTimer)) {}
 
 } // namespace velk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeBattery.h"
+#include "FakeIdleTimer.h"
 #include "FakeClock.h"
 #include "FakeKeyValueStore.h"
 #include "FakeScreen.h"
@@ -34,6 +35,7 @@ public:
     FakeMemoryStatus& memory;
     FakeNetworkPath& networkPath;
     FakeTelephony& telephony;
+    FakeIdleTimer& idleTimer;
 };
 
 } // namespace velk

@@ -2,6 +2,7 @@
 
 #include "LinuxBattery.h"
 #include "LinuxClock.h"
+#include "LinuxIdleTimer.h"
 #include "LinuxKeyValueStore.h"
 #include "LinuxScreen.h"
 #include "LinuxScanners.h"
@@ -25,6 +26,7 @@ Platform makeLinuxPlatform() {
     platform.memory = std::make_unique<LinuxMemoryStatus>();
     platform.networkPath = std::make_unique<LinuxNetworkPath>();
     platform.telephony = std::make_unique<LinuxTelephony>();
+    platform.idleTimer = std::make_unique<LinuxIdleTimer>();
     return platform;
 }
 
