@@ -54,6 +54,8 @@ MenuPicker::MenuPicker(const QString& title, const QStringList& options, QWidget
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
+    // A short title keeps its one line; a long option is cut short instead (the box elides).
+    m_title->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     row->addWidget(m_title, 1);
     row->addWidget(m_box, 0, Qt::AlignVCenter);
     m_box->addItems(options);

@@ -1,0 +1,183 @@
+#include "app/ConditionView.h"
+#include "components/PartOptions.h"
+#include "results/ResultStore.h"
+#include "support/TestEnvironment.h"
+#include "support/TestMain.h"
+#include "ui/Button.h"
+#include "ui/InsetGroupedList.h"
+#include "ui/Label.h"
+#include "ui/ListSection.h"
+#include "ui/MenuPicker.h"
+#include "ui/NavigationStack.h"
+#include "ui/SegmentedPicker.h"
+#include "ui/Theme.h"
+
+#include <QDir>
+#include <QScrollBar>
+
+using velk::TestStatus;
+
+namespace {
+
+QString shotPath(const QString& name) {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+velk::InsetGroupedList* listOf(velk::ConditionView& view) {
+    return view.findChild<velk::InsetGroupedList*>();
+}
+
+} // namespace
+
+class TestConditionView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { velk::applyAppStyle(*qApp); }
+
+    void formShowsItsSectionsInOrder() {
+        velk::TestEnvironment t;
+        velk::ConditionView view(t.env);
+        QCOMPARE(view.title(), QStringLiteral("Phone condition"));
+        QStringList headers;
+        for (const velk::ListSection* section : listOf(view)->sections())
+            headers.append(section->header());
+        QStringList expected = velk::ConditionForm::panels();
+        expected << QStringLiteral("Display and battery: original or copy? (part check)") << QString();
+        QCOMPARE(headers, expected);
+
+        const velk::MenuPicker* damage = view.damagePicker(QStringLiteral("Corners"));
+        QCOMPARE(damage->title(), QStringLiteral("Damage"));
+        QCOMPARE(damage->options(), velk::ConditionForm::damageKinds());
+        QCOMPARE(damage->currentText(), QStringLiteral("No damage"));
+        QCOMPARE(view.severityPicker(QStringLiteral("Corners"))->title(), QStringLiteral("Severity"));
+        QCOMPARE(view.displayPartPicker()->title(), QStringLiteral("Display part"));
+        QCOMPARE(view.displayPartPicker()->options(), velk::partOptions());
+        QCOMPARE(view.batteryPartPicker()->title(), QStringLiteral("Battery part"));
+        QCOMPARE(view.judgementPicker()->options(), velk::ConditionForm::lcdChoices());
+        QCOMPARE(view.judgementPicker()->currentText(), QStringLiteral("Unknown"));
+        QCOMPARE(view.saveButton()->text(), QStringLiteral("Save condition"));
+        QCOMPARE(view.saveButton()->buttonStyle(), velk::ButtonStyle::borderedProminent);
+        QVERIFY(!view.savedLabel()->isVisibleTo(&view));
+        for (const QString& panel : velk::ConditionForm::panels())
+            QVERIFY(!view.severityPicker(panel)->isVisibleTo(&view));
+    }
+
+    void answersStayInTheFormUntilSaved() {
+        velk::TestEnvironment t;
+        velk::NavigationStack stack(new velk::ConditionView(t.env));
+        auto* view = static_cast<velk::ConditionView*>(stack.top());
+        stack.resize(390, 844);
+        stack.show();
+        const int syncs = t.fake.settings.syncCount();
+
+        const QString panel = QStringLiteral("Back panel");
+        view->damagePicker(panel)->pick(QStringLiteral("Scratch: deep"));
+        QVERIFY(view->severityPicker(panel)->isVisibleTo(view));
+        QCOMPARE(view->severityPicker(panel)->currentText(), QStringLiteral("minor"));
+        view->severityPicker(panel)->pick(QStringLiteral("severe"));
+        view->damagePicker(QStringLiteral("Corners"))->pick(QStringLiteral("Dent"));
+        view->damagePicker(QStringLiteral("Corners"))->pick(QStringLiteral("No damage"));
+        QVERIFY(!view->severityPicker(QStringLiteral("Corners"))->isVisibleTo(view));
+        view->displayPartPicker()->pick(QStringLiteral("Genuine Apple Part"));
+        view->batteryPartPicker()->pick(QStringLiteral("Unknown Part (not genuine)"));
+        view->judgementPicker()->pick(QStringLiteral("Copy / aftermarket"));
+
+        // Nothing has reached the store yet.
+        QVERIFY(t.store.cosmetic().isEmpty());
+        QCOMPARE(t.store.partDisplay(), QStringLiteral("Not checked"));
+        QCOMPARE(t.store.lcd(), QStringLiteral("Unknown"));
+        QVERIFY(t.store.results().isEmpty());
+        QCOMPARE(t.fake.settings.syncCount(), syncs);
+
+        view->saveButton()->click();
+        QCOMPARE(t.store.cosmetic().size(), 2);
+        QCOMPARE(t.store.cosmetic().first(),
+                 (velk::CosmeticItem{panel, QStringLiteral("Scratch: deep"), QStringLiteral("severe"), {}}));
+        QCOMPARE(t.store.status(81), std::optional(TestStatus::pass));
+        QCOMPARE(t.store.result(58)->value, QStringLiteral("2 defect(s) recorded"));
+        // The genuine answer overrides the judgement, and the picker shows it.
+        QCOMPARE(view->judgementPicker()->currentText(), QStringLiteral("Original"));
+        QVERIFY(view->savedLabel()->isVisible());
+        QCOMPARE(view->savedLabel()->text(), QStringLiteral("Saved."));
+        QCOMPARE(view->savedLabel()->textColor(), velk::color(velk::SystemColor::green));
+
+        // Changing an answer afterwards keeps "Saved." on.
+        view->damagePicker(panel)->pick(QStringLiteral("No damage"));
+        QVERIFY(view->savedLabel()->isVisible());
+        QCOMPARE(t.store.cosmetic().size(), 2);
+    }
+
+    void leavingWithoutSavingLosesTheChanges() {
+        velk::TestEnvironment t;
+        velk::NavigationStack stack(new velk::Page);
+        stack.resize(390, 844);
+        stack.show();
+        auto* first = new velk::ConditionView(t.env);
+        stack.push(first);
+        first->damagePicker(QStringLiteral("Corners"))->pick(QStringLiteral("Chip"));
+        stack.pop();
+        QVERIFY(t.store.cosmetic().isEmpty());
+
+        auto* again = new velk::ConditionView(t.env);
+        stack.push(again);
+        QCOMPARE(again->damagePicker(QStringLiteral("Corners"))->currentText(), QStringLiteral("No damage"));
+    }
+
+    void shownScreenTakesTheStoresAnswers() {
+        velk::TestEnvironment t;
+        t.store.setCosmetic(
+            {{QStringLiteral("Frame: Left"), QStringLiteral("Bend"), QStringLiteral("moderate"), {}}});
+        t.store.setPartDisplay(QStringLiteral("Not shown on this phone"));
+        t.store.setPartBattery(QStringLiteral("Genuine Apple Part"));
+        t.store.setLcd(QStringLiteral("Copy / aftermarket"));
+        t.store.setConditionDone(true);
+
+        velk::NavigationStack stack(new velk::Page);
+        stack.resize(390, 844);
+        stack.show();
+        auto* view = new velk::ConditionView(t.env);
+        QCOMPARE(view->form().lcd, QStringLiteral("Unknown")); // made, not shown yet
+        stack.push(view);
+        QCOMPARE(view->damagePicker(QStringLiteral("Frame: Left"))->currentText(), QStringLiteral("Bend"));
+        QVERIFY(view->severityPicker(QStringLiteral("Frame: Left"))->isVisible());
+        QCOMPARE(view->severityPicker(QStringLiteral("Frame: Left"))->currentText(),
+                 QStringLiteral("moderate"));
+        QCOMPARE(view->displayPartPicker()->currentText(), QStringLiteral("Not shown on this phone"));
+        QCOMPARE(view->batteryPartPicker()->currentText(), QStringLiteral("Genuine Apple Part"));
+        QCOMPARE(view->judgementPicker()->currentText(), QStringLiteral("Copy / aftermarket"));
+        QVERIFY(view->savedLabel()->isVisible());
+
+        // Shown again after a page above it went away: the store's answers once more.
+        stack.push(new velk::Page);
+        t.store.setLcd(QStringLiteral("Original")); // e.g. the display questionnaire saved meanwhile
+        stack.pop();
+        QCOMPARE(view->judgementPicker()->currentText(), QStringLiteral("Original"));
+    }
+
+    void conditionScreenAsPictures() {
+        velk::TestEnvironment t;
+        velk::NavigationStack stack(new velk::Page);
+        stack.resize(390, 844);
+        stack.show();
+        auto* view = new velk::ConditionView(t.env);
+        stack.push(view);
+        view->damagePicker(QStringLiteral("Display (front)"))->pick(QStringLiteral("Scratch: hairline"));
+        view->damagePicker(QStringLiteral("Back panel"))->pick(QStringLiteral("Crack"));
+        view->severityPicker(QStringLiteral("Back panel"))->pick(QStringLiteral("severe"));
+        view->displayPartPicker()->pick(QStringLiteral("Genuine Apple Part"));
+        view->saveButton()->click();
+        QCoreApplication::processEvents();
+        QVERIFY(stack.grab().save(shotPath(QStringLiteral("condition-top.png"))));
+
+        // The part check and the save button, at the end of the form.
+        velk::InsetGroupedList* list = listOf(*view);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY(stack.grab().save(shotPath(QStringLiteral("condition-bottom.png"))));
+        QVERIFY(list->widget()->grab().save(shotPath(QStringLiteral("condition-whole.png"))));
+    }
+};
+
+VELK_TEST_MAIN(TestConditionView)
+#include "TestConditionView.moc"
