@@ -2,6 +2,7 @@
 
 #include "Symbols.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 namespace velk {
@@ -34,10 +35,23 @@ void Label::setColor(SystemColor colour) {
 }
 
 void Label::setColor(const QColor& colour) {
+    m_colour = colour;
+    applyColor();
+}
+
+void Label::applyColor() {
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Text, colour);
+    p.setColor(QPalette::WindowText, m_colour);
+    p.setColor(QPalette::Text, m_colour);
     setPalette(p);
+}
+
+void Label::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    // With the app's style sheet, moving a polished label to another parent puts back the palette
+    // it had when first polished; the colour set since then is put back here.
+    if (event->type() == QEvent::PaletteChange && palette().color(QPalette::WindowText) != m_colour)
+        applyColor();
 }
 
 QColor Label::textColor() const {

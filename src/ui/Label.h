@@ -26,6 +26,14 @@ public:
     void setColor(SystemColor colour);
     void setColor(const QColor& colour);
     QColor textColor() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyColor();
+
+    QColor m_colour;
 };
 
 // A symbol followed by a text ("Check done" with "checkmark.circle.fill", the locked line with

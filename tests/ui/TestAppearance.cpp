@@ -89,6 +89,19 @@ private slots:
         QCOMPARE(label.textColor(), velk::color(velk::SystemColor::red));
     }
 
+    // A screen colours its labels when it is made and is then put on the stack: the move to the
+    // new parent must not bring back the colour the label had when the style first saw it.
+    void labelKeepsItsColourWhenMoved() {
+        velk::Label label(QStringLiteral("INCOMPLETE"), velk::TextStyle::headline);
+        label.ensurePolished();
+        label.setColor(velk::SystemColor::orange);
+        QWidget window;
+        label.setParent(&window);
+        window.show();
+        QCOMPARE(label.textColor(), velk::color(velk::SystemColor::orange));
+        label.setParent(nullptr);
+    }
+
     void listDrawsCardsAndASeparatorBetweenVisibleRows() {
         velk::InsetGroupedList list;
         list.resize(390, 560);

@@ -1,0 +1,234 @@
+#include "ReportView.h"
+
+#include "QRScannerSheet.h"
+#include "ReportPDF.h"
+#include "ReportSummary.h"
+#include "SendResults.h"
+#include "components/TestLinks.h"
+#include "platform/Platform.h"
+#include "results/NetworkClient.h"
+#include "results/ResultStore.h"
+#include "ui/Button.h"
+#include "ui/FormControls.h"
+#include "ui/InsetGroupedList.h"
+#include "ui/Label.h"
+#include "ui/ListSection.h"
+#include "ui/ShareLink.h"
+#include "ui/Sheet.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace velk {
+
+// One verdict count: the number in title 3 bold over its label in caption 2, centred, in the
+// count's colour, taking an equal share of the row.
+class CountChipView : public QWidget {
+public:
+    explicit CountChipView(const CountChip& chip)
+        : m_count(new Label(QString(), TextStyle::title3))
+        , m_label(new Label(chip.label, TextStyle::caption2)) {
+        setObjectName(QStringLiteral("countChip.") + chip.label);
+        m_count->setTextStyle(TextStyle::title3, FontWeight::bold);
+        for (Label* label : {m_count, m_label}) {
+            label->setAlignment(Qt::AlignHCenter);
+            label->setWordWrap(false);
+        }
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(m_count);
+        column->addWidget(m_label);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setChip(chip);
+    }
+
+    void setChip(const CountChip& chip) {
+        m_count->setText(QString::number(chip.count));
+        m_count->setColor(chip.color);
+        m_label->setColor(chip.color);
+    }
+
+    QString countText() const { return m_count->text(); }
+
+private:
+    Label* m_count;
+    Label* m_label;
+};
+
+ReportView::ReportView(const Environment& env, QWidget* parent)
+    : Page(parent)
+    , m_env(env)
+    , m_list(new InsetGroupedList) {
+    setTitle(QStringLiteral("Report"));
+    addSummarySection();
+    addAttentionSections();
+    addShareSection();
+    addSubmitSection();
+    addGroupSections();
+    setContent(m_list);
+
+    // Rows follow the store by themselves; the rest is refreshed here. The code field is only
+    // ever given a new text when the store's code differs from what it shows.
+    connect(&m_env.store, &ResultStore::changed, this, &ReportView::refresh);
+    connect(&m_env.store, &ResultStore::pairingCodeChanged, this, [this] {
+        if (m_code->text() != m_env.store.pairingCode())
+            m_code->setText(m_env.store.pairingCode());
+    });
+    refresh();
+}
+
+ReportView::~ReportView() = default;
+
+Sheet* ReportView::scannerSheet() const {
+    return m_sheet && !m_sheet->isDismissed() ? m_sheet.data() : nullptr;
+}
+
+void ReportView::addSummarySection() {
+    ListSection* section = m_list->addSection();
+    m_summary = section->addRow(new Label(QString(), TextStyle::headline));
+
+    auto* chips = new QWidget;
+    auto* row = new QHBoxLayout(chips);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const CountChip& chip : countChips(m_env.store)) {
+        auto* view = new CountChipView(chip);
+        m_chips.append(view);
+        row->addWidget(view, 1, Qt::AlignVCenter);
+    }
+    chips->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    section->addRow(chips);
+
+    m_operator = section->addRow(new Label(QString(), TextStyle::footnote));
+    m_condition = section->addRow(new Label(QString(), TextStyle::footnote));
+}
+
+void ReportView::addAttentionSections() {
+    m_open = m_list->addSection();
+    m_failed = m_list->addSection();
+    m_check = m_list->addSection();
+}
+
+void ReportView::addShareSection() {
+    ListSection* section = m_list->addSection(QStringLiteral("Share"));
+    auto* create = section->addRow(new Button(QStringLiteral("Create PDF report")));
+    connect(create, &QAbstractButton::clicked, this, &ReportView::createPdf);
+    m_share = new ShareLink(QStringLiteral("Share / save the PDF"), m_env.fileDialogs);
+    m_share->hide();
+    section->addRow(m_share);
+}
+
+void ReportView::addSubmitSection() {
+    ListSection* section = m_list->addSection(QStringLiteral("Submit to ") + m_env.network.host());
+
+    m_code = section->addRow(new TextField(QStringLiteral("6-character code from the PC (Pair phone)")));
+    m_code->setObjectName(QStringLiteral("pairingCode"));
+    m_code->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
+    m_code->setText(m_env.store.pairingCode());
+    // What is typed goes into the store unsaved; the next save keeps it.
+    connect(m_code, &QLineEdit::textEdited, &m_env.store, &ResultStore::setPairingCode);
+
+    auto* scan = section->addRow(new Button(QStringLiteral("Scan QR code from the PC")));
+    connect(scan, &QAbstractButton::clicked, this, &ReportView::presentScanner);
+
+    m_send = section->addRow(new Button(QStringLiteral("Send results now"), ButtonStyle::borderedProminent));
+    connect(m_send, &QAbstractButton::clicked, this, &ReportView::send);
+
+    m_message = section->addRow(new Label(QString(), TextStyle::footnote));
+    m_message->hide();
+}
+
+void ReportView::addGroupSections() {
+    for (const QString& group : catalogueGroups()) {
+        ListSection* section = m_list->addSection(group);
+        for (const QTest& test : testsInGroup(group))
+            section->addRow(new TestRowLink(m_env, test));
+    }
+}
+
+void ReportView::refresh() {
+    const ResultStore& store = m_env.store;
+    const ReportSummary summary = reportSummary(store);
+    m_summary->setText(summary.text);
+    m_summary->setColor(summary.color);
+    const QList<CountChip> chips = countChips(store);
+    for (qsizetype i = 0; i < chips.size(); ++i)
+        m_chips[i]->setChip(chips[i]);
+    m_operator->setText(operatorLine(store));
+    m_condition->setText(conditionLine(store));
+
+    showSection(m_open, openTestsSection(store));
+    showSection(m_failed, failedTestsSection(store));
+    showSection(m_check, checkTestsSection(store));
+
+    m_send->setEnabled(!m_sending && store.doneCount() > 0);
+}
+
+void ReportView::showSection(ListSection* section, const TestSection& content) {
+    section->setHeader(content.header);
+    section->setVisible(content.isShown());
+    QList<qint64> ids;
+    for (const QTest& test : content.tests)
+        ids.append(test.id);
+    QList<qint64>& shown = m_shownIds[section];
+    if (ids == shown)
+        return;
+    shown = ids;
+    section->clearRows();
+    for (const QTest& test : content.tests)
+        section->addRow(new TestRowLink(m_env, test));
+}
+
+void ReportView::createPdf() {
+    // A failed write leaves no file to share, not the earlier one.
+    m_pdf = ReportPDF::make(m_env.store, reportSummary(m_env.store).text, m_env.platform);
+    m_share->setFile(m_pdf.value_or(QString()));
+    m_share->setVisible(m_pdf.has_value());
+}
+
+void ReportView::presentScanner() {
+    if (scannerSheet())
+        return;
+    QPointer<ReportView> self(this);
+    auto* scanner = new QRScannerSheet(*m_env.platform.scanners, [self](const QString& code) {
+        if (self)
+            self->acceptScannedCode(code);
+    });
+    m_sheet = Sheet::present(this, scanner);
+}
+
+void ReportView::acceptScannedCode(const QString& code) {
+    m_env.store.setPairingCode(code);
+    m_env.store.save();
+    if (Sheet* sheet = scannerSheet())
+        sheet->dismiss();
+}
+
+void ReportView::send() {
+    if (m_sending)
+        return;
+    setSending(true);
+    setMessage(std::nullopt, false);
+    // The send owns itself; its outcome reaches this screen only while the screen exists.
+    QCoro::connect(sendResults(m_env.store, m_env.network), this,
+                   [this](const SendOutcome& outcome) { showSendOutcome(outcome); });
+}
+
+void ReportView::showSendOutcome(const SendOutcome& outcome) {
+    setMessage(outcome.message, outcome.ok);
+    setSending(false);
+}
+
+void ReportView::setSending(bool sending) {
+    m_sending = sending;
+    m_send->setText(sending ? QStringLiteral("Sending\u2026") : QStringLiteral("Send results now"));
+    m_send->setEnabled(!sending && m_env.store.doneCount() > 0);
+}
+
+void ReportView::setMessage(const std::optional<QString>& message, bool ok) {
+    m_message->setText(message.value_or(QString()));
+    m_message->setColor(ok ? SystemColor::green : SystemColor::red);
+    m_message->setVisible(message.has_value());
+}
+
+} // namespace velk

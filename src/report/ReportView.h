@@ -1,0 +1,86 @@
+#pragma once
+
+#include "results/Environment.h"
+#include "ui/Page.h"
+
+#include <QHash>
+#include <QPointer>
+#include <optional>
+
+namespace velk {
+
+class Button;
+class CountChipView;
+class InsetGroupedList;
+class Label;
+class ListSection;
+class ShareLink;
+class Sheet;
+class TextField;
+struct SendOutcome;
+struct TestSection;
+
+// The end of an inspection, titled "Report": whether the phone is done and sound, the verdict
+// counts, the tests still open, failed or undecided (each row leads to its test), the PDF report
+// to share, the send of every result to the results server with the PC's pairing code, and every
+// test by group. It follows the store and writes only its pairing code (as typed, unsaved; a
+// scanned code is saved at once) and its submitted flag (a send saves it). A send that is running
+// when the screen closes goes on to its end and then changes only the store.
+class ReportView : public Page {
+    Q_OBJECT
+
+public:
+    explicit ReportView(const Environment& env, QWidget* parent = nullptr);
+    ~ReportView() override;
+
+    bool isSending() const { return m_sending; }
+    // The PDF written by the last "Create PDF report"; none before, or when that write failed.
+    const std::optional<QString>& pdfFile() const { return m_pdf; }
+
+    Label* summaryLabel() const { return m_summary; }
+    TextField* codeField() const { return m_code; }
+    Button* sendButton() const { return m_send; }
+    // The outcome of the last send; hidden while there is none.
+    Label* messageLabel() const { return m_message; }
+    ShareLink* shareLink() const { return m_share; }
+    // The QR pairing sheet while it is shown.
+    Sheet* scannerSheet() const;
+
+private:
+    void addSummarySection();
+    void addAttentionSections();
+    void addShareSection();
+    void addSubmitSection();
+    void addGroupSections();
+
+    void refresh();
+    void showSection(ListSection* section, const TestSection& content);
+    void createPdf();
+    void presentScanner();
+    void acceptScannedCode(const QString& code);
+    void send();
+    void showSendOutcome(const SendOutcome& outcome);
+    void setSending(bool sending);
+    void setMessage(const std::optional<QString>& message, bool ok);
+
+    Environment m_env;
+    InsetGroupedList* m_list;
+    Label* m_summary = nullptr;
+    QList<CountChipView*> m_chips;
+    Label* m_operator = nullptr;
+    Label* m_condition = nullptr;
+    ListSection* m_open = nullptr;
+    ListSection* m_failed = nullptr;
+    ListSection* m_check = nullptr;
+    // The test ids each attention section shows now, so its rows are rebuilt only when they change.
+    QHash<ListSection*, QList<qint64>> m_shownIds;
+    ShareLink* m_share = nullptr;
+    TextField* m_code = nullptr;
+    Button* m_send = nullptr;
+    Label* m_message = nullptr;
+    QPointer<Sheet> m_sheet;
+    std::optional<QString> m_pdf;
+    bool m_sending = false;
+};
+
+} // namespace velk
