@@ -249,6 +249,38 @@ private slots:
         QCOMPARE(screen.displayGamut(), velk::DisplayGamut::unspecified);
     }
 
+    void brightnessIsReadFromThePreferredBacklight_data() {
+        QTest::addColumn<Files>("files");
+        QTest::addColumn<double>("brightness"); // negative: none
+        const auto device = [](const QString& name, const QString& type, const QString& now,
+                               const QString& max) {
+            const QString dir = "sys/class/backlight/" + name + "/";
+            return Files{{dir + "type", type}, {dir + "brightness", now}, {dir + "max_brightness", max}};
+        };
+        QTest::newRow("no backlight") << Files{} << -1.0;
+        QTest::newRow("one raw") << device("intel_backlight", "raw", "4800", "19200") << 0.25;
+        QTest::newRow("firmware before raw") << device("intel_backlight", "raw", "4800", "19200") +
+                                                    device("acpi_video0", "firmware", "6", "10")
+                                             << 0.6;
+        QTest::newRow("unreadable firmware, raw read")
+            << device("acpi_video0", "firmware", "", "10") +
+                   device("intel_backlight", "raw", "19200", "19200")
+            << 1.0;
+        QTest::newRow("zero maximum") << device("panel", "raw", "0", "0") << -1.0;
+        QTest::newRow("above maximum") << device("panel", "raw", "12", "10") << 1.0;
+    }
+    void brightnessIsReadFromThePreferredBacklight() {
+        QFETCH(Files, files);
+        QFETCH(double, brightness);
+        QTemporaryDir root;
+        writeTree(root.path(), files);
+        const velk::LinuxScreen screen(root.path());
+        if (brightness < 0)
+            QCOMPARE(screen.brightness(), std::nullopt);
+        else
+            QCOMPARE(screen.brightness(), std::optional<double>(brightness));
+    }
+
     void nativePixelSizeIsInTheNaturalOrientation_data() {
         QTest::addColumn<QSizeF>("logical");
         QTest::addColumn<double>("ratio");
