@@ -1,0 +1,434 @@
+#include "panic/PanicAnalysisView.h"
+#include "panic/PanicAnalyzer.h"
+#include "panic/PanicKB.h"
+#include "support/FakeFileDialogs.h"
+#include "support/TestMain.h"
+#include "support/Wait.h"
+#include "ui/InsetGroupedList.h"
+#include "ui/Label.h"
+#include "ui/ListSection.h"
+#include "ui/NavigationStack.h"
+#include "ui/Theme.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+// The panic analysis screen wired to the file picker: what it shows after files were picked,
+// and that a Cancel or an unreadable pick does what the operator expects.
+namespace {
+
+QByteArray reportFile(const QByteArray& header, const QByteArray& body) {
+    return header + "\n" + body;
+}
+
+// A kernel panic whose watchdog names the thermal monitor, which lost the bottom microphone.
+const QByteArray kernelPanic = reportFile(
+    R"x({"bug_type":"210","timestamp":"2024-05-01 09:00:00.00 +0000","os_version":"iPhone OS 17.4 (21E219)"})x",
+    R"({"product":"iPhone12,1","panicString":"panic(cpu 0 caller 0xfffffff0): userspace watchdog timeout: )"
+    R"(no successful checkins from thermalmonitord in 180 seconds\nMissing sensor(s): mic1\n"})");
+// An analytics file of another type: not a kernel panic.
+const QByteArray otherReport = reportFile(
+    R"({"bug_type":"288","timestamp":"2024-05-02 10:00:00.00 +0000","os_version":"iPhone OS 17.4"})",
+    R"({"product":"iPhone12,1"})");
+// A lone continuation byte: not UTF-8.
+const QByteArray notUtf8 = "{\"bug_type\":\"210\"}\n\x80 panic(cpu 0)";
+
+QByteArray panicWith(const QByteArray& panicString) {
+    return reportFile(R"({"bug_type":"210"})", R"({"panicString":")" + panicString + R"("})");
+}
+
+const QString kernelPanicName = QStringLiteral("panic-full-2024-05-01.ips");
+const QString otherReportName = QStringLiteral("Analytics-2024-05-02.ips");
+
+QString openButtonText() {
+    return QStringLiteral("Open report file(s)…");
+}
+
+velk::InsetGroupedList* list(const velk::PanicAnalysisView& view) {
+    return view.findChild<velk::InsetGroupedList*>();
+}
+
+velk::ListSection* section(const velk::PanicAnalysisView& view, const QString& headerOrName) {
+    for (velk::ListSection* section : list(view)->sections())
+        if (section->header() == headerOrName || section->objectName() == headerOrName)
+            return section;
+    return nullptr;
+}
+
+QList<velk::ListSection*> shownSections(const velk::PanicAnalysisView& view) {
+    QList<velk::ListSection*> shown;
+    for (velk::ListSection* section : list(view)->sections())
+        if (!section->isHidden())
+            shown.append(section);
+    return shown;
+}
+
+QStringList shownHeaders(const velk::PanicAnalysisView& view) {
+    QStringList headers;
+    for (velk::ListSection* section : shownSections(view))
+        headers.append(section->header());
+    return headers;
+}
+
+// The labels of one row, in the order they are shown.
+QList<velk::Label*> rowLabels(QWidget* row) {
+    QList<velk::Label*> labels;
+    if (auto* label = qobject_cast<velk::Label*>(row))
+        labels.append(label);
+    labels.append(row->findChildren<velk::Label*>());
+    return labels;
+}
+
+QStringList rowTexts(QWidget* row) {
+    QStringList texts;
+    for (velk::Label* label : rowLabels(row))
+        texts.append(label->text());
+    return texts;
+}
+
+// The texts of a section's rows, each row's labels in order.
+QStringList texts(const velk::ListSection* section) {
+    QStringList all;
+    for (QWidget* row : section->rows())
+        all.append(rowTexts(row));
+    return all;
+}
+
+// Everything the screen shows: the shown sections' headers and texts.
+QStringList everything(const velk::PanicAnalysisView& view) {
+    QStringList all;
+    for (velk::ListSection* section : shownSections(view))
+        all << section->header() << texts(section);
+    return all;
+}
+
+velk::Label* headline(const velk::PanicAnalysisView& view) {
+    return rowLabels(section(view, QStringLiteral("panicHeadline"))->rows().first()).first();
+}
+
+QAbstractButton* openButton(const velk::PanicAnalysisView& view) {
+    for (QAbstractButton* button : view.findChildren<QAbstractButton*>())
+        if (button->text() == openButtonText())
+            return button;
+    return nullptr;
+}
+
+// Wrapped labels find their heights over a few layout passes.
+void settle() {
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
+}
+
+QString picturePath(const QString& name) {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+} // namespace
+
+class TestPanicAnalysisView : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // Presses the open button with the picker answering `paths` (none: Cancel) and waits for the
+    // answer to arrive.
+    static void pick(velk::PanicAnalysisView& view, velk::FakeFileDialogs& dialogs,
+                     std::optional<QStringList> paths) {
+        dialogs.filesAnswer = std::move(paths);
+        const int requests = dialogs.openRequests;
+        bool answered = false;
+        openButton(view)->click();
+        QCOMPARE(dialogs.openRequests, requests + 1);
+        QTimer::singleShot(0, &view, [&answered] { answered = true; }); // queued after the answer
+        QVERIFY(velk::test::waitUntil([&answered] { return answered; }));
+    }
+
+private slots:
+    void initTestCase() {
+        velk::applyAppStyle(*qApp);
+        QVERIFY(m_dir.isValid());
+    }
+
+    void firstVisitShowsOnlyTheInstructions() {
+        velk::FakeFileDialogs dialogs;
+        velk::PanicAnalysisView view(dialogs);
+        QCOMPARE(view.title(), QStringLiteral("Panic report analysis"));
+        QCOMPARE(dialogs.openRequests, 0); // the importer is not shown
+        QVERIFY(view.state().reports().isEmpty());
+        QCOMPARE(view.state().opened(), 0);
+        QCOMPARE(view.state().error(), QString());
+
+        QCOMPARE(shownHeaders(view),
+                 QStringList{QStringLiteral("How to get a panic report from this phone")});
+        velk::ListSection* howTo = shownSections(view).first();
+        QCOMPARE(howTo->rowCount(), 3);
+        const QList<QWidget*> rows = howTo->rows();
+        QCOMPARE(rowTexts(rows[0]),
+                 QStringList{QStringLiteral(
+                     "1. Settings > Privacy & Security > Analytics & Improvements > Analytics Data.\n"
+                     "2. Tap a file whose name starts with panic-full (or ResetCounter).\n"
+                     "3. Share button > Save to Files.\n"
+                     "4. Press the button below and pick the saved file(s).")});
+        QCOMPARE(rows[1], openButton(view));
+        const velk::Label* note = rowLabels(rows[2]).first();
+        QCOMPARE(note->text(), QStringLiteral("No panic-full file in Analytics Data means the phone has not "
+                                              "stored a kernel panic recently."));
+        QCOMPARE(note->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+    }
+
+    void threeFilesPickedTogether() {
+        velk::FakeFileDialogs dialogs;
+        auto* view = new velk::PanicAnalysisView(dialogs);
+        velk::NavigationStack stack(view);
+        stack.resize(390, 844);
+        stack.show();
+
+        pick(*view, dialogs,
+             QStringList{writeFile(kernelPanicName, kernelPanic), writeFile(otherReportName, otherReport),
+                         writeFile(QStringLiteral("garbled.ips"), notUtf8)});
+
+        // The unreadable file is passed over without a message.
+        QCOMPARE(view->state().opened(), 2);
+        QVERIFY(section(*view, QStringLiteral("panicError"))->isHidden());
+
+        QCOMPARE(headline(*view)->text(),
+                 QStringLiteral("HARDWARE fault suspected: Bottom microphone on the charging-port flex"));
+        QCOMPARE(headline(*view)->textColor(), velk::color(velk::SystemColor::red));
+
+        const QStringList headers = shownHeaders(*view);
+        QCOMPARE(headers, (QStringList{QStringLiteral("How to get a panic report from this phone"), QString(),
+                                       QStringLiteral("Step 1: What happened"),
+                                       QStringLiteral("Step 2: What the report says"),
+                                       QStringLiteral("Step 3: Hardware or software?"),
+                                       QStringLiteral("Step 4: Part to check first"),
+                                       QStringLiteral("Step 5: Repair procedure"),
+                                       QStringLiteral("Every report"), QString()}));
+
+        // Each step shows its lines, one text per line, as the diagnosis gives them.
+        const velk::PanicDiagnosis diagnosis = velk::PanicAnalyzer::diagnose(view->state().reports());
+        for (const velk::PanicStep& step : diagnosis.steps)
+            QCOMPARE(texts(section(*view, step.title)), step.lines);
+        QCOMPARE(texts(section(*view, QStringLiteral("Step 1: What happened"))),
+                 (QStringList{QStringLiteral("1 kernel panic report(s)."),
+                              kernelPanicName + QStringLiteral("  2024-05-01 09:00:00.00 +00  "
+                                                               "iPhone OS 17.4 (21E219)  iPhone12,1")}));
+        const QStringList whatItSays = texts(section(*view, QStringLiteral("Step 2: What the report says")));
+        QCOMPARE(whatItSays.size(), 3);
+        QVERIFY(whatItSays[0].startsWith(QStringLiteral("1x Sensor lost by the thermal monitor (mic1): ")));
+        QVERIFY(whatItSays[1].startsWith(
+            QStringLiteral("1x System service stopped responding (thermalmonitord: ")));
+        QCOMPARE(whatItSays[2],
+                 QStringLiteral("sensor mic1 -> Bottom microphone on the charging-port flex [high]"));
+        QCOMPARE(
+            texts(section(*view, QStringLiteral("Step 3: Hardware or software?"))),
+            QStringList{QStringLiteral(
+                "The signature names a physical part: HARDWARE unless a clean restore makes it disappear.")});
+        QCOMPARE(texts(section(*view, QStringLiteral("Step 4: Part to check first"))).size(), 2);
+        QCOMPARE(texts(section(*view, QStringLiteral("Step 5: Repair procedure"))),
+                 velk::PanicKB::shared()->procedure);
+
+        // Every opened file, the one that is no kernel panic with its name alone.
+        const QList<QWidget*> blocks = section(*view, QStringLiteral("Every report"))->rows();
+        QCOMPARE(blocks.size(), 2);
+        const QList<velk::Label*> panicLines = rowLabels(blocks[0]);
+        QCOMPARE(panicLines.size(), 4);
+        QCOMPARE(panicLines[0]->text(), kernelPanicName);
+        QCOMPARE(panicLines[0]->font(), velk::textFont(velk::TextStyle::footnote, velk::FontWeight::bold));
+        QVERIFY(panicLines[1]->text().startsWith(QStringLiteral("[hardware, high] Sensor lost by the thermal "
+                                                                "monitor: The thermal monitor ")));
+        QVERIFY(panicLines[1]->text().endsWith(QStringLiteral(" mic1")));
+        QVERIFY(panicLines[2]->text().startsWith(QStringLiteral("[software, medium] System service stopped "
+                                                                "responding: ")));
+        QCOMPARE(panicLines[3]->text(),
+                 QStringLiteral("sensor mic1: Bottom microphone on the charging-port flex [high]"));
+        QCOMPARE(panicLines[3]->font(), velk::textFont(velk::TextStyle::caption));
+        QCOMPARE(rowTexts(blocks[1]), QStringList{otherReportName});
+
+        const velk::Label* note =
+            rowLabels(section(*view, QStringLiteral("panicNote"))->rows().first()).first();
+        QCOMPARE(note->text(),
+                 QStringLiteral("The table is community repair knowledge, not an Apple document. "
+                                "It names the part to inspect first; confirm by testing."));
+        QCOMPARE(note->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+
+        // Pictures for a person to look at: the screen as the phone shows it, and all of it.
+        settle();
+        QVERIFY(stack.grab().save(picturePath(QStringLiteral("panic-analysis.png"))));
+        QWidget* content = list(*view)->widget();
+        stack.resize(390, list(*view)->mapTo(&stack, QPoint()).y() +
+                              content->heightForWidth(list(*view)->viewport()->width()));
+        settle();
+        QVERIFY(stack.grab().save(picturePath(QStringLiteral("panic-analysis-full.png"))));
+    }
+
+    void verdictColoursTheHeadline_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<velk::SystemColor>("colour");
+        QTest::addColumn<int>("steps");
+
+        QTest::newRow("hardware") << panicWith("Missing sensor(s): mic1")
+                                  << "HARDWARE fault suspected: Bottom microphone on the charging-port flex"
+                                  << velk::SystemColor::red << 5;
+        QTest::newRow("software") << panicWith("zone: element modified after free")
+                                  << "SOFTWARE cause suspected: restore iOS first"
+                                  << velk::SystemColor::orange << 5;
+        QTest::newRow("undetermined")
+            << panicWith("panic(cpu 1 caller 0x0): btn_rst")
+            << "UNDETERMINED: restore iOS, then judge if it returns" << velk::SystemColor::blue << 5;
+        QTest::newRow("unknown") << panicWith("panic(cpu 0 caller 0x0): an unheard-of failure")
+                                 << "Kernel panic with no known pattern: keep the file and compare after the "
+                                    "next panic"
+                                 << velk::SystemColor::blue << 5;
+        QTest::newRow("none") << otherReport << "No kernel panic in the file(s) you opened"
+                              << velk::SystemColor::green << 2;
+    }
+    void verdictColoursTheHeadline() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, steps);
+        velk::FakeFileDialogs dialogs;
+        velk::PanicAnalysisView view(dialogs);
+        pick(view, dialogs, QStringList{writeFile(QStringLiteral("report.ips"), file)});
+        QTEST(headline(view)->text(), "headline");
+        QFETCH(velk::SystemColor, colour);
+        QCOMPARE(headline(view)->textColor(), velk::color(colour));
+        QCOMPARE(headline(view)->font(), velk::textFont(velk::TextStyle::headline));
+        int stepSections = 0;
+        for (const QString& header : shownHeaders(view))
+            stepSections += header.startsWith(QStringLiteral("Step ")) ? 1 : 0;
+        QCOMPARE(stepSections, steps);
+    }
+
+    void cancelKeepsTheEarlierAnalysis() {
+        velk::FakeFileDialogs dialogs;
+        velk::PanicAnalysisView view(dialogs);
+        pick(view, dialogs, QStringList{writeFile(kernelPanicName, kernelPanic)});
+        const QStringList before = everything(view);
+        QCOMPARE(view.state().opened(), 1);
+
+        pick(view, dialogs, std::nullopt);
+        QCOMPARE(dialogs.openRequests, 2);
+        QCOMPARE(view.state().opened(), 1);
+        QCOMPARE(view.state().error(), QString());
+        QCOMPARE(everything(view), before);
+    }
+
+    void laterImportReplacesTheAnalysis() {
+        velk::FakeFileDialogs dialogs;
+        velk::PanicAnalysisView view(dialogs);
+        pick(view, dialogs, QStringList{writeFile(kernelPanicName, kernelPanic)});
+
+        // Two steps now: the three steps of the earlier verdict go.
+        pick(view, dialogs, QStringList{writeFile(otherReportName, otherReport)});
+        QCOMPARE(shownHeaders(view),
+                 (QStringList{QStringLiteral("How to get a panic report from this phone"), QString(),
+                              QStringLiteral("Step 1: What was opened"), QStringLiteral("Step 2: What to do"),
+                              QStringLiteral("Every report"), QString()}));
+        QCOMPARE(texts(section(view, QStringLiteral("Step 1: What was opened"))),
+                 QStringList{QStringLiteral("1 file(s), none of them a kernel panic.")});
+        QCOMPARE(texts(section(view, QStringLiteral("Every report"))), QStringList{otherReportName});
+
+        // Nothing readable: the error line alone, in red, below the instructions.
+        pick(view, dialogs, QStringList{writeFile(QStringLiteral("garbled.ips"), notUtf8)});
+        QCOMPARE(shownHeaders(view),
+                 (QStringList{QStringLiteral("How to get a panic report from this phone"), QString()}));
+        const velk::Label* error =
+            rowLabels(section(view, QStringLiteral("panicError"))->rows().first()).first();
+        QCOMPARE(error->text(), QStringLiteral("Could not read the file(s)."));
+        QCOMPARE(error->textColor(), velk::color(velk::SystemColor::red));
+        QCOMPARE(error->font(), velk::textFont(velk::TextStyle::footnote));
+
+        // A readable pick clears the error line again.
+        pick(view, dialogs, QStringList{writeFile(kernelPanicName, kernelPanic)});
+        QVERIFY(section(view, QStringLiteral("panicError"))->isHidden());
+        QCOMPARE(view.state().opened(), 1);
+    }
+
+    void fileTextsAreShownLiterally() {
+        const QString name = QStringLiteral("panic-<b>full<b> &amp; <i>.ips"); // no slash in a file name
+        const QByteArray file = reportFile(
+            R"({"bug_type":"210","timestamp":"<i>2024</i>","os_version":"<b>iPhone OS</b> &lt;17&gt;"})",
+            R"({"product":"<img src=x>iPhone12,1","panicString":"Missing sensor(s): <b>mic9</b>\n"})");
+        velk::FakeFileDialogs dialogs;
+        velk::PanicAnalysisView view(dialogs);
+        pick(view, dialogs, QStringList{writeFile(name, file)});
+
+        const QString part =
+            QStringLiteral("Sensor line '<b>mic9</b>' (not in the table): a flex cable or the board");
+        QCOMPARE(headline(view)->text(), QStringLiteral("HARDWARE fault suspected: ") + part);
+        QCOMPARE(texts(section(view, QStringLiteral("Step 1: What happened"))).last(),
+                 name + QStringLiteral("  <i>2024</i>  <b>iPhone OS</b> &lt;17&gt;  <img src=x>iPhone12,1"));
+        const QStringList block = texts(section(view, QStringLiteral("Every report")));
+        QCOMPARE(block.first(), name);
+        QVERIFY(block[1].endsWith(QStringLiteral(" <b>mic9</b>")));
+        QCOMPARE(block[2], QStringLiteral("sensor <b>mic9</b>: ") + part + QStringLiteral(" [low]"));
+
+        // No label of the screen interprets markup.
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    void longWordsStayWithinTheScreen() {
+        velk::FakeFileDialogs dialogs;
+        auto* view = new velk::PanicAnalysisView(dialogs);
+        velk::NavigationStack stack(view);
+        stack.resize(390, 844);
+        stack.show();
+        const QString name = QStringLiteral("panic-") + QString(200, u'x') + QStringLiteral(".ips");
+        pick(*view, dialogs,
+             QStringList{writeFile(name, panicWith("Missing sensor(s): " + QByteArray(119, 'm')))});
+        settle();
+        QCOMPARE(rowTexts(section(*view, QStringLiteral("Every report"))->rows().first()).first(), name);
+        QVERIFY(list(*view)->widget()->width() <= list(*view)->viewport()->width());
+    }
+
+    void sharedReportsPickedTogether() {
+        const QString directory = velk::test::sharedDataDirectory() + QStringLiteral("/panic-reports/");
+        QStringList names;
+        for (int i = 1; i <= 6; ++i)
+            names.append(QStringLiteral("sample-0%1.ips").arg(i));
+        QStringList paths;
+        for (const QString& name : names) {
+            if (!QFile::exists(directory + name))
+                QSKIP(qPrintable("shared report data not found: " + directory + name));
+            paths.append(directory + name);
+        }
+        velk::FakeFileDialogs dialogs;
+        velk::PanicAnalysisView view(dialogs);
+        pick(view, dialogs, paths);
+
+        // Two memory faults caused on purpose and a forced restart: it could be either.
+        QCOMPARE(view.state().opened(), 6);
+        QCOMPARE(headline(view)->text(),
+                 QStringLiteral("UNDETERMINED: restore iOS, then judge if it returns"));
+        QCOMPARE(headline(view)->textColor(), velk::color(velk::SystemColor::blue));
+        const QStringList happened = texts(section(view, QStringLiteral("Step 1: What happened")));
+        QCOMPARE(happened.size(), 4);
+        QCOMPARE(happened.first(), QStringLiteral("3 kernel panic report(s)."));
+        QCOMPARE(
+            happened[1],
+            QStringLiteral("sample-01.ips  2026-01-13 12:23:35.00 -05  iPhone OS 26.1 (23B85)  iPhone12,5"));
+
+        const QList<QWidget*> blocks = section(view, QStringLiteral("Every report"))->rows();
+        QCOMPARE(blocks.size(), 6);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(rowTexts(blocks[i]).first(), names[i]);
+        QVERIFY(rowTexts(blocks[0]).size() > 1);
+        QVERIFY(rowTexts(blocks[0])[1].contains(QStringLiteral("Kernel memory corruption (software)")));
+        for (int i = 3; i < 6; ++i) // app crashes: their names alone
+            QCOMPARE(rowTexts(blocks[i]).size(), 1);
+    }
+};
+
+VELK_TEST_MAIN(TestPanicAnalysisView)
+#include "TestPanicAnalysisView.moc"
