@@ -1,12 +1,17 @@
 #pragma once
 
 #include "FakeBattery.h"
+#include "FakeBiometrics.h"
+#include "FakeBluetooth.h"
 #include "FakeClock.h"
+#include "FakeFileSystem.h"
 #include "FakeKeyValueStore.h"
-#include "FakeScreen.h"
-#include "FakeScanners.h"
+#include "FakeLocation.h"
 #include "FakeMemoryStatus.h"
 #include "FakeNetworkPath.h"
+#include "FakeNfc.h"
+#include "FakeScanners.h"
+#include "FakeScreen.h"
 #include "FakeStorage.h"
 #include "FakeSystemInfo.h"
 #include "FakeTelephony.h"
@@ -34,6 +39,11 @@ public:
     FakeMemoryStatus& memory;
     FakeNetworkPath& networkPath;
     FakeTelephony& telephony;
+    FakeBluetooth& bluetooth;
+    FakeLocation& location;
+    FakeNfc& nfc;
+    FakeBiometrics& biometrics;
+    FakeFileSystem& fileSystem;
 };
 
 } // namespace velk
