@@ -15,4 +15,19 @@ QString fixedText(double value, int decimals) {
     return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
 }
 
+std::optional<qint64> decimalInteger(const QString& text) {
+    QByteArray latin = text.toLatin1(); // anything outside Latin-1 becomes '?' and fails below
+    if (latin.startsWith('+')) {
+        latin.remove(0, 1);
+        if (latin.startsWith('-'))
+            return std::nullopt;
+    }
+    qint64 value = 0;
+    const char* end = latin.constData() + latin.size();
+    const auto [last, error] = std::from_chars(latin.constData(), end, value, 10);
+    if (latin.isEmpty() || error != std::errc() || last != end)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace velk

@@ -5,13 +5,18 @@
 namespace velk {
 
 class Battery;
+class Biometrics;
+class Bluetooth;
 class Clock;
 class IdleTimer;
+class FileSystem;
 class KeyValueStore;
+class Location;
 class Screen;
 class Scanners;
 class MemoryStatus;
 class NetworkPath;
+class Nfc;
 class Storage;
 class SystemInfo;
 class Telephony;
@@ -35,6 +40,11 @@ struct Platform {
     std::unique_ptr<NetworkPath> networkPath;
     std::unique_ptr<Telephony> telephony;
     std::unique_ptr<IdleTimer> idleTimer;
+    std::unique_ptr<Bluetooth> bluetooth;
+    std::unique_ptr<Location> location;
+    std::unique_ptr<Nfc> nfc;
+    std::unique_ptr<Biometrics> biometrics;
+    std::unique_ptr<FileSystem> fileSystem;
 };
 
 } // namespace velk

@@ -8,6 +8,8 @@
 
 using velk::AutoRunner;
 using velk::BatteryState;
+using velk::BluetoothState;
+using velk::LocationAuthorizationStatus;
 using velk::TestMethod;
 using velk::TestStatus;
 
@@ -44,9 +46,9 @@ velk::AutoRunSteps withInstantStorageTests() {
     return steps;
 }
 
-// The ids a whole run records, in order (tests 39 and 40 excepted).
-const QList<qint64> recordedInOrder{54, 51, 52, 64, 65, 23, 24, 67, 79, 25, 26, 27, 80,
-                                    77, 78, 42, 62, 48, 46, 60, 61, 47, 59};
+// The ids a whole run records, in order, on a phone without biometric hardware.
+const QList<qint64> recordedInOrder{54, 51, 52, 64, 65, 23, 24, 67, 79, 25, 26, 27, 80, 77, 78, 42,
+                                    62, 48, 46, 60, 61, 47, 59, 43, 63, 68, 57, 45, 44, 39, 40};
 
 // A biometric step that records as the hardware check does on a Face ID phone, and counts its calls.
 velk::AutoRunSteps withFaceIdStep(int& calls) {
@@ -68,14 +70,18 @@ private slots:
     void wholeSequenceInOrder_data() {
         QTest::addColumn<bool>("charging");
         QTest::addColumn<qint64>("waitedMs");
-        QTest::newRow("not charging") << false << qint64(400 + 1200);
-        QTest::newRow("charging") << true << qint64(400 + 5 * 2000 + 1200);
+        // Battery, network path, Bluetooth's first report, the location fix.
+        QTest::newRow("not charging") << false << qint64(400 + 1200 + 250 + 2000);
+        QTest::newRow("charging") << true << qint64(400 + 5 * 2000 + 1200 + 250 + 2000);
     }
     void wholeSequenceInOrder() {
         QFETCH(bool, charging);
         QFETCH(qint64, waitedMs);
         velk::test::RunHarness run;
         run.fake.battery.batteryState = charging ? BatteryState::charging : BatteryState::unplugged;
+        run.fake.bluetooth.setReport(BluetoothState::poweredOn, 100);
+        run.fake.location.status = LocationAuthorizationStatus::authorizedWhenInUse;
+        run.fake.location.setFix(12.4, 1800);
         const auto runner = AutoRunner::create(run.fake.platform());
         QSignalSpy runningChanges(runner.get(), &AutoRunner::runningChanged);
 
@@ -117,10 +123,24 @@ private slots:
                              "60",
                              "61",
                              "47",
-                             "59"};
-        for (const QString& sentence : allSentences.mid(5))
-            expected << "> " + sentence;
+                             "59",
+                             "> " + allSentences[5],
+                             "43",
+                             "63",
+                             "> " + allSentences[6],
+                             "68",
+                             "57",
+                             "45",
+                             "44",
+                             "> " + allSentences[7],
+                             "39",
+                             "40",
+                             "> " + allSentences[8],
+                             "> " + allSentences[9]};
         QCOMPARE(log, expected);
+        QCOMPARE(run.store.results().size(), 31);
+        QCOMPARE(run.store.result(43)->value, QStringLiteral("powered on"));
+        QCOMPARE(run.store.result(44)->value, QString::fromUtf8("fix \u00b112 m"));
         QCOMPARE(runner->lines(), allSentences);
         QVERIFY(!runner->running());
         QCOMPARE(runningChanges.count(), 2);
@@ -184,15 +204,18 @@ private slots:
 
     void secondRunStartsWithAnEmptyList() {
         velk::test::RunHarness run;
+        run.fake.bluetooth.setReport(BluetoothState::poweredOff);
         const auto runner = AutoRunner::create(run.fake.platform(), withInstantStorageTests());
         QCoro::waitFor(runner->runAll(run.store));
         const qint64 firstStamp = run.store.result(54)->ts;
+        QCOMPARE(run.store.result(43)->observation, QStringLiteral("Bluetooth is off: turn it on and run again"));
         run.recordedIds.clear();
 
         QList<qsizetype> sizesSeen;
         connect(runner.get(), &AutoRunner::linesChanged, this, [&] { sizesSeen << runner->lines().size(); });
         run.fake.clock.setNow(run.fake.clock.nowMs() + 60'000);
         run.fake.battery.batteryState = BatteryState::charging; // plugged in between the runs
+        run.fake.bluetooth.setReport(BluetoothState::poweredOn); // and Bluetooth turned on
         QCoro::waitFor(runner->runAll(run.store));
 
         QCOMPARE(sizesSeen.first(), 0);
@@ -200,6 +223,7 @@ private slots:
         QCOMPARE(run.recordedIds, recordedInOrder);
         QVERIFY(run.store.result(54)->ts > firstStamp);
         QCOMPARE(run.store.result(26)->status, TestStatus::pass);
+        QCOMPARE(run.store.result(43)->value, QStringLiteral("powered on"));
         QVERIFY(!runner->running());
     }
 
@@ -250,7 +274,9 @@ private slots:
 
         run.fake.clock.advance(400 + 2000);
         QVERIFY(!watched.expired());
-        run.fake.clock.advance(10'000);
+        // The rest of the charging samples, the network path, Bluetooth (no report: 3 s) and the
+        // location permission (no answer: 6 s).
+        run.fake.clock.advance(8000 + 1200 + 3000 + 6000);
 
         // The run went on to its end, recording everything, then let its runner go.
         QVERIFY(watched.expired());

@@ -1,4 +1,5 @@
 #include "platform/linux/LinuxBattery.h"
+#include "platform/linux/LinuxBluetooth.h"
 #include "platform/linux/LinuxScreen.h"
 #include "platform/linux/LinuxStorage.h"
 #include "platform/linux/LinuxSystemInfo.h"
@@ -297,6 +298,38 @@ private slots:
         QFETCH(bool, rotated);
         QFETCH(QSizeF, pixels);
         QCOMPARE(velk::nativePixelSize(logical, ratio, rotated), pixels);
+    }
+
+    void bluetoothStateFromAdapterAndBlueZ_data() {
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<bool>("poweredOff");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<int>("state"); // -1: nothing reported
+        QTest::newRow("adapter on") << true << false << true << int(velk::BluetoothState::poweredOn);
+        QTest::newRow("adapter off") << true << true << true << int(velk::BluetoothState::poweredOff);
+        QTest::newRow("no adapter at all")
+            << false << true << false << int(velk::BluetoothState::unsupported);
+        QTest::newRow("adapter without BlueZ") << false << true << true << -1;
+    }
+    void bluetoothStateFromAdapterAndBlueZ() {
+        QFETCH(bool, served);
+        QFETCH(bool, poweredOff);
+        QFETCH(bool, listed);
+        QFETCH(int, state);
+        const std::optional<velk::BluetoothState> reported =
+            velk::bluetoothStateFor(served, poweredOff, listed);
+        QCOMPARE(reported ? int(*reported) : -1, state);
+    }
+
+    void bluetoothAdaptersAreListedBySysfs() {
+        QTemporaryDir root;
+        QVERIFY(!velk::bluetoothAdapterListed(root.path()));
+        QVERIFY(QDir(root.path()).mkpath("sys/class/bluetooth"));
+        QVERIFY(!velk::bluetoothAdapterListed(root.path()));
+        // The kernel lists each adapter as a link to its device.
+        QVERIFY(QDir(root.path()).mkpath("sys/devices/hci0"));
+        QVERIFY(QFile::link(root.filePath("sys/devices/hci0"), root.filePath("sys/class/bluetooth/hci0")));
+        QVERIFY(velk::bluetoothAdapterListed(root.path()));
     }
 };
 

@@ -1,7 +1,6 @@
 #include "FakeClock.h"
 
 #include <QTimer>
-
 #include <algorithm>
 #include <limits>
 
@@ -23,6 +22,17 @@ QCoro::Task<> FakeClock::sleep(std::chrono::milliseconds duration) {
     const qint64 ms = std::max<qint64>(0, duration.count());
     m_totalSlept += ms;
     co_await Sleep{this, m_now + ms};
+}
+
+void FakeClock::schedule(qint64 delayMs, QObject* context, std::function<void()> action) {
+    // The task runs on by itself; dropping its handle does not cancel it.
+    runAt(m_now + std::max<qint64>(0, delayMs), context, std::move(action));
+}
+
+QCoro::Task<> FakeClock::runAt(qint64 due, QPointer<QObject> context, std::function<void()> action) {
+    co_await Sleep{this, due};
+    if (context)
+        action();
 }
 
 void FakeClock::setAutoAdvance(bool on) {
@@ -61,9 +71,10 @@ void FakeClock::pump() {
 bool FakeClock::resumeEarliestDueBy(qint64 limit) {
     if (m_waiting.empty())
         return false;
-    const auto earliest = std::min_element(m_waiting.begin(), m_waiting.end(), [](const Waiter& a, const Waiter& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
+    const auto earliest =
+        std::min_element(m_waiting.begin(), m_waiting.end(), [](const Waiter& a, const Waiter& b) {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
     if (earliest->due > limit)
         return false;
     const Waiter waiter = *earliest;

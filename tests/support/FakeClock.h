@@ -3,8 +3,9 @@
 #include "platform/Clock.h"
 
 #include <QObject>
-
+#include <QPointer>
 #include <coroutine>
+#include <functional>
 #include <vector>
 
 namespace velk {
@@ -29,6 +30,10 @@ public:
     // Moves the time forward by `ms`, resuming every sleeper that falls due on the way.
     void advance(qint64 ms);
 
+    // Runs `action` once the time has moved `delayMs` on, unless `context` has gone by then, in
+    // deadline order with the sleepers. Not counted as a sleep: fakes report in virtual time with it.
+    void schedule(qint64 delayMs, QObject* context, std::function<void()> action);
+
     // The sum of every sleep asked for so far, and how many are waiting now.
     qint64 totalSleptMs() const { return m_totalSlept; }
     int waitingCount() const { return int(m_waiting.size()); }
@@ -41,6 +46,7 @@ private:
     };
     struct Sleep;
 
+    QCoro::Task<> runAt(qint64 due, QPointer<QObject> context, std::function<void()> action);
     void enqueue(qint64 due, std::coroutine_handle<> handle);
     void schedulePump();
     void pump();

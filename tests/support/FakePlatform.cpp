@@ -5,8 +5,9 @@ namespace velk {
 namespace {
 
 // Installs `service` in `slot` and hands back the typed fake.
-template <typename Fake, typename Interface> Fake& install(std::unique_ptr<Interface>& slot) {
-    auto fake = std::make_unique<Fake>();
+template <typename Fake, typename Interface, typename... Args>
+Fake& install(std::unique_ptr<Interface>& slot, Args&... args) {
+    auto fake = std::make_unique<Fake>(args...);
     Fake& typed = *fake;
     slot = std::move(fake);
     return typed;
@@ -25,6 +26,11 @@ FakePlatform::FakePlatform()
     , memory(install<FakeMemoryStatus>(m_platform.memory))
     , networkPath(install<FakeNetworkPath>(m_platform.networkPath))
     , telephony(install<FakeTelephony>(m_platform.telephony))
-    , idleTimer(install<FakeIdleTimer>(m_platform.idleTimer)) {}
+    , idleTimer(install<FakeIdleTimer>(m_platform.idleTimer))
+    , bluetooth(install<FakeBluetooth>(m_platform.bluetooth, clock))
+    , location(install<FakeLocation>(m_platform.location, clock))
+    , nfc(install<FakeNfc>(m_platform.nfc))
+    , biometrics(install<FakeBiometrics>(m_platform.biometrics))
+    , fileSystem(install<FakeFileSystem>(m_platform.fileSystem)) {}
 
 } // namespace velk

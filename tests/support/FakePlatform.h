@@ -2,12 +2,17 @@
 
 #include "FakeBattery.h"
 #include "FakeIdleTimer.h"
+#include "FakeBiometrics.h"
+#include "FakeBluetooth.h"
 #include "FakeClock.h"
+#include "FakeFileSystem.h"
 #include "FakeKeyValueStore.h"
-#include "FakeScreen.h"
-#include "FakeScanners.h"
+#include "FakeLocation.h"
 #include "FakeMemoryStatus.h"
 #include "FakeNetworkPath.h"
+#include "FakeNfc.h"
+#include "FakeScanners.h"
+#include "FakeScreen.h"
 #include "FakeStorage.h"
 #include "FakeSystemInfo.h"
 #include "FakeTelephony.h"
@@ -36,6 +41,11 @@ public:
     FakeNetworkPath& networkPath;
     FakeTelephony& telephony;
     FakeIdleTimer& idleTimer;
+    FakeBluetooth& bluetooth;
+    FakeLocation& location;
+    FakeNfc& nfc;
+    FakeBiometrics& biometrics;
+    FakeFileSystem& fileSystem;
 };
 
 } // namespace velk

@@ -1,13 +1,18 @@
 #include "LinuxPlatform.h"
 
 #include "LinuxBattery.h"
+#include "LinuxBiometrics.h"
+#include "LinuxBluetooth.h"
 #include "LinuxClock.h"
 #include "LinuxIdleTimer.h"
+#include "LinuxFileSystem.h"
 #include "LinuxKeyValueStore.h"
-#include "LinuxScreen.h"
-#include "LinuxScanners.h"
+#include "LinuxLocation.h"
 #include "LinuxMemoryStatus.h"
 #include "LinuxNetworkPath.h"
+#include "LinuxNfc.h"
+#include "LinuxScanners.h"
+#include "LinuxScreen.h"
 #include "LinuxStorage.h"
 #include "LinuxSystemInfo.h"
 #include "LinuxTelephony.h"
@@ -27,6 +32,11 @@ Platform makeLinuxPlatform() {
     platform.networkPath = std::make_unique<LinuxNetworkPath>();
     platform.telephony = std::make_unique<LinuxTelephony>();
     platform.idleTimer = std::make_unique<LinuxIdleTimer>();
+    platform.bluetooth = std::make_unique<LinuxBluetooth>();
+    platform.location = std::make_unique<LinuxLocation>();
+    platform.nfc = std::make_unique<LinuxNfc>();
+    platform.biometrics = std::make_unique<LinuxBiometrics>();
+    platform.fileSystem = std::make_unique<LinuxFileSystem>();
     return platform;
 }
 
