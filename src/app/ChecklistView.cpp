@@ -1,0 +1,220 @@
+#include "ChecklistView.h"
+
+#include "Checklist.h"
+#include "ConditionView.h"
+#include "GuidedQCView.h"
+#include "ManualChecklistView.h"
+#include "OperatorView.h"
+#include "components/TestLinks.h"
+#include "panic/PanicAnalysisView.h"
+#include "platform/Platform.h"
+#include "report/QRScannerSheet.h"
+#include "report/ReportView.h"
+#include "results/NetworkClient.h"
+#include "results/ResultStore.h"
+#include "ui/Button.h"
+#include "ui/FormControls.h"
+#include "ui/InsetGroupedList.h"
+#include "ui/Label.h"
+#include "ui/LinkRow.h"
+#include "ui/ListSection.h"
+#include "ui/Sheet.h"
+
+#include <QCoro/QCoroTask>
+#include <QHBoxLayout>
+
+namespace velk {
+
+namespace {
+
+// The screen of a group that has one of its own.
+std::optional<ScreenId> groupScreenId(const QString& group) {
+    static const QHash<QString, ScreenId> screens{
+        {QStringLiteral("Display"), ScreenId::Display},
+        {QStringLiteral("Camera"), ScreenId::Camera},
+        {QStringLiteral("Audio"), ScreenId::Audio},
+        {QStringLiteral("Sensors"), ScreenId::Sensors},
+        {QStringLiteral("Biometrics"), ScreenId::Biometrics},
+        {QStringLiteral("Connectivity"), ScreenId::Connectivity},
+        {QStringLiteral("Battery & Ports"), ScreenId::Power},
+        {QStringLiteral("Storage & Identity"), ScreenId::StorageIdentity},
+    };
+    if (!screenGroups().contains(group) || !screens.contains(group))
+        return std::nullopt;
+    return screens.value(group);
+}
+
+} // namespace
+
+ChecklistView::ChecklistView(const Environment& env, QWidget* parent)
+    : Page(parent)
+    , m_env(env)
+    , m_list(new InsetGroupedList) {
+    setTitle(QStringLiteral("VELK Diagnostics"));
+    addWorkflowSection();
+    addAttentionSection();
+    addGroupSections();
+    addSubmitSection();
+    setContent(m_list);
+
+    connect(&m_env.store, &ResultStore::changed, this, &ChecklistView::refresh);
+    // The field gets the store's code only when it differs, so typing is never disturbed.
+    connect(&m_env.store, &ResultStore::pairingCodeChanged, this, [this] {
+        if (m_code->text() != m_env.store.pairingCode())
+            m_code->setText(m_env.store.pairingCode());
+    });
+    refresh();
+}
+
+ChecklistView::~ChecklistView() = default;
+
+Sheet* ChecklistView::scannerSheet() const {
+    return m_sheet && !m_sheet->isDismissed() ? m_sheet.data() : nullptr;
+}
+
+void ChecklistView::addWorkflowSection() {
+    ListSection* section = m_list->addSection();
+    m_progress = section->addRow(new Label(QString(), TextStyle::subheadline, SystemColor::secondaryLabel));
+
+    auto* guided = new LinkRow(new Label(QStringLiteral("Start guided QC (all tests, step by step)"), TextStyle::headline));
+    guided->setDestination([this] { return new GuidedQCView(m_env, 0); });
+    section->addRow(guided);
+
+    const auto link = [&](const QString& title, std::function<Page*()> destination) {
+        auto* row = section->addRow(new LinkRow(title));
+        row->setDestination(std::move(destination));
+    };
+    link(QStringLiteral("Run automatic tests only"), [this] { return m_env.screen(ScreenId::AutoTests); });
+    link(QStringLiteral("Operator and shop"), [this] { return new OperatorView(m_env); });
+    link(QStringLiteral("Phone condition (cosmetic)"), [this] { return new ConditionView(m_env); });
+    link(QStringLiteral("Panic report analysis (hardware or software?)"),
+         [this] { return new PanicAnalysisView(m_env.fileDialogs); });
+    link(QStringLiteral("Report, PDF and submit"), [this] { return new ReportView(m_env); });
+
+    auto* reset = section->addRow(new Button(QStringLiteral("Start a new phone (clear results)")));
+    reset->setTint(SystemColor::red);
+    connect(reset, &QAbstractButton::clicked, &m_env.store, &ResultStore::resetAll);
+}
+
+void ChecklistView::addAttentionSection() {
+    m_attention = m_list->addSection();
+}
+
+void ChecklistView::addGroupSections() {
+    for (const QString& group : catalogueGroups()) {
+        ListSection* section = m_list->addSection(group);
+        auto* label = new QWidget;
+        auto* row = new QHBoxLayout(label);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new Label(group), 1);
+        auto* count = new Label(QString(), TextStyle::body, SystemColor::secondaryLabel);
+        count->setWordWrap(false);
+        row->addWidget(count);
+        auto* link = section->addRow(new LinkRow(label));
+        link->setDestination([this, group] { return groupScreen(group); });
+        m_groupLinks.insert(group, link);
+        m_groupCounts.insert(group, count);
+    }
+}
+
+void ChecklistView::addSubmitSection() {
+    ListSection* section = m_list->addSection(QStringLiteral("Submit to ") + m_env.network.host());
+
+    m_code = section->addRow(new TextField(QStringLiteral("6-character pairing code from the PC")));
+    m_code->setObjectName(QStringLiteral("pairingCode"));
+    m_code->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
+    m_code->setText(m_env.store.pairingCode());
+    // Typed codes go into the store unsaved; the next save keeps them.
+    connect(m_code, &QLineEdit::textEdited, &m_env.store, &ResultStore::setPairingCode);
+
+    auto* scan = section->addRow(new Button(QStringLiteral("Scan QR code from the PC")));
+    connect(scan, &QAbstractButton::clicked, this, &ChecklistView::presentScanner);
+
+    m_send = section->addRow(new Button(QStringLiteral("Submit all recorded results")));
+    connect(m_send, &QAbstractButton::clicked, this, &ChecklistView::submitAll);
+
+    m_error = section->addRow(new Label(QString(), TextStyle::footnote, SystemColor::red));
+    m_error->hide();
+    m_submittedLine = section->addRow(
+        new Label(QStringLiteral("Submitted. On the PC, in the Devices / Reports page, press 'Sync now' to pull "
+                                 "these results in."),
+                  TextStyle::footnote, SystemColor::green));
+    m_submittedLine->hide();
+}
+
+void ChecklistView::refresh() {
+    const ResultStore& store = m_env.store;
+    m_progress->setText(progressLine(store));
+    refreshAttention();
+    for (const QString& group : catalogueGroups()) {
+        const GroupProgress progress = groupProgress(store, group);
+        Label* count = m_groupCounts.value(group);
+        count->setText(progress.text());
+        count->setColor(progress.complete() ? SystemColor::green : SystemColor::secondaryLabel);
+    }
+    m_send->setEnabled(!m_submitting && store.doneCount() > 0);
+}
+
+void ChecklistView::refreshAttention() {
+    const QList<QTest> tests = needsAttention(m_env.store);
+    m_attention->setVisible(showsNeedsAttention(m_env.store));
+    m_attention->setHeader(needsAttentionHeader(tests.size()));
+    QList<qint64> ids;
+    for (const QTest& test : tests)
+        ids.append(test.id);
+    if (ids == m_attentionIds)
+        return;
+    // The rows follow their own tests; only a change of the list itself rebuilds them.
+    m_attentionIds = ids;
+    m_attention->clearRows();
+    for (const QTest& test : tests)
+        m_attention->addRow(new TestRowLink(m_env, test));
+}
+
+Page* ChecklistView::groupScreen(const QString& group) const {
+    if (const std::optional<ScreenId> id = groupScreenId(group))
+        return m_env.screen(*id);
+    return new ManualChecklistView(m_env, group);
+}
+
+void ChecklistView::presentScanner() {
+    if (scannerSheet())
+        return;
+    QPointer<ChecklistView> self(this);
+    auto* scanner = new QRScannerSheet(*m_env.platform.scanners, [self](const QString& code) {
+        if (!self)
+            return;
+        // A scanned code is saved at once.
+        self->m_env.store.setPairingCode(code);
+        self->m_env.store.save();
+        if (Sheet* sheet = self->scannerSheet())
+            sheet->dismiss();
+    });
+    m_sheet = Sheet::present(this, scanner);
+}
+
+void ChecklistView::submitAll() {
+    if (m_submitting)
+        return;
+    m_error->hide();
+    setSubmitting(true);
+    // This send leaves the store's own submitted flag alone and saves nothing.
+    QCoro::connect(m_env.network.submit(m_env.store.pairingCode(), m_env.store.payload()), this,
+                   [this](const std::optional<SubmitError>& error) {
+                       if (error) {
+                           m_error->setText(error->description());
+                           m_error->show();
+                       } else {
+                           m_submittedLine->show();
+                       }
+                       setSubmitting(false);
+                   });
+}
+
+void ChecklistView::setSubmitting(bool submitting) {
+    m_submitting = submitting;
+    m_send->setText(submitting ? QStringLiteral("Submitting...") : QStringLiteral("Submit all recorded results"));
+    m_send->setEnabled(!submitting && m_env.store.doneCount() > 0);
+}
+
+} // namespace velk

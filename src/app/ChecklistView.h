@@ -1,0 +1,66 @@
+#pragma once
+
+#include "results/Environment.h"
+#include "ui/Page.h"
+
+#include <QHash>
+#include <QPointer>
+
+namespace velk {
+
+class Button;
+class Label;
+class LinkRow;
+class ListSection;
+class Sheet;
+class TextField;
+
+// The home screen: how many tests have a result, the workflow links, the tests that need
+// attention, one entry per test group with its progress, and a send of every result to the
+// results server with the PC's pairing code.
+class ChecklistView final : public Page {
+    Q_OBJECT
+
+public:
+    explicit ChecklistView(const Environment& env, QWidget* parent = nullptr);
+    ~ChecklistView() override;
+
+    Label* progressLabel() const { return m_progress; }
+    ListSection* attentionSection() const { return m_attention; }
+    LinkRow* groupLink(const QString& group) const { return m_groupLinks.value(group); }
+    Label* groupCount(const QString& group) const { return m_groupCounts.value(group); }
+    TextField* codeField() const { return m_code; }
+    Button* sendButton() const { return m_send; }
+    Label* errorLabel() const { return m_error; }
+    Label* submittedLabel() const { return m_submittedLine; }
+    Sheet* scannerSheet() const;
+    bool isSubmitting() const { return m_submitting; }
+
+private:
+    void addWorkflowSection();
+    void addAttentionSection();
+    void addGroupSections();
+    void addSubmitSection();
+    void refresh();
+    void refreshAttention();
+    Page* groupScreen(const QString& group) const;
+    void presentScanner();
+    void submitAll();
+    void setSubmitting(bool submitting);
+
+    Environment m_env;
+    class InsetGroupedList* m_list;
+    Label* m_progress = nullptr;
+    ListSection* m_attention = nullptr;
+    QList<qint64> m_attentionIds;
+    QHash<QString, LinkRow*> m_groupLinks;
+    QHash<QString, Label*> m_groupCounts;
+    TextField* m_code = nullptr;
+    Button* m_send = nullptr;
+    Label* m_error = nullptr;
+    Label* m_submittedLine = nullptr;
+    QPointer<Sheet> m_sheet;
+    bool m_submitting = false;
+};
+
+} // namespace velk
