@@ -16,7 +16,8 @@ int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const std::optional<QString> selector = velk::launchScreen(qEnvironmentVariable("VELK_SCREEN"), arguments);
+    const std::optional<QString> selector =
+        velk::launchScreen(qEnvironmentVariable("VELK_SCREEN"), arguments);
 
     QApplication::setApplicationName(QStringLiteral("velk-diagnostics"));
     QApplication::setApplicationDisplayName(QStringLiteral("VELK Diagnostics"));
@@ -26,7 +27,8 @@ int main(int argc, char* argv[]) {
     velk::Platform platform = velk::makeLinuxPlatform();
     velk::ResultStore store(platform);
     velk::QtFileDialogs fileDialogs;
-    const velk::Environment env{store, platform, velk::NetworkClient::shared(), fileDialogs, velk::makeAppScreen};
+    const velk::Environment env{store, platform, velk::NetworkClient::shared(), fileDialogs,
+                                velk::makeAppScreen};
 
     velk::RootView window(env, selector);
     window.setWindowTitle(QStringLiteral("VELK Diagnostics"));

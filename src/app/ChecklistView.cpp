@@ -8,7 +8,7 @@
 #include "components/TestLinks.h"
 #include "panic/PanicAnalysisView.h"
 #include "platform/Platform.h"
-#include "report/QRScannerSheet.h"
+#include "report/PairingCodeRows.h"
 #include "report/ReportView.h"
 #include "results/NetworkClient.h"
 #include "results/ResultStore.h"
@@ -58,25 +58,25 @@ ChecklistView::ChecklistView(const Environment& env, QWidget* parent)
     setContent(m_list);
 
     connect(&m_env.store, &ResultStore::changed, this, &ChecklistView::refresh);
-    // The field gets the store's code only when it differs, so typing is never disturbed.
-    connect(&m_env.store, &ResultStore::pairingCodeChanged, this, [this] {
-        if (m_code->text() != m_env.store.pairingCode())
-            m_code->setText(m_env.store.pairingCode());
-    });
     refresh();
 }
 
 ChecklistView::~ChecklistView() = default;
 
+TextField* ChecklistView::codeField() const {
+    return m_pairing->field();
+}
+
 Sheet* ChecklistView::scannerSheet() const {
-    return m_sheet && !m_sheet->isDismissed() ? m_sheet.data() : nullptr;
+    return m_pairing->scannerSheet();
 }
 
 void ChecklistView::addWorkflowSection() {
     ListSection* section = m_list->addSection();
     m_progress = section->addRow(new Label(QString(), TextStyle::subheadline, SystemColor::secondaryLabel));
 
-    auto* guided = new LinkRow(new Label(QStringLiteral("Start guided QC (all tests, step by step)"), TextStyle::headline));
+    auto* guided = new LinkRow(
+        new Label(QStringLiteral("Start guided QC (all tests, step by step)"), TextStyle::headline));
     guided->setDestination([this] { return new GuidedQCView(m_env, 0); });
     section->addRow(guided);
 
@@ -120,25 +120,18 @@ void ChecklistView::addGroupSections() {
 void ChecklistView::addSubmitSection() {
     ListSection* section = m_list->addSection(QStringLiteral("Submit to ") + m_env.network.host());
 
-    m_code = section->addRow(new TextField(QStringLiteral("6-character pairing code from the PC")));
-    m_code->setObjectName(QStringLiteral("pairingCode"));
-    m_code->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
-    m_code->setText(m_env.store.pairingCode());
-    // Typed codes go into the store unsaved; the next save keeps them.
-    connect(m_code, &QLineEdit::textEdited, &m_env.store, &ResultStore::setPairingCode);
-
-    auto* scan = section->addRow(new Button(QStringLiteral("Scan QR code from the PC")));
-    connect(scan, &QAbstractButton::clicked, this, &ChecklistView::presentScanner);
+    m_pairing =
+        new PairingCodeRows(m_env, section, QStringLiteral("6-character pairing code from the PC"), this);
 
     m_send = section->addRow(new Button(QStringLiteral("Submit all recorded results")));
     connect(m_send, &QAbstractButton::clicked, this, &ChecklistView::submitAll);
 
     m_error = section->addRow(new Label(QString(), TextStyle::footnote, SystemColor::red));
     m_error->hide();
-    m_submittedLine = section->addRow(
-        new Label(QStringLiteral("Submitted. On the PC, in the Devices / Reports page, press 'Sync now' to pull "
-                                 "these results in."),
-                  TextStyle::footnote, SystemColor::green));
+    m_submittedLine = section->addRow(new Label(
+        QStringLiteral("Submitted. On the PC, in the Devices / Reports page, press 'Sync now' to pull "
+                       "these results in."),
+        TextStyle::footnote, SystemColor::green));
     m_submittedLine->hide();
 }
 
@@ -177,22 +170,6 @@ Page* ChecklistView::groupScreen(const QString& group) const {
     return new ManualChecklistView(m_env, group);
 }
 
-void ChecklistView::presentScanner() {
-    if (scannerSheet())
-        return;
-    QPointer<ChecklistView> self(this);
-    auto* scanner = new QRScannerSheet(*m_env.platform.scanners, [self](const QString& code) {
-        if (!self)
-            return;
-        // A scanned code is saved at once.
-        self->m_env.store.setPairingCode(code);
-        self->m_env.store.save();
-        if (Sheet* sheet = self->scannerSheet())
-            sheet->dismiss();
-    });
-    m_sheet = Sheet::present(this, scanner);
-}
-
 void ChecklistView::submitAll() {
     if (m_submitting)
         return;
@@ -213,7 +190,8 @@ void ChecklistView::submitAll() {
 
 void ChecklistView::setSubmitting(bool submitting) {
     m_submitting = submitting;
-    m_send->setText(submitting ? QStringLiteral("Submitting...") : QStringLiteral("Submit all recorded results"));
+    m_send->setText(submitting ? QStringLiteral("Submitting...")
+                               : QStringLiteral("Submit all recorded results"));
     m_send->setEnabled(!submitting && m_env.store.doneCount() > 0);
 }
 

@@ -12,6 +12,7 @@ class Button;
 class Label;
 class LinkRow;
 class ListSection;
+class PairingCodeRows;
 class Sheet;
 class TextField;
 
@@ -29,7 +30,7 @@ public:
     ListSection* attentionSection() const { return m_attention; }
     LinkRow* groupLink(const QString& group) const { return m_groupLinks.value(group); }
     Label* groupCount(const QString& group) const { return m_groupCounts.value(group); }
-    TextField* codeField() const { return m_code; }
+    TextField* codeField() const;
     Button* sendButton() const { return m_send; }
     Label* errorLabel() const { return m_error; }
     Label* submittedLabel() const { return m_submittedLine; }
@@ -44,7 +45,6 @@ private:
     void refresh();
     void refreshAttention();
     Page* groupScreen(const QString& group) const;
-    void presentScanner();
     void submitAll();
     void setSubmitting(bool submitting);
 
@@ -55,11 +55,10 @@ private:
     QList<qint64> m_attentionIds;
     QHash<QString, LinkRow*> m_groupLinks;
     QHash<QString, Label*> m_groupCounts;
-    TextField* m_code = nullptr;
+    PairingCodeRows* m_pairing = nullptr;
     Button* m_send = nullptr;
     Label* m_error = nullptr;
     Label* m_submittedLine = nullptr;
-    QPointer<Sheet> m_sheet;
     bool m_submitting = false;
 };
 

@@ -74,9 +74,11 @@ std::optional<StepStatusLine> stepStatusLine(const ResultStore& store, const Gui
     const QList<qint64> open = openTests(store, step);
     const QString total = QString::number(step.ids.size());
     if (open.isEmpty())
-        return StepStatusLine{QStringLiteral("All ") + total + QStringLiteral(" tests of this step have a result."), true};
+        return StepStatusLine{
+            QStringLiteral("All ") + total + QStringLiteral(" tests of this step have a result."), true};
     const QString done = QString::number(step.ids.size() - open.size());
-    return StepStatusLine{done + QStringLiteral(" of ") + total + QStringLiteral(" done. Open: ") + openNames(store, open),
+    return StepStatusLine{done + QStringLiteral(" of ") + total + QStringLiteral(" done. Open: ") +
+                              openNames(store, open),
                           false};
 }
 
@@ -86,8 +88,9 @@ QString openTestsTitle(qsizetype openCount) {
 
 QString openTestsMessage(const ResultStore& store, const QList<qint64>& open) {
     return QStringLiteral("Open: ") + openNames(store, open) +
-           QStringLiteral(".\n\nOpen tests stay empty in the report and the phone cannot be graded until they are "
-                          "done or marked N/A.");
+           QStringLiteral(
+               ".\n\nOpen tests stay empty in the report and the phone cannot be graded until they are "
+               "done or marked N/A.");
 }
 
 } // namespace velk

@@ -1,7 +1,6 @@
 #include "LaunchSelector.h"
 
 #include <QHash>
-
 #include <algorithm>
 
 namespace velk {
@@ -18,8 +17,9 @@ int guidedStep(QStringView rest) {
     QStringView digits = rest;
     if (digits.front() == QLatin1Char('+') || digits.front() == QLatin1Char('-'))
         digits = digits.mid(1);
-    if (digits.isEmpty() ||
-        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        }))
         return 0;
     bool ok = false;
     const qint64 number = rest.toLongLong(&ok);

@@ -6,7 +6,6 @@
 #include "ui/Page.h"
 
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <initializer_list>
 
@@ -52,7 +51,8 @@ ScreenId testScreen(qint64 testId) {
     if (group == QLatin1String("Connectivity"))
         return among(testId, {49, 50, 72}) ? ScreenId::Connectivity : ScreenId::AutoTests;
     if (group == QLatin1String("Battery & Ports"))
-        return among(testId, {24, 26, 28, 30, 31, 32, 66, 67, 73, 79, 80}) ? ScreenId::Power : ScreenId::AutoTests;
+        return among(testId, {24, 26, 28, 30, 31, 32, 66, 67, 73, 79, 80}) ? ScreenId::Power
+                                                                           : ScreenId::AutoTests;
     if (group == QLatin1String("Cosmetic"))
         return testId == 58 ? ScreenId::Condition : ScreenId::CosmeticSecurity;
     if (group == QLatin1String("Security"))
@@ -68,14 +68,16 @@ QString testRowHint(std::optional<TestStatus> status) {
     return {};
 }
 
-TestLink::TestLink(const Environment& env, const QTest& test, std::function<Page*()> destination, QWidget* parent)
+TestLink::TestLink(const Environment& env, const QTest& test, std::function<Page*()> destination,
+                   QWidget* parent)
     : LinkRow(new ResultLine(test, env.store), parent)
     , m_line(static_cast<ResultLine*>(content())) {
     setDestination(std::move(destination));
 }
 
 TestRowLink::TestRowLink(const Environment& env, const QTest& test, QWidget* parent)
-    : LinkRow(rowContent(new ResultLine(test, env.store), new Label(QString(), TextStyle::caption2, SystemColor::orange)),
+    : LinkRow(rowContent(new ResultLine(test, env.store),
+                         new Label(QString(), TextStyle::caption2, SystemColor::orange)),
               parent)
     , m_env(env)
     , m_test(test)

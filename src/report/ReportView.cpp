@@ -1,6 +1,6 @@
 #include "ReportView.h"
 
-#include "QRScannerSheet.h"
+#include "PairingCodeRows.h"
 #include "ReportPDF.h"
 #include "ReportSummary.h"
 #include "SendResults.h"
@@ -68,20 +68,19 @@ ReportView::ReportView(const Environment& env, QWidget* parent)
     addGroupSections();
     setContent(m_list);
 
-    // Rows follow the store by themselves; the rest is refreshed here. The code field is only
-    // ever given a new text when the store's code differs from what it shows.
+    // Rows follow the store by themselves; the rest is refreshed here.
     connect(&m_env.store, &ResultStore::changed, this, &ReportView::refresh);
-    connect(&m_env.store, &ResultStore::pairingCodeChanged, this, [this] {
-        if (m_code->text() != m_env.store.pairingCode())
-            m_code->setText(m_env.store.pairingCode());
-    });
     refresh();
 }
 
 ReportView::~ReportView() = default;
 
+TextField* ReportView::codeField() const {
+    return m_pairing->field();
+}
+
 Sheet* ReportView::scannerSheet() const {
-    return m_sheet && !m_sheet->isDismissed() ? m_sheet.data() : nullptr;
+    return m_pairing->scannerSheet();
 }
 
 void ReportView::addSummarySection() {
@@ -121,15 +120,8 @@ void ReportView::addShareSection() {
 void ReportView::addSubmitSection() {
     ListSection* section = m_list->addSection(QStringLiteral("Submit to ") + m_env.network.host());
 
-    m_code = section->addRow(new TextField(QStringLiteral("6-character code from the PC (Pair phone)")));
-    m_code->setObjectName(QStringLiteral("pairingCode"));
-    m_code->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
-    m_code->setText(m_env.store.pairingCode());
-    // What is typed goes into the store unsaved; the next save keeps it.
-    connect(m_code, &QLineEdit::textEdited, &m_env.store, &ResultStore::setPairingCode);
-
-    auto* scan = section->addRow(new Button(QStringLiteral("Scan QR code from the PC")));
-    connect(scan, &QAbstractButton::clicked, this, &ReportView::presentScanner);
+    m_pairing = new PairingCodeRows(m_env, section,
+                                    QStringLiteral("6-character code from the PC (Pair phone)"), this);
 
     m_send = section->addRow(new Button(QStringLiteral("Send results now"), ButtonStyle::borderedProminent));
     connect(m_send, &QAbstractButton::clicked, this, &ReportView::send);
@@ -184,24 +176,6 @@ void ReportView::createPdf() {
     m_pdf = ReportPDF::make(m_env.store, reportSummary(m_env.store).text, m_env.platform);
     m_share->setFile(m_pdf.value_or(QString()));
     m_share->setVisible(m_pdf.has_value());
-}
-
-void ReportView::presentScanner() {
-    if (scannerSheet())
-        return;
-    QPointer<ReportView> self(this);
-    auto* scanner = new QRScannerSheet(*m_env.platform.scanners, [self](const QString& code) {
-        if (self)
-            self->acceptScannedCode(code);
-    });
-    m_sheet = Sheet::present(this, scanner);
-}
-
-void ReportView::acceptScannedCode(const QString& code) {
-    m_env.store.setPairingCode(code);
-    m_env.store.save();
-    if (Sheet* sheet = scannerSheet())
-        sheet->dismiss();
 }
 
 void ReportView::send() {

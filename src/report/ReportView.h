@@ -14,6 +14,7 @@ class CountChipView;
 class InsetGroupedList;
 class Label;
 class ListSection;
+class PairingCodeRows;
 class ShareLink;
 class Sheet;
 class TextField;
@@ -38,7 +39,7 @@ public:
     const std::optional<QString>& pdfFile() const { return m_pdf; }
 
     Label* summaryLabel() const { return m_summary; }
-    TextField* codeField() const { return m_code; }
+    TextField* codeField() const;
     Button* sendButton() const { return m_send; }
     // The outcome of the last send; hidden while there is none.
     Label* messageLabel() const { return m_message; }
@@ -56,8 +57,6 @@ private:
     void refresh();
     void showSection(ListSection* section, const TestSection& content);
     void createPdf();
-    void presentScanner();
-    void acceptScannedCode(const QString& code);
     void send();
     void showSendOutcome(const SendOutcome& outcome);
     void setSending(bool sending);
@@ -75,10 +74,9 @@ private:
     // The test ids each attention section shows now, so its rows are rebuilt only when they change.
     QHash<ListSection*, QList<qint64>> m_shownIds;
     ShareLink* m_share = nullptr;
-    TextField* m_code = nullptr;
+    PairingCodeRows* m_pairing = nullptr;
     Button* m_send = nullptr;
     Label* m_message = nullptr;
-    QPointer<Sheet> m_sheet;
     std::optional<QString> m_pdf;
     bool m_sending = false;
 };

@@ -30,7 +30,8 @@ private slots:
         t.store.record(1, TestStatus::pass);
         QCOMPARE(velk::progressLine(t.store), QStringLiteral("1 of 78 tests recorded"));
         QCOMPARE(velk::needsAttention(t.store).size(), 77);
-        QCOMPARE(velk::needsAttentionHeader(77), QStringLiteral("Needs attention (77): open, CHECK or failed. Tap to test"));
+        QCOMPARE(velk::needsAttentionHeader(77),
+                 QStringLiteral("Needs attention (77): open, CHECK or failed. Tap to test"));
 
         t.store.record(2, TestStatus::na);
         t.store.record(3, TestStatus::unsupported);
@@ -54,11 +55,13 @@ private slots:
         velk::TestEnvironment t;
         velk::ChecklistView home(t.env);
         QCOMPARE(home.groupCount(QStringLiteral("Display"))->text(), QStringLiteral("0/12"));
-        QCOMPARE(home.groupCount(QStringLiteral("Display"))->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+        QCOMPARE(home.groupCount(QStringLiteral("Display"))->textColor(),
+                 velk::color(velk::SystemColor::secondaryLabel));
         t.store.record(39, TestStatus::fail);
         t.store.record(40, TestStatus::na);
         QCOMPARE(home.groupCount(QStringLiteral("Biometrics"))->text(), QStringLiteral("2/2"));
-        QCOMPARE(home.groupCount(QStringLiteral("Biometrics"))->textColor(), velk::color(velk::SystemColor::green));
+        QCOMPARE(home.groupCount(QStringLiteral("Biometrics"))->textColor(),
+                 velk::color(velk::SystemColor::green));
         QVERIFY(home.attentionSection()->isVisibleTo(&home));
         QCOMPARE(home.attentionSection()->rowCount(), 77);
 
@@ -74,11 +77,16 @@ private slots:
     void groupLinksOpenTheirScreens_data() {
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("title");
-        QTest::newRow("Display") << "Display" << "Display";
-        QTest::newRow("Battery & Ports") << "Battery & Ports" << "Battery & ports";
-        QTest::newRow("Storage & Identity") << "Storage & Identity" << "Storage & identity";
-        QTest::newRow("Cosmetic") << "Cosmetic" << "Cosmetic";
-        QTest::newRow("Security") << "Security" << "Security";
+        QTest::newRow("Display") << "Display"
+                                 << "Display";
+        QTest::newRow("Battery & Ports") << "Battery & Ports"
+                                         << "Battery & ports";
+        QTest::newRow("Storage & Identity") << "Storage & Identity"
+                                            << "Storage & identity";
+        QTest::newRow("Cosmetic") << "Cosmetic"
+                                  << "Cosmetic";
+        QTest::newRow("Security") << "Security"
+                                  << "Security";
     }
     void groupLinksOpenTheirScreens() {
         QFETCH(QString, group);
@@ -97,7 +105,8 @@ private slots:
     void sendShowsItsOwnTexts() {
         const auto server = velk::test::HttpsTestServer::start();
         QVERIFY(server);
-        velk::TestEnvironment t(std::make_unique<velk::NetworkClient>(server->url(), QList{server->caCertificate()}));
+        velk::TestEnvironment t(
+            std::make_unique<velk::NetworkClient>(server->url(), QList{server->caCertificate()}));
         velk::ChecklistView home(t.env);
         QVERIFY(!home.sendButton()->isEnabled()); // nothing recorded yet
         t.store.record(1, TestStatus::pass);
@@ -131,7 +140,8 @@ private slots:
         server->setReply(500, "<html>oops</html>");
         home.sendButton()->click();
         QVERIFY(velk::test::waitUntil([&] { return !home.isSubmitting(); }));
-        QCOMPARE(home.errorLabel()->text(), t.env.network.host() + QStringLiteral(" said 500: unknown error"));
+        QCOMPARE(home.errorLabel()->text(),
+                 t.env.network.host() + QStringLiteral(" said 500: unknown error"));
         QVERIFY(!home.submittedLabel()->isHidden());
         QCOMPARE(home.sendButton()->text(), QStringLiteral("Submit all recorded results"));
     }
@@ -148,9 +158,11 @@ private slots:
                 button->click();
         }
         QVERIFY(home.scannerSheet());
-        QVERIFY(velk::test::waitUntil([&] { return t.fake.scanners.latest() && t.fake.scanners.latest()->isScanning(); }));
+        QVERIFY(velk::test::waitUntil(
+            [&] { return t.fake.scanners.latest() && t.fake.scanners.latest()->isScanning(); }));
         const int syncs = t.fake.settings.syncCount();
-        t.fake.scanners.latest()->pushAdded({velk::ScannedItem::barcode(QStringLiteral("https://pc.local/pair?code=zx81ab"), "QRCode")});
+        t.fake.scanners.latest()->pushAdded(
+            {velk::ScannedItem::barcode(QStringLiteral("https://pc.local/pair?code=zx81ab"), "QRCode")});
         QCOMPARE(t.store.pairingCode(), QStringLiteral("ZX81AB"));
         QCOMPARE(home.codeField()->text(), QStringLiteral("ZX81AB"));
         QCOMPARE(t.fake.settings.syncCount(), syncs + 1);

@@ -1,6 +1,6 @@
+#include "app/AppScreens.h"
 #include "app/GuidedQCView.h"
 #include "app/GuidedSteps.h"
-#include "app/AppScreens.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
 #include "ui/Alert.h"
@@ -32,10 +32,20 @@ class TestGuidedQC : public QObject {
 
 private slots:
     void stepsInOrderWithTheirTests() {
-        const QStringList titles{"Operator and shop", "IMEI (type or scan)", "Automatic tests", "Display and touch",
-                                 "Camera", "Audio, mic and vibration", "Sensors and rotation", "Face ID / Touch ID",
-                                 "Connectivity, calls and SMS", "Battery, charging and buttons", "Storage and identity",
-                                 "Phone condition and parts", "Cosmetic and security checks", "Report and submit"};
+        const QStringList titles{"Operator and shop",
+                                 "IMEI (type or scan)",
+                                 "Automatic tests",
+                                 "Display and touch",
+                                 "Camera",
+                                 "Audio, mic and vibration",
+                                 "Sensors and rotation",
+                                 "Face ID / Touch ID",
+                                 "Connectivity, calls and SMS",
+                                 "Battery, charging and buttons",
+                                 "Storage and identity",
+                                 "Phone condition and parts",
+                                 "Cosmetic and security checks",
+                                 "Report and submit"};
         const auto& steps = velk::guidedSteps();
         QCOMPARE(steps.size(), 14);
         for (int i = 0; i < 14; ++i) {
@@ -58,15 +68,19 @@ private slots:
         t.store.record(26, TestStatus::fail);
         const auto line = velk::stepStatusLine(t.store, power);
         QVERIFY(line && !line->allDone);
-        QVERIFY(line->text.startsWith(QStringLiteral("1 of 11 done. Open: Battery health (OS-reported), Wireless charging, ")));
+        QVERIFY(line->text.startsWith(
+            QStringLiteral("1 of 11 done. Open: Battery health (OS-reported), Wireless charging, ")));
         QVERIFY(!velk::stepStatusLine(t.store, velk::guidedSteps()[0]));
 
         recordAll(t.store, power.ids, TestStatus::na);
-        QCOMPARE(velk::stepStatusLine(t.store, power)->text, QStringLiteral("All 11 tests of this step have a result."));
+        QCOMPARE(velk::stepStatusLine(t.store, power)->text,
+                 QStringLiteral("All 11 tests of this step have a result."));
         QCOMPARE(velk::openTestsTitle(3), QStringLiteral("3 test(s) of this step are still open"));
-        QCOMPARE(velk::openTestsMessage(t.store, {58, 81}),
-                 QStringLiteral("Open: Cosmetic condition inspection, LCD panel: original or copy.\n\nOpen tests stay "
-                                "empty in the report and the phone cannot be graded until they are done or marked N/A."));
+        QCOMPARE(
+            velk::openTestsMessage(t.store, {58, 81}),
+            QStringLiteral(
+                "Open: Cosmetic condition inspection, LCD panel: original or copy.\n\nOpen tests stay "
+                "empty in the report and the phone cannot be graded until they are done or marked N/A."));
     }
 
     void nextAsksBeforeLeavingOpenTests() {
@@ -75,7 +89,9 @@ private slots:
         velk::GuidedQCView flow(t.env, 11);
         flow.resize(390, 844);
         flow.show();
-        QCOMPARE(flow.statusLine()->text(), QStringLiteral("0 of 2 done. Open: Cosmetic condition inspection, LCD panel: original or copy"));
+        QCOMPARE(
+            flow.statusLine()->text(),
+            QStringLiteral("0 of 2 done. Open: Cosmetic condition inspection, LCD panel: original or copy"));
 
         flow.nextButton()->click();
         velk::Alert* alert = openAlert(&flow);

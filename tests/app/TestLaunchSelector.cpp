@@ -23,12 +23,15 @@ private slots:
         QTest::newRow("environment wins")
             << "display" << QStringList{app, "-velkScreen", "camera"} << std::optional<QString>("display");
         QTest::newRow("first occurrence")
-            << "" << QStringList{app, "-velkScreen", "audio", "-velkScreen", "camera"} << std::optional<QString>("audio");
+            << "" << QStringList{app, "-velkScreen", "audio", "-velkScreen", "camera"}
+            << std::optional<QString>("audio");
         QTest::newRow("flag last") << "" << QStringList{app, "-velkScreen"} << std::optional<QString>();
-        QTest::newRow("empty argument") << "" << QStringList{app, "-velkScreen", ""} << std::optional<QString>("");
+        QTest::newRow("empty argument")
+            << "" << QStringList{app, "-velkScreen", ""} << std::optional<QString>("");
         QTest::newRow("argument looking like a flag")
             << "" << QStringList{app, "-velkScreen", "-x"} << std::optional<QString>("-x");
-        QTest::newRow("flag is exact") << "" << QStringList{app, "-velkscreen", "audio"} << std::optional<QString>();
+        QTest::newRow("flag is exact")
+            << "" << QStringList{app, "-velkscreen", "audio"} << std::optional<QString>();
     }
     void selectorComesFromTheEnvironmentThenTheArguments() {
         QFETCH(QString, environment);
@@ -52,7 +55,8 @@ private slots:
         QTest::newRow("guided sign only") << "guided+" << int(LaunchTarget::Guided) << 0;
         QTest::newRow("guided negative: nearest") << "guided-3" << int(LaunchTarget::Guided) << 0;
         QTest::newRow("guided too far: nearest") << "guided99" << int(LaunchTarget::Guided) << 13;
-        QTest::newRow("guided past 64 bits") << "guided99999999999999999999" << int(LaunchTarget::Guided) << 0;
+        QTest::newRow("guided past 64 bits")
+            << "guided99999999999999999999" << int(LaunchTarget::Guided) << 0;
         QTest::newRow("Guided capital") << "Guided" << int(LaunchTarget::AutoTests) << 0;
         QTest::newRow("GUIDED") << "GUIDED" << int(LaunchTarget::AutoTests) << 0;
         QTest::newRow("display") << "display" << int(LaunchTarget::Display) << 0;

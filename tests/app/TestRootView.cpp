@@ -50,21 +50,36 @@ private slots:
     void launchScreensByTarget_data() {
         QTest::addColumn<QString>("selector");
         QTest::addColumn<QString>("title");
-        QTest::newRow("guided5") << "guided5" << "Guided QC";
-        QTest::newRow("display") << "display" << "Display";
-        QTest::newRow("audio") << "audio" << "Audio";
-        QTest::newRow("sensors") << "sensors" << "Sensors";
-        QTest::newRow("biometrics") << "biometrics" << "Biometrics";
-        QTest::newRow("connectivity") << "connectivity" << "Connectivity";
-        QTest::newRow("power") << "power" << "Battery & ports";
-        QTest::newRow("condition") << "condition" << "Phone condition";
-        QTest::newRow("panic") << "panic" << "Panic report analysis";
-        QTest::newRow("report") << "report" << "Report";
-        QTest::newRow("auto") << "auto" << "Automatic tests";
-        QTest::newRow("operator") << "operator" << "Operator";
-        QTest::newRow("cosmetic") << "cosmetic" << "Cosmetic & security";
-        QTest::newRow("unknown") << "storage" << "Automatic tests";
-        QTest::newRow("empty") << "" << "Automatic tests";
+        QTest::newRow("guided5") << "guided5"
+                                 << "Guided QC";
+        QTest::newRow("display") << "display"
+                                 << "Display";
+        QTest::newRow("audio") << "audio"
+                               << "Audio";
+        QTest::newRow("sensors") << "sensors"
+                                 << "Sensors";
+        QTest::newRow("biometrics") << "biometrics"
+                                    << "Biometrics";
+        QTest::newRow("connectivity") << "connectivity"
+                                      << "Connectivity";
+        QTest::newRow("power") << "power"
+                               << "Battery & ports";
+        QTest::newRow("condition") << "condition"
+                                   << "Phone condition";
+        QTest::newRow("panic") << "panic"
+                               << "Panic report analysis";
+        QTest::newRow("report") << "report"
+                                << "Report";
+        QTest::newRow("auto") << "auto"
+                              << "Automatic tests";
+        QTest::newRow("operator") << "operator"
+                                  << "Operator";
+        QTest::newRow("cosmetic") << "cosmetic"
+                                  << "Cosmetic & security";
+        QTest::newRow("unknown") << "storage"
+                                 << "Automatic tests";
+        QTest::newRow("empty") << ""
+                               << "Automatic tests";
     }
     void launchScreensByTarget() {
         QFETCH(QString, selector);

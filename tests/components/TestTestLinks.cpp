@@ -38,8 +38,8 @@ private slots:
             {ScreenId::Power, {24, 26, 28, 30, 31, 32, 66, 67, 73, 79, 80}},
             {ScreenId::Condition, {58}},
             {ScreenId::CosmeticSecurity, {74, 75, 82}},
-            {ScreenId::AutoTests, {23, 25, 27, 42, 43, 44, 45, 46, 47, 48, 51, 52, 54, 55, 57, 59,
-                                   60, 61, 62, 63, 64, 65, 68, 70, 77, 78}},
+            {ScreenId::AutoTests, {23, 25, 27, 42, 43, 44, 45, 46, 47, 48, 51, 52, 54,
+                                   55, 57, 59, 60, 61, 62, 63, 64, 65, 68, 70, 77, 78}},
         };
         QMap<ScreenId, QList<qint64>> routed;
         for (const velk::QTest& test : velk::catalogue())
@@ -102,10 +102,13 @@ private slots:
         auto* home = new velk::Page;
         velk::NavigationStack stack(home);
         int made = 0;
-        auto* link = new velk::TestLink(t.env, *velk::catalogueTest(17), [&made] {
-            ++made;
-            return new velk::Page;
-        }, home);
+        auto* link = new velk::TestLink(
+            t.env, *velk::catalogueTest(17),
+            [&made] {
+                ++made;
+                return new velk::Page;
+            },
+            home);
         QVERIFY(link->isLinkEnabled());
         link->click();
         QCOMPARE(made, 1);

@@ -35,7 +35,8 @@ void LinuxIdleTimer::setDisabled(bool disabled) {
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
             m_cookie = reply.arguments().constFirst().toUInt();
     } else if (!disabled && m_cookie) {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("UnInhibit"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(service, path, service, QStringLiteral("UnInhibit"));
         call << *m_cookie;
         m_bus.call(call, QDBus::Block, m_timeoutMs);
         m_cookie.reset();

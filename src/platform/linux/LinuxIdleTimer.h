@@ -3,7 +3,6 @@
 #include "platform/IdleTimer.h"
 
 #include <QDBusConnection>
-
 #include <optional>
 
 namespace velk {

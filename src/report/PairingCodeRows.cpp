@@ -1,0 +1,54 @@
+#include "PairingCodeRows.h"
+
+#include "QRScannerSheet.h"
+#include "platform/Platform.h"
+#include "results/ResultStore.h"
+#include "ui/Button.h"
+#include "ui/FormControls.h"
+#include "ui/ListSection.h"
+#include "ui/Sheet.h"
+
+namespace velk {
+
+PairingCodeRows::PairingCodeRows(const Environment& env, ListSection* section, const QString& placeholder,
+                                 QWidget* presenter)
+    : QObject(presenter)
+    , m_env(env)
+    , m_presenter(presenter)
+    , m_field(section->addRow(new TextField(placeholder))) {
+    m_field->setObjectName(QStringLiteral("pairingCode"));
+    m_field->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
+    m_field->setText(m_env.store.pairingCode());
+    connect(m_field, &QLineEdit::textEdited, &m_env.store, &ResultStore::setPairingCode);
+    connect(&m_env.store, &ResultStore::pairingCodeChanged, this, [this] {
+        if (m_field->text() != m_env.store.pairingCode())
+            m_field->setText(m_env.store.pairingCode());
+    });
+
+    auto* scan = section->addRow(new Button(QStringLiteral("Scan QR code from the PC")));
+    connect(scan, &QAbstractButton::clicked, this, &PairingCodeRows::presentScanner);
+}
+
+Sheet* PairingCodeRows::scannerSheet() const {
+    return m_sheet && !m_sheet->isDismissed() ? m_sheet.data() : nullptr;
+}
+
+void PairingCodeRows::presentScanner() {
+    if (scannerSheet())
+        return;
+    QPointer<PairingCodeRows> self(this);
+    auto* scanner = new QRScannerSheet(*m_env.platform.scanners, [self](const QString& code) {
+        if (self)
+            self->acceptScannedCode(code);
+    });
+    m_sheet = Sheet::present(m_presenter, scanner);
+}
+
+void PairingCodeRows::acceptScannedCode(const QString& code) {
+    m_env.store.setPairingCode(code);
+    m_env.store.save();
+    if (Sheet* sheet = scannerSheet())
+        sheet->dismiss();
+}
+
+} // namespace velk
