@@ -19,28 +19,19 @@ const QString howToSteps =
                    "3. Share button > Save to Files.\n"
                    "4. Press the button below and pick the saved file(s).");
 
-// A label for text that comes from a file. A word wrapped label is at least as wide as its longest
-// word, so one long word in a file (a name without spaces) would widen the whole list past the
-// screen; such a word is cut at the label's edge instead.
-Label* fileText(const QString& text, TextStyle style) {
-    auto* label = new Label(text, style);
-    label->setMinimumWidth(1);
-    return label;
-}
-
 // One opened file in the report list: its name, then a line per finding and per sensor entry.
 QWidget* reportRow(const PanicReport& report) {
     auto* block = new QWidget;
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    Label* name = fileText(report.name, TextStyle::footnote);
+    Label* name = new Label(report.name, TextStyle::footnote);
     name->setTextStyle(TextStyle::footnote, FontWeight::bold);
     column->addWidget(name);
     for (const PanicFinding& finding : report.findings)
-        column->addWidget(fileText(PanicAnalyzer::findingLine(finding), TextStyle::caption));
+        column->addWidget(new Label(PanicAnalyzer::findingLine(finding), TextStyle::caption));
     for (const PanicSensorEntry& entry : report.sensors)
-        column->addWidget(fileText(PanicAnalyzer::sensorLine(entry), TextStyle::caption));
+        column->addWidget(new Label(PanicAnalyzer::sensorLine(entry), TextStyle::caption));
     return block;
 }
 
@@ -68,7 +59,7 @@ PanicAnalysisView::PanicAnalysisView(FileDialogs& fileDialogs, QWidget* parent)
 
     m_headlineSection = m_list->addSection();
     m_headlineSection->setObjectName(QStringLiteral("panicHeadline"));
-    m_headline = m_headlineSection->addRow(fileText({}, TextStyle::headline));
+    m_headline = m_headlineSection->addRow(new Label({}, TextStyle::headline));
 
     m_reportsSection = m_list->addSection(QStringLiteral("Every report"));
     m_reportsSection->setObjectName(QStringLiteral("panicReports"));
@@ -145,7 +136,7 @@ void PanicAnalysisView::showDiagnosis(const PanicDiagnosis& diagnosis) {
         const PanicStep& step = diagnosis.steps[i];
         m_stepSections[i]->setHeader(step.title);
         for (const QString& line : step.lines)
-            m_stepSections[i]->addRow(fileText(line, TextStyle::footnote));
+            m_stepSections[i]->addRow(new Label(line, TextStyle::footnote));
     }
 }
 

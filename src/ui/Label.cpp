@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 namespace velk {
 
 Label::Label(const QString& text, TextStyle style, SystemColor colour, QWidget* parent)
@@ -52,6 +54,13 @@ void Label::changeEvent(QEvent* event) {
     // it had when first polished; the colour set since then is put back here.
     if (event->type() == QEvent::PaletteChange && palette().color(QPalette::WindowText) != m_colour)
         applyColor();
+}
+
+QSize Label::minimumSizeHint() const {
+    QSize hint = QLabel::minimumSizeHint();
+    if (wordWrap())
+        hint.setWidth(std::min(hint.width(), 1));
+    return hint;
 }
 
 QColor Label::textColor() const {

@@ -27,6 +27,10 @@ public:
     void setColor(const QColor& colour);
     QColor textColor() const;
 
+    // A wrapped label never asks for the width of its longest word: one long word of outside text
+    // (a file name, a URL) is cut at the label's edge instead of widening the whole screen.
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent* event) override;
 

@@ -102,6 +102,18 @@ private slots:
         label.setParent(nullptr);
     }
 
+    void longWordOfOutsideTextNeverWidensTheList() {
+        velk::InsetGroupedList list;
+        list.resize(390, 400);
+        auto* section = list.addSection(QStringLiteral("Every report"));
+        auto* name = section->addRow(new velk::Label(QStringLiteral("panic-full-") + QString(200, QLatin1Char('x')) +
+                                                     QStringLiteral(".ips")));
+        list.show();
+        QCoreApplication::processEvents();
+        QVERIFY(section->width() <= list.width());
+        QVERIFY(name->width() < 390);
+    }
+
     void listDrawsCardsAndASeparatorBetweenVisibleRows() {
         velk::InsetGroupedList list;
         list.resize(390, 560);
