@@ -3,6 +3,7 @@
 //
 //   bench_memory [ROUNDS]    (default 9 rounds)
 
+#include "BenchStats.h"
 #include "auto/StorageChecks.h"
 
 #include <QCoreApplication>
@@ -48,17 +49,10 @@ double timeMemset() {
     return millisecondsSince(start);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-QString number(double value, int decimals = 1) {
-    return QString::number(value, 'f', decimals);
-}
-
 } // namespace
+
+using velk::bench::median;
+using velk::bench::number;
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);

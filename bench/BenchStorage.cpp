@@ -3,6 +3,7 @@
 //
 //   bench_storage [DIRECTORY] [ROUNDS]    (default: the app's temporary directory, 7 rounds)
 
+#include "BenchStats.h"
 #include "auto/StorageChecks.h"
 #include "platform/linux/LinuxStorage.h"
 
@@ -52,17 +53,10 @@ std::optional<double> fioSpeed(const QString& directory) {
     return bytesPerSecond / (1 << 20);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-QString number(double value, int decimals = 1) {
-    return QString::number(value, 'f', decimals);
-}
-
 } // namespace
+
+using velk::bench::median;
+using velk::bench::number;
 
 int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("velk-diagnostics"));
