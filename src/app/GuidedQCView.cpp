@@ -21,23 +21,6 @@ namespace {
 
 constexpr int standardPadding = 16;
 
-// The screen of each step; the others are the same screens the app opens on their own.
-constexpr ScreenId stepScreens[] = {
-    ScreenId::Imei,            // 0 is the operator screen, made below
-    ScreenId::Imei,            // 1
-    ScreenId::AutoTests,       // 2
-    ScreenId::Display,         // 3
-    ScreenId::Camera,          // 4
-    ScreenId::Audio,           // 5
-    ScreenId::Sensors,         // 6
-    ScreenId::Biometrics,      // 7
-    ScreenId::Connectivity,    // 8
-    ScreenId::Power,           // 9
-    ScreenId::StorageIdentity, // 10
-    ScreenId::Condition,       // 11
-    ScreenId::CosmeticSecurity // 12; 13 is the report, made below
-};
-
 } // namespace
 
 GuidedQCView::GuidedQCView(const Environment& env, int index, QWidget* parent)
@@ -136,11 +119,37 @@ void GuidedQCView::refreshFrame() {
 }
 
 Page* GuidedQCView::makeStepScreen(int index) const {
-    if (index == 0)
+    // The same screens the app opens on their own, made anew for the step.
+    switch (index) {
+    case 0:
         return new OperatorView(m_env);
-    if (index == guidedStepCount() - 1)
+    case 1:
+        return makeAppScreen(ScreenId::Imei, m_env);
+    case 2:
+        return makeAppScreen(ScreenId::AutoTests, m_env);
+    case 3:
+        return makeAppScreen(ScreenId::Display, m_env);
+    case 4:
+        return makeAppScreen(ScreenId::Camera, m_env);
+    case 5:
+        return makeAppScreen(ScreenId::Audio, m_env);
+    case 6:
+        return makeAppScreen(ScreenId::Sensors, m_env);
+    case 7:
+        return makeAppScreen(ScreenId::Biometrics, m_env);
+    case 8:
+        return makeAppScreen(ScreenId::Connectivity, m_env);
+    case 9:
+        return makeAppScreen(ScreenId::Power, m_env);
+    case 10:
+        return makeAppScreen(ScreenId::StorageIdentity, m_env);
+    case 11:
+        return makeAppScreen(ScreenId::Condition, m_env);
+    case 12:
+        return makeAppScreen(ScreenId::CosmeticSecurity, m_env);
+    default:
         return new ReportView(m_env);
-    return makeAppScreen(stepScreens[index], m_env);
+    }
 }
 
 } // namespace velk
