@@ -19,16 +19,16 @@ struct AutoRunSteps {
     using AsyncStep = std::function<QCoro::Task<>(const RunContext&)>;
     using Step = std::function<void(const RunContext&)>;
 
-    AsyncStep deviceChecks;   // steps 1 to 10
+    AsyncStep deviceChecks;      // steps 1 to 10
     AsyncStep storageSpeedCheck; // step 11
     AsyncStep memoryCheck;       // step 12
-    AsyncStep networkChecks;  // steps 13 to 16
-    AsyncStep bluetoothCheck; // step 17
-    Step versionCheck;        // step 18
-    Step jailbreakCheck;      // step 19
-    Step nfcCheck;            // step 20
-    AsyncStep locationCheck;  // step 21
-    Step biometricCheck;      // step 22
+    AsyncStep networkChecks;     // steps 13 to 16
+    AsyncStep bluetoothCheck;    // step 17
+    Step versionCheck;           // step 18
+    Step jailbreakCheck;         // step 19
+    Step nfcCheck;               // step 20
+    AsyncStep locationCheck;     // step 21
+    Step biometricCheck;         // step 22
 
     // The app's own checks.
     static AutoRunSteps standard();

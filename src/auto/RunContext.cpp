@@ -6,7 +6,8 @@
 
 namespace velk {
 
-void RunContext::record(qint64 testId, TestStatus status, const QString& value, const QString& observation) const {
+void RunContext::record(qint64 testId, TestStatus status, const QString& value,
+                        const QString& observation) const {
     store.record(testId, status, value, observation, TestMethod::automated);
 }
 

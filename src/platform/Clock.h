@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
-
 #include <chrono>
 #include <functional>
 

@@ -135,8 +135,9 @@ QList<QTest> testsInGroup(const QString& group) {
 
 const QSet<QString>& screenGroups() {
     static const QSet<QString> groups = {
-        QStringLiteral("Display"),      QStringLiteral("Camera"),          QStringLiteral("Audio"),
-        QStringLiteral("Sensors"),      QStringLiteral("Biometrics"),      QStringLiteral("Connectivity"),
+        QStringLiteral("Display"),         QStringLiteral("Camera"),
+        QStringLiteral("Audio"),           QStringLiteral("Sensors"),
+        QStringLiteral("Biometrics"),      QStringLiteral("Connectivity"),
         QStringLiteral("Battery & Ports"), QStringLiteral("Storage & Identity"),
     };
     return groups;

@@ -28,7 +28,8 @@ enum class ScreenId {
 };
 
 // What every screen and card is made with: the one store, the platform services, the submission
-// client, the file dialogs and the way to other screens. A full-screen test gets a copy whose `dismissTest` closes it.
+// client, the file dialogs and the way to other screens. A full-screen test gets a copy whose `dismissTest`
+// closes it.
 struct Environment {
     ResultStore& store;
     Platform& platform;

@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QVariant>
-
 #include <cmath>
 
 namespace velk {
@@ -97,8 +96,7 @@ std::optional<TestResult> ResultStore::result(qint64 testId) const {
     return *it;
 }
 
-template <typename T>
-bool ResultStore::update(T& field, const T& value, void (ResultStore::*signal)()) {
+template <typename T> bool ResultStore::update(T& field, const T& value, void (ResultStore::*signal)()) {
     if (field == value)
         return false;
     field = value;
@@ -296,7 +294,8 @@ void ResultStore::load() {
     m_conditionDone = boolValue(document.value(QStringLiteral("condition_done"))).value_or(false);
     m_submitted = boolValue(document.value(QStringLiteral("submitted"))).value_or(false);
 
-    for (const QJsonValue& element : objectList(document.value(QStringLiteral("cosmetic"))).value_or(QJsonArray())) {
+    for (const QJsonValue& element :
+         objectList(document.value(QStringLiteral("cosmetic"))).value_or(QJsonArray())) {
         const QJsonObject item = element.toObject();
         m_cosmetic.append(CosmeticItem{
             textValue(item.value(QStringLiteral("panel"))).value_or(QString()),
@@ -306,7 +305,8 @@ void ResultStore::load() {
         });
     }
 
-    for (const QJsonValue& element : objectList(document.value(QStringLiteral("results"))).value_or(QJsonArray())) {
+    for (const QJsonValue& element :
+         objectList(document.value(QStringLiteral("results"))).value_or(QJsonArray())) {
         const QJsonObject row = element.toObject();
         const std::optional<qint64> testId = integerValue(row.value(QStringLiteral("test_id")));
         if (!testId)
@@ -315,9 +315,10 @@ void ResultStore::load() {
             testStatusFromRaw(textValue(row.value(QStringLiteral("status"))).value_or(QString()));
         if (!status)
             continue;
-        const TestMethod method = textValue(row.value(QStringLiteral("method"))) == QStringLiteral("apk-automated")
-                                      ? TestMethod::automated
-                                      : TestMethod::operatorConfirmed;
+        const TestMethod method =
+            textValue(row.value(QStringLiteral("method"))) == QStringLiteral("apk-automated")
+                ? TestMethod::automated
+                : TestMethod::operatorConfirmed;
         const qint64 ts = integerValue(row.value(QStringLiteral("ts"))).value_or(m_platform.clock->nowMs());
         m_results.insert(*testId, TestResult{
                                       *testId,

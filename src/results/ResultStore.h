@@ -7,7 +7,6 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
-
 #include <optional>
 
 namespace velk {
@@ -96,8 +95,7 @@ signals:
 private:
     void load();
     // Writes `value` and sends the field's own signal when it differs; says whether it did.
-    template <typename T>
-    bool update(T& field, const T& value, void (ResultStore::*signal)());
+    template <typename T> bool update(T& field, const T& value, void (ResultStore::*signal)());
 
     Platform& m_platform;
     QMap<qint64, TestResult> m_results;

@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-
 #include <algorithm>
 
 namespace velk {

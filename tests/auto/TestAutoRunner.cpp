@@ -208,13 +208,14 @@ private slots:
         const auto runner = AutoRunner::create(run.fake.platform(), withInstantStorageTests());
         QCoro::waitFor(runner->runAll(run.store));
         const qint64 firstStamp = run.store.result(54)->ts;
-        QCOMPARE(run.store.result(43)->observation, QStringLiteral("Bluetooth is off: turn it on and run again"));
+        QCOMPARE(run.store.result(43)->observation,
+                 QStringLiteral("Bluetooth is off: turn it on and run again"));
         run.recordedIds.clear();
 
         QList<qsizetype> sizesSeen;
         connect(runner.get(), &AutoRunner::linesChanged, this, [&] { sizesSeen << runner->lines().size(); });
         run.fake.clock.setNow(run.fake.clock.nowMs() + 60'000);
-        run.fake.battery.batteryState = BatteryState::charging; // plugged in between the runs
+        run.fake.battery.batteryState = BatteryState::charging;  // plugged in between the runs
         run.fake.bluetooth.setReport(BluetoothState::poweredOn); // and Bluetooth turned on
         QCoro::waitFor(runner->runAll(run.store));
 

@@ -63,9 +63,14 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("prefix2Length"); // UTF-16 length of the first two characters
         QTest::newRow("ASCII") << "abc" << 3 << 2;
-        QTest::newRow("combining accent") << QString::fromUtf8("e\xcc\x81" "a") << 2 << 3;
-        QTest::newRow("emoji outside the BMP") << QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9f\x98\x80x") << 3 << 4;
-        QTest::newRow("flag pair") << QString::fromUtf8("\xf0\x9f\x87\xae\xf0\x9f\x87\xb3" "b") << 2 << 5;
+        QTest::newRow("combining accent") << QString::fromUtf8("e\xcc\x81"
+                                                               "a")
+                                          << 2 << 3;
+        QTest::newRow("emoji outside the BMP")
+            << QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9f\x98\x80x") << 3 << 4;
+        QTest::newRow("flag pair") << QString::fromUtf8("\xf0\x9f\x87\xae\xf0\x9f\x87\xb3"
+                                                        "b")
+                                   << 2 << 5;
         QTest::newRow("empty") << "" << 0 << 0;
     }
     void graphemesCountUserPerceivedCharacters() {

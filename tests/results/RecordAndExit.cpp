@@ -8,7 +8,6 @@
 #include "results/ResultStore.h"
 
 #include <QCoreApplication>
-
 #include <unistd.h>
 
 int main(int argc, char* argv[]) {

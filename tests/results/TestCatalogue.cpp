@@ -12,8 +12,10 @@ private slots:
     void catalogueHoldsTheFixedRowsInOrder() {
         const auto& rows = velk::catalogue();
         QCOMPARE(rows.size(), 78);
-        QCOMPARE(rows.first(), (velk::QTest{1, QStringLiteral("Display illumination & brightness"), QStringLiteral("Display")}));
-        QCOMPARE(rows.last(), (velk::QTest{82, QStringLiteral("Stolen / blacklisted IMEI check (KYM)"), QStringLiteral("Security")}));
+        QCOMPARE(rows.first(), (velk::QTest{1, QStringLiteral("Display illumination & brightness"),
+                                            QStringLiteral("Display")}));
+        QCOMPARE(rows.last(), (velk::QTest{82, QStringLiteral("Stolen / blacklisted IMEI check (KYM)"),
+                                           QStringLiteral("Security")}));
 
         QSet<qint64> ids;
         for (const auto& test : rows)
@@ -25,15 +27,18 @@ private slots:
         // Test 23 sits after 75, not after 80.
         qsizetype at23 = -1, at75 = -1;
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (rows[i].id == 23) at23 = i;
-            if (rows[i].id == 75) at75 = i;
+            if (rows[i].id == 23)
+                at23 = i;
+            if (rows[i].id == 75)
+                at75 = i;
         }
         QCOMPARE(at23, at75 + 1);
     }
 
     void groupsComeInOrderOfFirstAppearance() {
-        const QStringList expected = {"Display", "Camera", "Audio", "Sensors", "Biometrics",
-                                      "Storage & Identity", "Connectivity", "Battery & Ports", "Cosmetic", "Security"};
+        const QStringList expected = {
+            "Display",      "Camera",          "Audio",    "Sensors", "Biometrics", "Storage & Identity",
+            "Connectivity", "Battery & Ports", "Cosmetic", "Security"};
         QCOMPARE(velk::catalogueGroups(), expected);
 
         QList<qint64> connectivity;
@@ -82,7 +87,8 @@ private slots:
 
     void methodTextsConvertBothWays() {
         QCOMPARE(velk::rawValue(velk::TestMethod::automated), QStringLiteral("apk-automated"));
-        QCOMPARE(velk::rawValue(velk::TestMethod::operatorConfirmed), QStringLiteral("apk-operator-confirmed"));
+        QCOMPARE(velk::rawValue(velk::TestMethod::operatorConfirmed),
+                 QStringLiteral("apk-operator-confirmed"));
         QCOMPARE(velk::testMethodFromRaw(QStringLiteral("apk-automated")), velk::TestMethod::automated);
         QCOMPARE(velk::testMethodFromRaw(QStringLiteral("apk-operator-confirmed")),
                  velk::TestMethod::operatorConfirmed);
@@ -105,8 +111,9 @@ private slots:
         QTest::newRow("trailing line break") << "490154203237518\n" << false;
         QTest::newRow("full-width digit") << QString::fromUtf8("49015420323751\xef\xbc\x98") << false;
         QTest::newRow("Arabic-Indic digit") << QString::fromUtf8("49015420323751\xd9\xa8") << false;
-        QTest::newRow("digit with combining mark")
-            << QString::fromUtf8("49015420323751" "8\xcc\x81") << false;
+        QTest::newRow("digit with combining mark") << QString::fromUtf8("49015420323751"
+                                                                        "8\xcc\x81")
+                                                   << false;
         QTest::newRow("letter") << "49015420323751a" << false;
     }
     void imeiRule() {

@@ -70,9 +70,12 @@ private slots:
     void imeisGoOutOnlyWhenValid_data() {
         QTest::addColumn<QString>("imei");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("valid") << "490154203237518" << "490154203237518";
-        QTest::newRow("wrong check digit") << "490154203237519" << "";
-        QTest::newRow("too short") << "4901542" << "";
+        QTest::newRow("valid") << "490154203237518"
+                               << "490154203237518";
+        QTest::newRow("wrong check digit") << "490154203237519"
+                                           << "";
+        QTest::newRow("too short") << "4901542"
+                                   << "";
     }
     void imeisGoOutOnlyWhenValid() {
         QFETCH(QString, imei);
@@ -115,10 +118,13 @@ private slots:
         QVERIFY(!saved.contains('\n') && !saved.contains(": ")); // compact
         const QJsonObject document = QJsonDocument::fromJson(saved).object();
         QVERIFY(!document.contains("code"));
-        QCOMPARE(document.value("cosmetic").toArray().first().toObject(),
-                 (QJsonObject{{"panel", "Corners"}, {"category", "Chip"}, {"severity", "minor"}, {"note", "left top"}}));
+        QCOMPARE(
+            document.value("cosmetic").toArray().first().toObject(),
+            (QJsonObject{
+                {"panel", "Corners"}, {"category", "Chip"}, {"severity", "minor"}, {"note", "left top"}}));
         QCOMPARE(fake.settings.text(velk::ResultStore::key + ".code"), QStringLiteral("ZX81"));
-        QVERIFY(QJsonDocument::fromJson(saved).object().value("cosmetic_ts").toVariant().typeId() == QMetaType::LongLong);
+        QVERIFY(QJsonDocument::fromJson(saved).object().value("cosmetic_ts").toVariant().typeId() ==
+                QMetaType::LongLong);
     }
 };
 

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-
 #include <memory>
 
 using velk::TestMethod;
@@ -52,12 +51,14 @@ private slots:
         fake.clock.setNow(1000);
         store.record(4, TestStatus::fail, QStringLiteral("10/96"), QStringLiteral("first"));
         fake.clock.setNow(2500);
-        store.record(4, TestStatus::pass, QStringLiteral("96/96"), QStringLiteral("second"), TestMethod::automated);
+        store.record(4, TestStatus::pass, QStringLiteral("96/96"), QStringLiteral("second"),
+                     TestMethod::automated);
 
         QCOMPARE(store.doneCount(), 1);
         const auto result = store.result(4);
         QVERIFY(result);
-        QCOMPARE(*result, (velk::TestResult{4, TestStatus::pass, "96/96", "second", TestMethod::automated, 2500}));
+        QCOMPARE(*result,
+                 (velk::TestResult{4, TestStatus::pass, "96/96", "second", TestMethod::automated, 2500}));
         QCOMPARE(fake.settings.syncCount(), 2);
         QCOMPARE(savedDocument(fake).value("results").toArray().size(), 1);
     }
@@ -211,8 +212,8 @@ private slots:
         QTest::newRow("wrong types") << QByteArray(
             R"({"operator":5,"shop_id":null,"lcd":true,"condition_done":"yes","submitted":1,)"
             R"("parts_display":[],"parts_battery":{},"cosmetic":{"panel":"x"},"results":"none"})");
-        QTest::newRow("lists with non-objects") << QByteArray(
-            R"({"cosmetic":[{"panel":"p"},3],"results":[{"test_id":4,"status":"PASS"},"x"]})");
+        QTest::newRow("lists with non-objects")
+            << QByteArray(R"({"cosmetic":[{"panel":"p"},3],"results":[{"test_id":4,"status":"PASS"},"x"]})");
     }
     void loadFallsBackOnDamagedState() {
         QFETCH(QByteArray, document);
@@ -259,14 +260,16 @@ private slots:
         velk::ResultStore store(fake.platform());
 
         QCOMPARE(store.results().keys(), (QList<qint64>{1, 5, 6, 7, 8, 9}));
-        QCOMPARE(*store.result(1), (velk::TestResult{1, TestStatus::fail, "later row wins", "", TestMethod::operatorConfirmed, 6}));
+        QCOMPARE(*store.result(1), (velk::TestResult{1, TestStatus::fail, "later row wins", "",
+                                                     TestMethod::operatorConfirmed, 6}));
         QCOMPARE(store.result(5)->method, TestMethod::operatorConfirmed);
         QCOMPARE(store.result(6)->method, TestMethod::automated);
-        QCOMPARE(store.result(6)->ts, 777); // no ts: the load time
-        QCOMPARE(store.result(7)->value, QString()); // a number is no text
+        QCOMPARE(store.result(6)->ts, 777);                         // no ts: the load time
+        QCOMPARE(store.result(7)->value, QString());                // a number is no text
         QCOMPARE(store.result(7)->ts, Q_INT64_C(9007199254740993)); // read exactly, not through a double
         QCOMPARE(store.result(9)->ts, 777);
-        QCOMPARE(store.cosmetic(), (QList<velk::CosmeticItem>{{"Corners", "Chip", "minor", ""}, {"", "", "minor", ""}}));
+        QCOMPARE(store.cosmetic(),
+                 (QList<velk::CosmeticItem>{{"Corners", "Chip", "minor", ""}, {"", "", "minor", ""}}));
     }
 
 private:

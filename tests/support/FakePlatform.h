@@ -1,11 +1,11 @@
 #pragma once
 
 #include "FakeBattery.h"
-#include "FakeIdleTimer.h"
 #include "FakeBiometrics.h"
 #include "FakeBluetooth.h"
 #include "FakeClock.h"
 #include "FakeFileSystem.h"
+#include "FakeIdleTimer.h"
 #include "FakeKeyValueStore.h"
 #include "FakeLocation.h"
 #include "FakeMemoryStatus.h"

@@ -16,7 +16,8 @@ namespace velk {
 class TestEnvironment {
 public:
     explicit TestEnvironment(std::unique_ptr<NetworkClient> client = {})
-        : m_client(client ? std::move(client) : std::make_unique<NetworkClient>(NetworkClient::shared().base()))
+        : m_client(client ? std::move(client)
+                          : std::make_unique<NetworkClient>(NetworkClient::shared().base()))
         , env{store, fake.platform(), *m_client, fileDialogs, {}} {}
 
     FakePlatform fake;

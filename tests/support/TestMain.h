@@ -14,10 +14,10 @@ QString sharedDataDirectory();
 
 } // namespace velk::test
 
-#define VELK_TEST_MAIN(TestObject)                                                                             \
-    int main(int argc, char* argv[]) {                                                                         \
-        velk::test::prepareTestEnvironment();                                                                  \
-        QApplication app(argc, argv);                                                                          \
-        TestObject tc;                                                                                         \
-        return QTest::qExec(&tc, argc, argv);                                                                  \
+#define VELK_TEST_MAIN(TestObject)                                                                           \
+    int main(int argc, char* argv[]) {                                                                       \
+        velk::test::prepareTestEnvironment();                                                                \
+        QApplication app(argc, argv);                                                                        \
+        TestObject tc;                                                                                       \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }

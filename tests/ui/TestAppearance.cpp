@@ -106,8 +106,8 @@ private slots:
         velk::InsetGroupedList list;
         list.resize(390, 400);
         auto* section = list.addSection(QStringLiteral("Every report"));
-        auto* name = section->addRow(new velk::Label(QStringLiteral("panic-full-") + QString(200, QLatin1Char('x')) +
-                                                     QStringLiteral(".ips")));
+        auto* name = section->addRow(new velk::Label(
+            QStringLiteral("panic-full-") + QString(200, QLatin1Char('x')) + QStringLiteral(".ips")));
         list.show();
         QCoreApplication::processEvents();
         QVERIFY(section->width() <= list.width());

@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 #include <QStandardPaths>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
