@@ -117,6 +117,20 @@ QString addSensorEntries(PanicReport& report, const QString& capture, const Pani
     return names.join(QStringLiteral(", "));
 }
 
+// What the daemon table says of a daemon named by a watchdog panic. A name given in reverse-domain
+// form (a vendor prefix before the daemon's own name) is looked up whole first, then by its last
+// component.
+QString daemonDescription(const PanicKB& kb, const QString& name) {
+    const QString key = name.toLower();
+    if (const auto whole = kb.daemons.constFind(key); whole != kb.daemons.cend())
+        return *whole;
+    const qsizetype dot = key.lastIndexOf(u'.');
+    if (dot >= 0)
+        if (const auto last = kb.daemons.constFind(key.mid(dot + 1)); last != kb.daemons.cend())
+            return *last;
+    return QStringLiteral("a system service");
+}
+
 // The captures (group 1, or empty) of the first matches of one row, in order.
 QStringList rowCaptures(const PanicKB::Row& row, const QString& panicText) {
     QStringList captures;
@@ -169,8 +183,7 @@ void matchRows(PanicReport& report, const QString& panicText, const PanicKB& kb)
             if (row.id == missingSensorRow)
                 detail = addSensorEntries(report, capture, kb);
             else if (row.id == watchdogDaemonRow)
-                detail = capture + QStringLiteral(": ") +
-                         kb.daemons.value(capture.toLower(), QStringLiteral("a system service"));
+                detail = capture + QStringLiteral(": ") + daemonDescription(kb, capture);
             if (!seen.contains({row.id, detail})) {
                 seen.insert({row.id, detail});
                 report.findings.append({newPanicId(), row.id, row.area, row.kind, row.english, row.hindi,

@@ -217,10 +217,10 @@ private slots:
             << "panic(cpu 0 caller 0x0): charger input overcurrent detected\n"
             << "hardware"
             << "HARDWARE fault suspected: Charging port flex and charging circuit";
-        QTest::newRow("sensor hub")
-            << "panic(cpu 4 caller 0x0): AOP PANIC - watchdog expired\n"
-            << "hardware"
-            << "HARDWARE fault suspected: Sensor hub and its sensors (proximity, motion, light)";
+        // The always-on processor's own software crashes as often as a sensor on it fails.
+        QTest::newRow("always-on processor") << "panic(cpu 4 caller 0x0): AOP PANIC - watchdog expired\n"
+                                             << "undetermined"
+                                             << "UNDETERMINED: restore iOS, then judge if it returns";
         QTest::newRow("service hang") << "panic(cpu 5 caller 0x0): userspace watchdog timeout: no successful "
                                          "checkins from SpringBoard in 180 "
                                          "seconds\n"
@@ -279,6 +279,56 @@ private slots:
         QCOMPARE(diagnosis.headline, headline);
         QCOMPARE(diagnosis.steps.size(), 5);
         QCOMPARE(diagnosis.steps[4].lines, velk::PanicKB::shared()->procedure);
+    }
+
+    void shippedRowsKnowTheWordingsOfEachFault_data() {
+        QTest::addColumn<QString>("panicString");
+        QTest::addColumn<QString>("row");
+
+        QTest::newRow("watchdog without successful")
+            << "userspace watchdog timeout: no checkins from logd in 180 seconds"
+            << "watchdog_daemon";
+        QTest::newRow("hardware watchdog debugger message") << "Debugger message: WDT timeout\nMemory ID: 0x6"
+                                                            << "hardware_watchdog";
+        QTest::newRow("hardware watchdog in words") << "hardware watchdog timed out on cpu 2"
+                                                    << "hardware_watchdog";
+        QTest::newRow("i2c error interrupt naming the device")
+            << "I2CController::_checkTransferStatus: i2c2 error interrupt 0x4 for device 0x72"
+            << "i2c_bus";
+        QTest::newRow("i2c nak") << "i2c0: transaction to device 0x36 NAKed"
+                                 << "i2c_bus";
+        QTest::newRow("i2c arbitration") << "i2c3::_doTransfer arbitration lost"
+                                         << "i2c_bus";
+        QTest::newRow("freed element modified")
+            << "a freed zone element has been modified in zone kalloc.64: expected 0xdeadbeef but found 0x0"
+            << "memory_corruption";
+        QTest::newRow("zone bound checks")
+            << "zone bound checks: buffer 0xffffffe0 of length 64 overflows object 0xffffffe0 of size 32"
+            << "memory_corruption";
+        QTest::newRow("secure enclave panic") << "SEP Panic: :skg /skgs : 0x0004f8b1 0x00047eb4"
+                                              << "secure_enclave";
+        QTest::newRow("secure enclave boot") << "SEP/OS failed to boot at stage 2"
+                                             << "secure_enclave";
+        QTest::newRow("always-on processor assert") << "AOP PANIC - assert: <0x41b53c0> main(5)"
+                                                    << "sensor_hub";
+        QTest::newRow("storage controller") << "ANS2 Recoverable Panic - assert failed @ans.c:512"
+                                            << "storage_chip";
+        QTest::newRow("system management controller") << "SMC PANIC - ASSERTION FAILED in pmu.c"
+                                                      << "system_controller";
+        QTest::newRow("unhandled exception level") << "Unhandled exception from EL2, esr 0x96000010"
+                                                   << "unexpected_exception";
+        QTest::newRow("abort on the interrupt stack") << "Unexpected abort while on interrupt stack."
+                                                      << "unexpected_exception";
+    }
+    void shippedRowsKnowTheWordingsOfEachFault() {
+        QFETCH(QString, panicString);
+        QFETCH(QString, row);
+        const velk::PanicReport report = velk::PanicAnalyzer::parse(
+            "panic-full.ips", panicFile("panic(cpu 0 caller 0xfffffff0): " + panicString + "\n"));
+        QStringList rows;
+        for (const velk::PanicFinding& finding : report.findings)
+            rows.append(finding.rowId);
+        QCOMPARE(rows, QStringList{row});
     }
 
     void watchdogNamesTheDaemonFromTheTable() {

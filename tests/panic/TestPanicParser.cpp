@@ -307,6 +307,27 @@ private slots:
                  QStringList{": a system service"});
     }
 
+    void reverseDomainDaemonIsLookedUpByItsLastComponent() {
+        const velk::PanicKB kb = panictest::kb(panictest::document(
+            {panictest::row("watchdog_daemon", "checkins from ([\\w.]+)", "software")}, {},
+            {{"backboardd", "touch and buttons"},
+             {"springboard", "home screen"},
+             {"logd", "the log"},
+             {"com.vendor.logd", "the vendor's log"}}));
+        const velk::PanicReport report = parse("x.ips",
+                                               panicString("checkins from com.vendor.backboardd\n"
+                                                           "checkins from com.vendor.SpringBoard\n"
+                                                           "checkins from com.vendor.logd\n"
+                                                           "checkins from com.vendor.unknownd\n"
+                                                           "checkins from backboardd.helper\n"),
+                                               &kb);
+        QCOMPARE(
+            details(report),
+            (QStringList{"com.vendor.backboardd: touch and buttons", "com.vendor.SpringBoard: home screen",
+                         "com.vendor.logd: the vendor's log", // the whole name first
+                         "com.vendor.unknownd: a system service", "backboardd.helper: a system service"}));
+    }
+
     void missingSensorTokensBecomeSensorEntries() {
         const velk::PanicKB kb = panictest::kb(
             panictest::document({panictest::row("missing_sensor", "missing: ([^\\n]*)")},
