@@ -62,7 +62,13 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("velk-diagnostics"));
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    const QString directory = arguments.size() > 1 ? arguments[1] : velk::LinuxStorage().temporaryDirectory();
+    const std::optional<QString> chosen =
+        arguments.size() > 1 ? std::optional(arguments[1]) : velk::LinuxStorage().temporaryDirectory();
+    if (!chosen) {
+        out << "no private temporary directory\n";
+        return 1;
+    }
+    const QString directory = *chosen;
     const int rounds = arguments.size() > 2 ? std::max(1, arguments[2].toInt()) : 7;
 
     out << "directory: " << directory << "\n";

@@ -2,7 +2,9 @@
 #include "app/LaunchSelector.h"
 #include "app/RootView.h"
 #include "platform/Platform.h"
+#include "platform/linux/LinuxKeyValueStore.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/StoreLock.h"
 #include "results/Environment.h"
 #include "results/NetworkClient.h"
 #include "results/ResultStore.h"
@@ -10,6 +12,7 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     // The launch selector, read before QApplication removes Qt's own options from the arguments.
@@ -23,6 +26,13 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("VELK Diagnostics"));
     QApplication app(argc, argv);
     velk::applyAppStyle(app);
+
+    // A second app on the same saved state would lose the other's results at its next save.
+    const velk::StoreLock lock(velk::LinuxKeyValueStore::defaultFilePath());
+    if (lock.outcome() == velk::StoreLock::Outcome::heldElsewhere) {
+        std::fputs("VELK Diagnostics is already running with these saved results.\n", stderr);
+        return 1;
+    }
 
     velk::Platform platform = velk::makeLinuxPlatform();
     velk::ResultStore store(platform);

@@ -170,7 +170,8 @@ QCoro::Task<> runDeviceChecks(const RunContext& context) {
     recordCheck(context, memoryAndStorageRecord(system.physicalMemory(), sizes.totalGB));
 
     // Step 3: a file can be written, and there is room.
-    const bool probeWritten = writeProbeFile(platform.storage->temporaryDirectory());
+    const std::optional<QString> temporaryDirectory = platform.storage->temporaryDirectory();
+    const bool probeWritten = temporaryDirectory && writeProbeFile(*temporaryDirectory);
     recordCheck(context, writeProbeRecord(probeWritten, sizes.freeGB));
     context.addLine(QStringLiteral("Identity, RAM and storage read"));
 

@@ -245,10 +245,14 @@ RamPatternOutcome ramPatternTest(std::optional<quint64> availableBytes, const Pa
 }
 
 QCoro::Task<> runStorageSpeedCheck(const RunContext& context) {
-    const QString directory = context.platform.storage->temporaryDirectory();
-    // Named, not awaited as a temporary: g++ 12 destroys temporaries of a co_await expression twice.
-    QFuture<StorageSpeedResult> test = QtConcurrent::run([directory] { return storageSpeedTest(directory); });
-    const StorageSpeedResult result = co_await test;
+    const std::optional<QString> directory = context.platform.storage->temporaryDirectory();
+    StorageSpeedResult result{false, cannotWrite};
+    if (directory) {
+        // Named, not awaited as a temporary: g++ 12 destroys temporaries of a co_await expression twice.
+        QFuture<StorageSpeedResult> test =
+            QtConcurrent::run([directory = *directory] { return storageSpeedTest(directory); });
+        result = co_await test;
+    }
     context.record(77, result.ok ? TestStatus::pass : TestStatus::fail, result.text,
                    QStringLiteral("64 MB written and read back"));
 }

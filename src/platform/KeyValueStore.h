@@ -19,8 +19,9 @@ public:
     virtual void setData(const QString& key, const QByteArray& value) = 0;
     virtual void setText(const QString& key, const QString& value) = 0;
 
-    // Puts every write made so far on disk before it returns.
-    virtual void sync() = 0;
+    // Puts every write made so far on disk before it returns. Gives false when they could not be
+    // saved; the values stay in memory all the same.
+    virtual bool sync() = 0;
 };
 
 } // namespace velk

@@ -19,8 +19,9 @@ class Storage {
 public:
     virtual ~Storage() = default;
 
-    // The app's own temporary directory (readable by this user only); it exists when this returns.
-    virtual QString temporaryDirectory() const = 0;
+    // The app's own temporary directory (accessible to this user only), which exists when this
+    // returns; none when it cannot be made or is not private.
+    virtual std::optional<QString> temporaryDirectory() const = 0;
 
     // The volume that holds the app's home directory, read in one query; none when it fails.
     virtual std::optional<VolumeCapacity> homeVolumeCapacity() const = 0;

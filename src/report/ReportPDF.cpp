@@ -3,20 +3,20 @@
 #include "platform/Clock.h"
 #include "platform/Graphemes.h"
 #include "platform/Platform.h"
+#include "platform/PrivateFile.h"
 #include "platform/Storage.h"
 #include "platform/SystemInfo.h"
 #include "results/Catalogue.h"
 #include "results/ResultStore.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace velk {
@@ -137,23 +137,21 @@ QStringList reportLines(const ResultStore& store, const QString& summary, const 
 namespace ReportPDF {
 
 std::optional<QString> make(const ResultStore& store, const QString& summary, const Platform& platform) {
-    const QStringList lines = reportLines(store, summary, platform);
+    const std::optional<QString> directory = platform.storage->temporaryDirectory();
+    if (!directory)
+        return std::nullopt;
     const qint64 seconds = platform.clock->nowMs() / 1000;
     const QString path =
-        QDir(platform.storage->temporaryDirectory())
+        QDir(*directory)
             .filePath(QStringLiteral("VELK-report-") + QString::number(seconds) + QStringLiteral(".pdf"));
 
-    // QSaveFile writes through a link at its name; the report replaces the link itself instead.
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
+    // Drawn whole in memory first, so only a complete document ever takes the file's place.
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
+    if (!drawPages(document, reportLines(store, summary, platform)))
         return std::nullopt;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::nullopt;
-    if (!drawPages(file, lines)) {
-        file.cancelWriting();
-        return std::nullopt;
-    }
-    if (!file.commit())
+    document.close();
+    if (!replaceFileAtomically(path, document.data()))
         return std::nullopt;
     return path;
 }

@@ -20,7 +20,7 @@ namespace ReportPDF {
 
 // Writes the report as A4 pages of monospaced text to "VELK-report-<seconds since 1970>.pdf" in
 // the app's temporary directory, replacing a file (or a link) of that name whole. Gives the file's
-// path, or none when it could not be written.
+// path, or none when there is no temporary directory or the whole file could not be written.
 std::optional<QString> make(const ResultStore& store, const QString& summary, const Platform& platform);
 
 } // namespace ReportPDF

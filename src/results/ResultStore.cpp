@@ -223,14 +223,14 @@ void ResultStore::resetAll() {
     save();
 }
 
-void ResultStore::save() {
+bool ResultStore::save() {
     const QByteArray json = QJsonDocument(payload()).toJson(QJsonDocument::Compact);
     KeyValueStore& settings = *m_platform.settings;
     settings.setData(key, json);
     settings.setText(key + QStringLiteral(".code"), m_pairingCode);
     settings.setText(key + QStringLiteral(".imei1"), m_imei1);
     settings.setText(key + QStringLiteral(".imei2"), m_imei2);
-    settings.sync();
+    return settings.sync();
 }
 
 QJsonObject ResultStore::payload(const std::optional<QString>& code) const {

@@ -69,7 +69,8 @@ public:
     QString testName(qint64 testId) const;
     // Clears everything of the phone but the operator, the shop and the pairing code, then saves.
     void resetAll();
-    void save();
+    // Gives false when the state could not be put on disk; it stays in memory all the same.
+    bool save();
     // The submission document; "code" is set only when a code is given.
     QJsonObject payload(const std::optional<QString>& code = std::nullopt) const;
 

@@ -340,7 +340,8 @@ private slots:
         // Not charging: only the 0.4 s wait for the battery readings.
         QCOMPARE(run.fake.clock.totalSleptMs(), 400);
         QVERIFY(run.fake.battery.isMonitoringEnabled());
-        QVERIFY(!QFile::exists(QDir(run.fake.storage.temporaryDirectory()).filePath("velk-probe.bin")));
+        QVERIFY(
+            !QFile::exists(QDir(run.fake.storage.temporaryDirectory().value()).filePath("velk-probe.bin")));
     }
 
     void missingReadingsAreRecordedAsSuch() {
@@ -363,6 +364,16 @@ private slots:
         QCOMPARE(result(23).status, TestStatus::inconclusive);
         QCOMPARE(result(26).status, TestStatus::inconclusive);
         QCOMPARE(result(80).status, TestStatus::inconclusive);
+    }
+
+    void noPrivateTemporaryDirectoryMeansNoTestFile() {
+        velk::test::RunHarness run;
+        run.fake.storage.directoryAvailable = false;
+        QCoro::waitFor(velk::runDeviceChecks(run.context));
+        const std::optional<velk::TestResult> probe = run.store.result(52);
+        QVERIFY(probe);
+        QCOMPARE(probe->status, TestStatus::fail);
+        QCOMPARE(probe->observation, QStringLiteral("could not write a test file"));
     }
 
     void chargingIsSampledFiveTimesTwoSecondsApart_data() {

@@ -255,14 +255,21 @@ private slots:
         QCOMPARE(result->status, speed >= 15 ? TestStatus::pass : TestStatus::fail);
         QCOMPARE(result->observation, QStringLiteral("64 MB written and read back"));
         QCOMPARE(result->method, TestMethod::automated);
-        QVERIFY(entries(run.fake.storage.temporaryDirectory()).isEmpty());
+        QVERIFY(entries(run.fake.storage.temporaryDirectory().value()).isEmpty());
         QVERIFY(run.lines.isEmpty());
     }
 
+    void storageStepThatCannotWriteKeepsItsObservation_data() {
+        QTest::addColumn<bool>("directoryAvailable");
+        QTest::newRow("link at the file's name") << true;
+        QTest::newRow("no private temporary directory") << false;
+    }
     void storageStepThatCannotWriteKeepsItsObservation() {
+        QFETCH(bool, directoryAvailable);
         StepHarness run;
-        const QString name = run.fake.storage.temporaryDirectory() + "/velk-rw.bin";
+        const QString name = run.fake.storage.temporaryDirectory().value() + "/velk-rw.bin";
         QVERIFY(QFile::link("/nonexistent", name));
+        run.fake.storage.directoryAvailable = directoryAvailable;
         QCoro::waitFor(velk::runStorageSpeedCheck(run.context));
         QCOMPARE(*run.store.result(77),
                  (velk::TestResult{77, TestStatus::fail, "cannot write", "64 MB written and read back",

@@ -2,6 +2,7 @@
 #include "results/Catalogue.h"
 #include "results/ResultStore.h"
 #include "support/FakePlatform.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestMain.h"
 
 #include <QDateTime>
@@ -84,7 +85,7 @@ struct Phone {
         return velk::ReportPDF::make(store, summary, fake.platform());
     }
     QString expectedPath() const {
-        return QDir(fake.storage.temporaryDirectory())
+        return QDir(fake.storage.temporaryDirectory().value())
             .filePath(QStringLiteral("VELK-report-%1.pdf").arg(fake.clock.nowMs() / 1000));
     }
 };
@@ -99,7 +100,9 @@ private slots:
         Phone phone;
         phone.fake.clock.setNow(1'765'893'900'999);
         const std::optional<QString> first = phone.make();
-        QCOMPARE(first, QDir(phone.fake.storage.temporaryDirectory()).filePath("VELK-report-1765893900.pdf"));
+        QCOMPARE(
+            first,
+            QDir(phone.fake.storage.temporaryDirectory().value()).filePath("VELK-report-1765893900.pdf"));
         QVERIFY(QFileInfo(*first).isFile());
 
         // Within the same second the second report replaces the first; a second later it is a new file.
@@ -254,25 +257,36 @@ private slots:
         QTest::newRow("a directory at the name") << "directory";
         QTest::newRow("temporary directory gone") << "gone";
         QTest::newRow("temporary directory read-only") << "read-only";
+        QTest::newRow("no private temporary directory") << "not private";
+        QTest::newRow("disk full part way") << "full";
     }
     void failedWriteGivesNoFile() {
         QFETCH(QString, obstacle);
         Phone phone;
-        const QString directory = phone.fake.storage.temporaryDirectory();
+        const QString directory = phone.fake.storage.temporaryDirectory().value();
         if (obstacle == QLatin1String("directory")) {
             QVERIFY(QDir().mkpath(phone.expectedPath()));
         } else if (obstacle == QLatin1String("gone")) {
             QVERIFY(QDir(directory).removeRecursively());
-        } else {
+        } else if (obstacle == QLatin1String("not private")) {
+            phone.fake.storage.directoryAvailable = false;
+        } else if (obstacle == QLatin1String("read-only")) {
             if (geteuid() == 0)
                 QSKIP("root writes into read-only directories");
             QVERIFY(QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         }
-        QCOMPARE(phone.make(), std::nullopt);
+        if (obstacle == QLatin1String("full")) {
+            const velk::test::FileSizeLimit full{1024};
+            QCOMPARE(phone.make(), std::nullopt);
+        } else {
+            QCOMPARE(phone.make(), std::nullopt);
+        }
         if (obstacle == QLatin1String("read-only"))
             QFile::setPermissions(directory,
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QVERIFY(QDir(directory).entryList({QStringLiteral("VELK-report-*.pdf")}, QDir::Files).isEmpty());
+        QVERIFY(QDir(directory)
+                    .entryList({QStringLiteral("*VELK-report-*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
     }
 
     // A picture of the first page beside the test, for a reader to look at.

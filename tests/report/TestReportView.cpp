@@ -292,7 +292,7 @@ private slots:
         QVERIFY(QFileInfo::exists(*first));
 
         // A write that fails takes the share link away.
-        QVERIFY(QDir(t.fake.storage.temporaryDirectory()).removeRecursively());
+        QVERIFY(QDir(t.fake.storage.temporaryDirectory().value()).removeRecursively());
         create->click();
         QCOMPARE(view.pdfFile(), std::nullopt);
         QVERIFY(!view.shareLink()->isVisibleTo(&view));

@@ -3,12 +3,21 @@
 #include "platform/linux/LinuxKeyValueStore.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "results/ResultStore.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestMain.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <csignal>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +34,45 @@ int modeOf(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return -1;
     return int(info.st_mode & 0777);
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString& directory) {
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The body that the saving child stores with state n.
+QByteArray bodyOf(qint64 n) {
+    return QByteArray(int(500 + (n * 7919) % 8000), char('a' + n % 26));
+}
+
+// In a forked child: saves ever newer states until it is killed, and writes the number of each
+// state to `acks` once its save has returned. State n holds n under "n" and bodyOf(n) under "body".
+[[noreturn]] void saveUntilKilled(const QString& file, int acks) {
+    velk::LinuxKeyValueStore store(file);
+    qint64 n = store.text(QStringLiteral("n")).value_or(QStringLiteral("0")).toLongLong();
+    for (;;) {
+        ++n;
+        store.setData(QStringLiteral("body"), bodyOf(n));
+        store.setText(QStringLiteral("n"), QString::number(n));
+        if (!store.sync() || ::write(acks, &n, sizeof n) != sizeof n)
+            ::_exit(1);
+    }
+}
+
+// The number of the last of `count` saves that the child reported; none when it stopped first.
+std::optional<qint64> awaitSaves(int acks, qint64 count) {
+    qint64 last = 0;
+    for (qint64 seen = 0; seen < count; ++seen) {
+        pollfd ready{acks, POLLIN, 0};
+        if (::poll(&ready, 1, 10'000) != 1 || ::read(acks, &last, sizeof last) != sizeof last)
+            return std::nullopt;
+    }
+    return last;
 }
 
 } // namespace
@@ -63,6 +111,166 @@ private slots:
         QCOMPARE(modeOf(file), 0600);
         QCOMPARE(modeOf(QFileInfo(file).absolutePath()), 0700);
         QCOMPARE(velk::ResultStore(platform).pairingCode(), QStringLiteral("AB12CD"));
+    }
+
+    // A disk that fills during a save: the save says so, the results stay in memory, and the file
+    // keeps the state saved before.
+    void saveOnAFullDiskKeepsTheEarlierState() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("config/state.ini"));
+        velk::Platform platform = platformWithSettings(file);
+        velk::ResultStore store(platform);
+        store.setPairingCode(QStringLiteral("AB12CD"));
+        store.record(1, velk::TestStatus::pass);
+        const QByteArray earlier = contentsOf(file);
+        QVERIFY(!earlier.isEmpty());
+
+        bool saved = true;
+        {
+            const velk::test::FileSizeLimit full{rlim_t(earlier.size())};
+            for (qint64 id = 2; id <= 60; ++id)
+                store.record(id, velk::TestStatus::fail, QStringLiteral("value"),
+                             QString(100, QLatin1Char('o')));
+            saved = store.save();
+        }
+        QVERIFY(!saved);
+        QCOMPARE(store.doneCount(), 60);
+        QCOMPARE(contentsOf(file), earlier);
+        QCOMPARE(entries(QFileInfo(file).absolutePath()), QStringList{"state.ini"});
+
+        velk::Platform again = platformWithSettings(file);
+        const velk::ResultStore reloaded(again);
+        QCOMPARE(reloaded.doneCount(), 1);
+        QCOMPARE(reloaded.pairingCode(), QStringLiteral("AB12CD"));
+    }
+
+    // The INI file that earlier versions wrote through QSettings.
+    void fileSavedInTheEarlierFormStillLoads() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("config/state.ini"));
+        QByteArray json;
+        {
+            velk::Platform scratch = platformWithSettings(dir.filePath(QStringLiteral("scratch/state.ini")));
+            velk::ResultStore source(scratch);
+            source.setOperatorName(QStringLiteral("Zoë \"Ana\" ; = , \\"));
+            source.record(4, velk::TestStatus::pass, QStringLiteral("96/96"), QStringLiteral("done\nin 12 s"),
+                          velk::TestMethod::automated);
+            json = QJsonDocument(source.payload()).toJson(QJsonDocument::Compact);
+        }
+        {
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            QSettings earlier(file, QSettings::IniFormat);
+            earlier.setValue(velk::ResultStore::key, json);
+            earlier.setValue(velk::ResultStore::key + QStringLiteral(".code"), QStringLiteral("AB12CD"));
+            earlier.setValue(velk::ResultStore::key + QStringLiteral(".imei1"),
+                             QStringLiteral("356938035643809"));
+            earlier.setValue(velk::ResultStore::key + QStringLiteral(".imei2"), QString());
+            earlier.sync();
+            QCOMPARE(earlier.status(), QSettings::NoError);
+        }
+        QVERIFY(contentsOf(file).startsWith("[General]"));
+
+        for (const char* round : {"as saved before", "saved again"}) {
+            velk::Platform platform = platformWithSettings(file);
+            velk::ResultStore store(platform);
+            const auto result = store.result(4);
+            QVERIFY2(result, round);
+            QCOMPARE(result->observation, QStringLiteral("done\nin 12 s"));
+            QCOMPARE(store.operatorName(), QStringLiteral("Zoë \"Ana\" ; = , \\"));
+            QCOMPARE(store.pairingCode(), QStringLiteral("AB12CD"));
+            QCOMPARE(store.imei1(), QStringLiteral("356938035643809"));
+            QVERIFY(store.save());
+        }
+        QCOMPARE(entries(QFileInfo(file).absolutePath()), QStringList{"state.ini"});
+    }
+
+    // Something planted at the store's name is neither read nor written over: the store starts
+    // empty, keeps its results in memory, and its saves fail.
+    void plantedStoreFileIsLeftAlone_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("link to a file") << "link";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("directory") << "directory";
+        QTest::newRow("another user's file") << "other user";
+        QTest::newRow("linked store directory") << "linked directory";
+    }
+    void plantedStoreFileIsLeftAlone() {
+        QFETCH(QString, planted);
+        QTemporaryDir dir;
+        QString file = dir.filePath(QStringLiteral("config/state.ini"));
+        const QString target = dir.filePath(QStringLiteral("target"));
+        QByteArray saved;
+        {
+            // A real saved state, for the planted names to point at.
+            velk::Platform platform = platformWithSettings(target + QStringLiteral("/state.ini"));
+            velk::ResultStore store(platform);
+            store.record(4, velk::TestStatus::pass);
+            saved = contentsOf(target + QStringLiteral("/state.ini"));
+        }
+        const QByteArray native = QFile::encodeName(file);
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        if (planted == QLatin1String("link")) {
+            QVERIFY(QFile::link(target + QStringLiteral("/state.ini"), file));
+        } else if (planted == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+        } else if (planted == QLatin1String("directory")) {
+            QVERIFY(QDir().mkdir(file));
+        } else if (planted == QLatin1String("other user")) {
+            QVERIFY(QFile::copy(target + QStringLiteral("/state.ini"), file));
+            if (::geteuid() != 0)
+                QSKIP("only the administrator can give a file to another user");
+            QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
+        } else {
+            QVERIFY(QFile::link(target, dir.filePath(QStringLiteral("linked"))));
+            file = dir.filePath(QStringLiteral("linked/state.ini"));
+        }
+
+        velk::Platform platform = platformWithSettings(file);
+        velk::ResultStore store(platform);
+        QCOMPARE(store.doneCount(), 0);
+        store.record(7, velk::TestStatus::fail);
+        QVERIFY(!store.save());
+        QCOMPARE(store.doneCount(), 1);
+        QCOMPARE(contentsOf(target + QStringLiteral("/state.ini")), saved);
+        if (planted == QLatin1String("fifo") || planted == QLatin1String("directory"))
+            QCOMPARE(entries(QFileInfo(file).absolutePath()), QStringList{"state.ini"});
+    }
+
+    // A process that saves is killed at random moments of its saves: the file always holds a whole
+    // state, never one older than a save that had returned.
+    void killedSavesNeverLeaveAShorterStore() {
+        // In memory where the system offers it: a kill tests the rename, not the disk's speed.
+        QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                              ? QStringLiteral("/dev/shm/velk-XXXXXX")
+                              : QDir::tempPath() + "/velk-XXXXXX");
+        const QString file = dir.filePath(QStringLiteral("config/state.ini"));
+        qint64 acknowledged = 0;
+        for (int round = 0; round < 6; ++round) {
+            int acks[2];
+            QVERIFY(::pipe(acks) == 0);
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                ::close(acks[0]);
+                saveUntilKilled(file, acks[1]);
+            }
+            ::close(acks[1]);
+            const qint64 savesBeforeKill = QRandomGenerator::global()->bounded(1, 4);
+            const std::optional<qint64> last = awaitSaves(acks[0], savesBeforeKill);
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ::close(acks[0]);
+            QVERIFY2(last, "the saving process stopped");
+            acknowledged = std::max(acknowledged, *last);
+
+            const velk::LinuxKeyValueStore store(file);
+            QVERIFY(store.isPersistent());
+            const qint64 n = store.text(QStringLiteral("n")).value_or(QString()).toLongLong();
+            QVERIFY2(n >= acknowledged,
+                     qPrintable(QString::number(n) + " < " + QString::number(acknowledged)));
+            QCOMPARE(store.data(QStringLiteral("body")), bodyOf(n));
+        }
     }
 };
 

@@ -14,7 +14,10 @@ public:
     std::optional<QString> text(const QString& key) const override;
     void setData(const QString& key, const QByteArray& value) override { m_values.insert(key, value); }
     void setText(const QString& key, const QString& value) override { m_values.insert(key, value); }
-    void sync() override { ++m_syncCount; }
+    bool sync() override {
+        ++m_syncCount;
+        return true;
+    }
 
     void remove(const QString& key) { m_values.remove(key); }
     bool contains(const QString& key) const { return m_values.contains(key); }

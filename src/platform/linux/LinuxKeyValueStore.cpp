@@ -1,63 +1,135 @@
 #include "LinuxKeyValueStore.h"
 
 #include "PrivateDirectory.h"
+#include "platform/PrivateFile.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
 #include <QStandardPaths>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QTemporaryFile>
 
 namespace velk {
 
 namespace {
 
-// Creates the file readable and writable by its owner only, before QSettings first writes it.
-// QSettings replaces the file atomically and keeps the permissions of the file it replaces.
-QString preparedFile(const QString& filePath) {
-    ensurePrivateDirectory(QFileInfo(filePath).absolutePath());
-    const QByteArray path = QFile::encodeName(filePath);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::fchmod(fd, 0600);
-        ::close(fd);
-    }
-    return filePath;
+// The file's form: {"format": 1, "data": {key: base64}, "text": {key: text}}.
+const QString formatKey = QStringLiteral("format");
+const QString dataKey = QStringLiteral("data");
+const QString textKey = QStringLiteral("text");
+constexpr int currentFormat = 1;
+
+std::optional<QJsonObject> currentForm(const QByteArray& contents) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(contents, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    if (object.value(formatKey) != QJsonValue(currentFormat))
+        return std::nullopt;
+    return object;
 }
 
 } // namespace
 
 LinuxKeyValueStore::LinuxKeyValueStore(const QString& filePath)
-    : m_settings(preparedFile(filePath), QSettings::IniFormat) {}
+    : m_filePath(filePath) {
+    if (!ensurePrivateDirectory(QFileInfo(filePath).absolutePath()))
+        return;
+    const PrivateFileRead file = readPrivateFile(filePath);
+    switch (file.outcome) {
+    case PrivateFileRead::Outcome::missing:
+        m_persistent = true;
+        break;
+    case PrivateFileRead::Outcome::read:
+        m_persistent = load(file.contents);
+        break;
+    case PrivateFileRead::Outcome::refused:
+        break;
+    }
+}
 
 QString LinuxKeyValueStore::defaultFilePath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/state.ini");
 }
 
+bool LinuxKeyValueStore::load(const QByteArray& contents) {
+    if (const std::optional<QJsonObject> object = currentForm(contents)) {
+        const QJsonObject data = object->value(dataKey).toObject();
+        for (auto it = data.begin(); it != data.end(); ++it) {
+            const auto decoded = QByteArray::fromBase64Encoding(it->toString().toLatin1(),
+                                                                QByteArray::AbortOnBase64DecodingErrors);
+            if (decoded)
+                m_data.insert(it.key(), *decoded);
+        }
+        const QJsonObject text = object->value(textKey).toObject();
+        for (auto it = text.begin(); it != text.end(); ++it) {
+            if (it->isString())
+                m_text.insert(it.key(), it->toString());
+        }
+        return true;
+    }
+    return loadIni(contents);
+}
+
+// A file saved in the INI form that earlier versions wrote is read by the reader that wrote it. It
+// reads only from a file, so the bytes already checked go to a private copy first; a copy that
+// cannot be made leaves the file unread, and then it is not written over either.
+bool LinuxKeyValueStore::loadIni(const QByteArray& contents) {
+    QTemporaryFile copy(QFileInfo(m_filePath).absolutePath() + QStringLiteral("/.earlier-XXXXXX.ini"));
+    if (!copy.open() || copy.write(contents) != contents.size() || !copy.flush())
+        return false;
+    const QSettings settings(copy.fileName(), QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        return false;
+    for (const QString& key : settings.allKeys()) {
+        const QVariant value = settings.value(key);
+        if (value.typeId() == QMetaType::QByteArray)
+            m_data.insert(key, value.toByteArray());
+        else if (value.typeId() == QMetaType::QString)
+            m_text.insert(key, value.toString());
+    }
+    return true;
+}
+
+QByteArray LinuxKeyValueStore::serialized() const {
+    QJsonObject data;
+    for (auto it = m_data.begin(); it != m_data.end(); ++it)
+        data.insert(it.key(), QString::fromLatin1(it->toBase64()));
+    QJsonObject text;
+    for (auto it = m_text.begin(); it != m_text.end(); ++it)
+        text.insert(it.key(), *it);
+    const QJsonObject object{{formatKey, currentFormat}, {dataKey, data}, {textKey, text}};
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
 std::optional<QByteArray> LinuxKeyValueStore::data(const QString& key) const {
-    const QVariant value = m_settings.value(key);
-    if (value.typeId() != QMetaType::QByteArray)
+    const auto it = m_data.constFind(key);
+    if (it == m_data.constEnd())
         return std::nullopt;
-    return value.toByteArray();
+    return *it;
 }
 
 std::optional<QString> LinuxKeyValueStore::text(const QString& key) const {
-    const QVariant value = m_settings.value(key);
-    if (value.typeId() != QMetaType::QString)
+    const auto it = m_text.constFind(key);
+    if (it == m_text.constEnd())
         return std::nullopt;
-    return value.toString();
+    return *it;
 }
 
 void LinuxKeyValueStore::setData(const QString& key, const QByteArray& value) {
-    m_settings.setValue(key, value);
+    m_text.remove(key);
+    m_data.insert(key, value);
 }
 
 void LinuxKeyValueStore::setText(const QString& key, const QString& value) {
-    m_settings.setValue(key, value);
+    m_data.remove(key);
+    m_text.insert(key, value);
 }
 
-void LinuxKeyValueStore::sync() {
-    m_settings.sync();
+bool LinuxKeyValueStore::sync() {
+    return m_persistent && replaceFileAtomically(m_filePath, serialized());
 }
 
 } // namespace velk

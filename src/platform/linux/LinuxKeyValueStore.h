@@ -2,12 +2,15 @@
 
 #include "platform/KeyValueStore.h"
 
-#include <QSettings>
+#include <QMap>
 
 namespace velk {
 
-// The saved state in an INI file of its own that only this user can read (mode 0600 in a 0700
-// directory). `sync` writes the file before it returns.
+// The saved state in a file of its own that only this user can read (mode 0600 in a 0700
+// directory), replaced whole by a checked atomic write at each `sync`. A file saved in the earlier
+// INI form still loads. When the directory is not private, or something other than a regular file
+// of this user's is at the file's name, the store starts empty, keeps its values in memory only and
+// never writes over what it found.
 class LinuxKeyValueStore final : public KeyValueStore {
 public:
     explicit LinuxKeyValueStore(const QString& filePath);
@@ -19,10 +22,20 @@ public:
     std::optional<QString> text(const QString& key) const override;
     void setData(const QString& key, const QByteArray& value) override;
     void setText(const QString& key, const QString& value) override;
-    void sync() override;
+    bool sync() override;
+
+    // Whether `sync` writes the file at all.
+    bool isPersistent() const { return m_persistent; }
 
 private:
-    QSettings m_settings;
+    bool load(const QByteArray& contents);
+    bool loadIni(const QByteArray& contents);
+    QByteArray serialized() const;
+
+    QString m_filePath;
+    bool m_persistent = false;
+    QMap<QString, QByteArray> m_data;
+    QMap<QString, QString> m_text;
 };
 
 } // namespace velk

@@ -16,8 +16,9 @@ QString LinuxStorage::defaultTemporaryDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/tmp");
 }
 
-QString LinuxStorage::temporaryDirectory() const {
-    ensurePrivateDirectory(m_temporaryDirectory);
+std::optional<QString> LinuxStorage::temporaryDirectory() const {
+    if (!ensurePrivateDirectory(m_temporaryDirectory))
+        return std::nullopt;
     return m_temporaryDirectory;
 }
 

@@ -15,7 +15,7 @@ public:
 
     static QString defaultTemporaryDirectory();
 
-    QString temporaryDirectory() const override;
+    std::optional<QString> temporaryDirectory() const override;
     // statvfs: the total size, and the space an ordinary user may still fill (the blocks kept for
     // the administrator are not counted as available).
     std::optional<VolumeCapacity> homeVolumeCapacity() const override;

@@ -1,0 +1,100 @@
+#include "PrivateFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velk {
+
+namespace {
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* next = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, std::size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        next += written;
+        left -= written;
+    }
+    return true;
+}
+
+// A new file beside `target` that no one else has opened: created here, never through a link.
+int createTemporaryFile(const QString& target, QByteArray& name) {
+    const QFileInfo info(target);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString candidate = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                  QLatin1Char('.') +
+                                  QString::number(QRandomGenerator::global()->generate64(), 36);
+        name = QFile::encodeName(candidate);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool syncDirectory(const QString& directory) {
+    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+bool replaceFileAtomically(const QString& path, const QByteArray& contents) {
+    QByteArray temporary;
+    const int fd = createTemporaryFile(path, temporary);
+    if (fd < 0)
+        return false;
+    // The creation mode is narrowed by the umask only; make it exactly owner read and write.
+    bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, contents) && ::fsync(fd) == 0;
+    // A failed close may be the first report of a lost write; it is not retried.
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return syncDirectory(QFileInfo(path).absolutePath());
+}
+
+PrivateFileRead readPrivateFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {errno == ENOENT ? PrivateFileRead::Outcome::missing : PrivateFileRead::Outcome::refused, {}};
+
+    PrivateFileRead result{PrivateFileRead::Outcome::refused, {}};
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+        QByteArray contents;
+        char chunk[64 * 1024];
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                break;
+            if (got == 0) {
+                result = {PrivateFileRead::Outcome::read, contents};
+                break;
+            }
+            contents.append(chunk, got);
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+} // namespace velk

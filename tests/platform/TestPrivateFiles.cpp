@@ -1,0 +1,202 @@
+#include "platform/PrivateFile.h"
+#include "platform/linux/PrivateDirectory.h"
+#include "platform/linux/StoreLock.h"
+#include "support/FileSizeLimit.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Outcome = velk::PrivateFileRead::Outcome;
+
+const uid_t otherUser = 65534;
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(native(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& contents) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+QStringList entries(const QString& directory) {
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestPrivateFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void replacementIsWholeAndPrivate() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("state");
+        QVERIFY(writeFile(path, "old"));
+        QVERIFY(::chmod(native(path).constData(), 0644) == 0);
+
+        QVERIFY(velk::replaceFileAtomically(path, "new contents"));
+        QCOMPARE(contentsOf(path), QByteArray("new contents"));
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(entries(dir.path()), QStringList{"state"});
+    }
+
+    void replacementTakesTheLinksPlaceNotItsTargets() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("target");
+        QVERIFY(writeFile(target, "target's own"));
+        QVERIFY(QFile::link(target, dir.filePath("state")));
+
+        QVERIFY(velk::replaceFileAtomically(dir.filePath("state"), "new"));
+        QCOMPARE(contentsOf(target), QByteArray("target's own"));
+        QVERIFY(!QFileInfo(dir.filePath("state")).isSymLink());
+        QCOMPARE(contentsOf(dir.filePath("state")), QByteArray("new"));
+    }
+
+    // A full disk: the new bytes cannot all be written. The earlier file stays exactly as it was.
+    void failedReplacementLeavesTheEarlierFile_data() {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("nothing fits") << 0;
+        QTest::newRow("a page fits") << 4096;
+        QTest::newRow("all but the last byte fits") << 99'999;
+    }
+    void failedReplacementLeavesTheEarlierFile() {
+        QFETCH(int, limit);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("state");
+        QVERIFY(velk::replaceFileAtomically(path, "earlier state"));
+        bool replaced = true;
+        {
+            const velk::test::FileSizeLimit full{rlim_t(limit)};
+            replaced = velk::replaceFileAtomically(path, QByteArray(100'000, 'x'));
+        }
+        QVERIFY(!replaced);
+        QCOMPARE(contentsOf(path), QByteArray("earlier state"));
+        QCOMPARE(entries(dir.path()), QStringList{"state"});
+    }
+
+    void replacementInAMissingDirectoryFails() {
+        QTemporaryDir dir;
+        QVERIFY(!velk::replaceFileAtomically(dir.filePath("gone/state"), "x"));
+    }
+
+    // Only a regular file of this user's is read; nothing at the name is no file at all.
+    void readTakesOnlyARegularFileOfThisUsers_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<Outcome>("expected");
+        QTest::newRow("regular file") << "file" << Outcome::read;
+        QTest::newRow("nothing") << "nothing" << Outcome::missing;
+        QTest::newRow("link to a regular file") << "link" << Outcome::refused;
+        QTest::newRow("FIFO without a writer") << "fifo" << Outcome::refused;
+        QTest::newRow("directory") << "directory" << Outcome::refused;
+        QTest::newRow("another user's file") << "other user" << Outcome::refused;
+    }
+    void readTakesOnlyARegularFileOfThisUsers() {
+        QFETCH(QString, planted);
+        QFETCH(Outcome, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("state");
+        QVERIFY(writeFile(dir.filePath("target"), "contents"));
+        if (planted == "file") {
+            QVERIFY(writeFile(path, "contents"));
+        } else if (planted == "link") {
+            QVERIFY(QFile::link(dir.filePath("target"), path));
+        } else if (planted == "fifo") {
+            QVERIFY(::mkfifo(native(path).constData(), 0600) == 0);
+        } else if (planted == "directory") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (planted == "other user") {
+            QVERIFY(writeFile(path, "contents"));
+            if (::geteuid() != 0)
+                QSKIP("only the administrator can give a file to another user");
+            QVERIFY(::chown(native(path).constData(), otherUser, otherUser) == 0);
+        }
+        const velk::PrivateFileRead read = velk::readPrivateFile(path);
+        QCOMPARE(read.outcome, expected);
+        QCOMPARE(read.contents, expected == Outcome::read ? QByteArray("contents") : QByteArray());
+    }
+
+    void privateDirectoryIsMadeAndChecked_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("missing, with a missing parent") << "nothing" << true;
+        QTest::newRow("own directory open to all") << "open directory" << true;
+        QTest::newRow("link to an own directory") << "link" << false;
+        QTest::newRow("regular file") << "file" << false;
+        QTest::newRow("another user's directory") << "other user" << false;
+    }
+    void privateDirectoryIsMadeAndChecked() {
+        QFETCH(QString, planted);
+        QFETCH(bool, usable);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("parent/private");
+        const QString target = dir.filePath("target");
+        QVERIFY(QDir().mkpath(dir.filePath("parent")));
+        QVERIFY(QDir().mkdir(target));
+        QVERIFY(::chmod(native(target).constData(), 0755) == 0);
+        if (planted == "nothing") {
+            QVERIFY(QDir(dir.filePath("parent")).removeRecursively());
+        } else if (planted == "open directory") {
+            QVERIFY(QDir().mkdir(path));
+            QVERIFY(::chmod(native(path).constData(), 0777) == 0);
+        } else if (planted == "link") {
+            QVERIFY(QFile::link(target, path));
+        } else if (planted == "file") {
+            QVERIFY(writeFile(path, ""));
+        } else if (planted == "other user") {
+            QVERIFY(QDir().mkdir(path));
+            if (::geteuid() != 0)
+                QSKIP("only the administrator can give a directory to another user");
+            QVERIFY(::chown(native(path).constData(), otherUser, otherUser) == 0);
+            QVERIFY(::chmod(native(path).constData(), 0700) == 0);
+        }
+        QCOMPARE(velk::ensurePrivateDirectory(path), usable);
+        if (usable)
+            QCOMPARE(modeOf(path), 0700);
+        QCOMPARE(modeOf(target), 0755); // never reached through the link
+        // A trailing slash makes no difference.
+        QCOMPARE(velk::ensurePrivateDirectory(path + "/"), usable);
+    }
+
+    void oneAppPerStoreFile() {
+        QTemporaryDir dir;
+        const QString store = dir.filePath("config/state.ini");
+        {
+            const velk::StoreLock first(store);
+            QCOMPARE(first.outcome(), velk::StoreLock::Outcome::acquired);
+            QCOMPARE(velk::StoreLock(store).outcome(), velk::StoreLock::Outcome::heldElsewhere);
+            // Another store, as a test or a screenshot uses, is not held.
+            QCOMPARE(velk::StoreLock(dir.filePath("other/state.ini")).outcome(),
+                     velk::StoreLock::Outcome::acquired);
+        }
+        QCOMPARE(velk::StoreLock(store).outcome(), velk::StoreLock::Outcome::acquired);
+    }
+
+    void plantedLockFileIsNotUsed() {
+        QTemporaryDir dir;
+        const QString store = dir.filePath("state.ini");
+        QVERIFY(::mkfifo(native(store + ".lock").constData(), 0600) == 0);
+        QCOMPARE(velk::StoreLock(store).outcome(), velk::StoreLock::Outcome::unavailable);
+    }
+};
+
+VELK_TEST_MAIN(TestPrivateFiles)
+#include "TestPrivateFiles.moc"
