@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -72,12 +73,52 @@ bool isEmpty(const velk::TelephonyReading& reading) {
            !reading.supportsEmbeddedSIM;
 }
 
+// Collects the signals a connection delivers to it.
+class SignalLog : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QDBusMessage> messages;
+
+public slots:
+    void received(const QDBusMessage& message) { messages.append(message); }
+};
+
 } // namespace
 
 class TestLinuxBusServices : public QObject {
     Q_OBJECT
 
 private slots:
+    void theBusCarriesTemplatesPropertiesAndSignals() {
+        const QString login = "org.freedesktop.login1";
+        const QString loginPath = "/org/freedesktop/login1";
+        const QString manager = "org.freedesktop.login1.Manager";
+        DBusTestBus bus;
+        DBusMock* mock = bus.startTemplate("logind", login, loginPath);
+        QVERIFY(mock);
+        QDBusConnection client = bus.connection();
+        SignalLog changes;
+        SignalLog sleeps;
+        QVERIFY(client.connect(login, loginPath, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                               &changes, SLOT(received(QDBusMessage))));
+        QVERIFY(client.connect(login, loginPath, manager, "PrepareForSleep", &sleeps,
+                               SLOT(received(QDBusMessage))));
+
+        QVERIFY(mock->setProperty(loginPath, manager, "IdleHint", true));
+        QVERIFY(velk::test::waitUntil([&] { return !changes.messages.isEmpty(); }));
+        const QDBusMessage idle =
+            mock->call(loginPath, "org.freedesktop.DBus.Properties", "Get", {manager, "IdleHint"});
+        QCOMPARE(idle.arguments().value(0).value<QDBusVariant>().variant(), QVariant(true));
+
+        QVERIFY(mock->emitSignal(loginPath, manager, "PrepareForSleep", "b", {true}));
+        QVERIFY(velk::test::waitUntil([&] { return !sleeps.messages.isEmpty(); }));
+        QCOMPARE(sleeps.messages.constFirst().arguments(), QVariantList{true});
+
+        mock->stop();
+        QVERIFY(velk::test::waitUntil([&] { return !bus.hasOwner(login); }));
+    }
+
     void telephonyWithoutModemManagerStartsNothing() {
         DBusTestBus bus;
         QVERIFY(bus.isValid());
