@@ -17,8 +17,8 @@ namespace velk {
 // PC shows. The app uses the one client `shared()`, whose base URL is fixed when the app is built;
 // a test makes its own with the base URL and the certificate of a local server.
 //
-// The server's certificate is always verified. A redirect is followed only within the same origin
-// (scheme, host and port), so the document never goes to a host nobody chose.
+// The server's certificate is always verified. No redirect is followed: a 3xx answer is a status
+// like any other that is not 200, so the document never goes anywhere nobody chose.
 class NetworkClient {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{60'000};

@@ -207,31 +207,33 @@ private slots:
         QCOMPARE(network->cause, QStringLiteral("bad URL"));
     }
 
-    void crossOriginRedirectIsNotFollowed() {
+    void redirectIsAnAnswerAndNotFollowed_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("sameOrigin");
+        for (const int status : {301, 302, 303, 307, 308}) {
+            QTest::addRow("%d same origin", status) << status << true;
+            QTest::addRow("%d elsewhere", status) << status << false;
+        }
+    }
+
+    void redirectIsAnAnswerAndNotFollowed() {
+        QFETCH(int, status);
+        QFETCH(bool, sameOrigin);
         auto elsewhere = HttpsTestServer::start();
         QVERIFY(elsewhere);
         const NetworkClient client(m_server->url(), {m_server->caCertificate(), elsewhere->caCertificate()},
                                    testTimeout);
-        m_server->setReply(307, {}, {{"Location", (elsewhere->url() + "/api/v1/mobile/submit").toUtf8()}});
+        const QString target = (sameOrigin ? m_server->url() : elsewhere->url()) + "/api/v1/mobile/done";
+        m_server->queueReply(status, {}, {{"Location", target.toUtf8()}});
+        m_server->setReply(200);
+        elsewhere->setReply(200);
 
         const Outcome outcome = submit(client, "ABCDEF");
 
-        QCOMPARE(outcome, SubmitError::server("127.0.0.1", 307, "unknown error"));
+        QCOMPARE(outcome, SubmitError::server("127.0.0.1", status, "unknown error"));
+        QCOMPARE(outcome->description(), "127.0.0.1 said " + QString::number(status) + ": unknown error");
         QCOMPARE(m_server->requests().size(), 1);
         QVERIFY(elsewhere->requests().isEmpty());
-    }
-
-    void sameOriginRedirectIsFollowed() {
-        m_server->queueReply(307, {}, {{"Location", "/api/v1/mobile/submit-here"}});
-        m_server->setReply(200);
-
-        QCOMPARE(submit(*m_client, "abcdef"), Outcome());
-
-        QCOMPARE(m_server->requests().size(), 2);
-        const HttpsTestServer::Request& followed = m_server->requests().at(1);
-        QCOMPARE(followed.method, QByteArray("POST"));
-        QCOMPARE(followed.path, QByteArray("/api/v1/mobile/submit-here"));
-        QCOMPARE(followed.body, m_server->requests().at(0).body);
     }
 
     void codeIsTrimmedAndUpperCased_data() {
