@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <sys/resource.h>
 
 using velk::NetworkClient;
 using velk::SubmitError;
@@ -43,6 +44,13 @@ QByteArray paddedDetailBody(qsizetype size) {
     const QByteArray head = R"({"detail":"padded","pad":")";
     const QByteArray tail = R"("})";
     return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+}
+
+// The most memory the process has held so far, in KiB.
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 } // namespace
@@ -317,6 +325,41 @@ private slots:
         QVERIFY2(std::holds_alternative<SubmitError::Network>(outcome->reason),
                  qPrintable(outcome->description()));
         QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    // Answers that keep the idle timeout at bay end at the exchange's deadline all the same.
+    void endlessAnswerEndsAtTheDeadline_data() {
+        QTest::addColumn<bool>("endlessHeader");
+        QTest::newRow("endless header line") << true;
+        QTest::newRow("body of a byte every 100 ms") << false;
+    }
+
+    void endlessAnswerEndsAtTheDeadline() {
+        QFETCH(bool, endlessHeader);
+        if (endlessHeader)
+            m_server->setEndlessHeader(true);
+        else
+            m_server->setSlowBody(100);
+        // The idle timeout is out of reach of the bounded wait below; only the deadline can end it.
+        const NetworkClient client(m_server->url(), {m_server->caCertificate()},
+                                   std::chrono::milliseconds(5'000), std::chrono::milliseconds(400));
+        const long peakBefore = peakResidentKiB();
+
+        struct Finished {
+            bool done = false;
+            Outcome outcome;
+        };
+        auto finished = std::make_shared<Finished>();
+        QCoro::connect(client.submit("ABCDEF", {}), this, [finished](const Outcome& outcome) {
+            finished->done = true;
+            finished->outcome = outcome;
+        });
+        QVERIFY(velk::test::waitUntil([&] { return finished->done; }, 3'000));
+
+        QCOMPARE(finished->outcome, SubmitError::network("127.0.0.1", "timed out"));
+        QVERIFY(m_server->bytesSent() > 0);
+        const long grownKiB = peakResidentKiB() - peakBefore;
+        QVERIFY2(grownKiB < 256 * 1024, qPrintable(QString::number(grownKiB) + " KiB more"));
     }
 };
 
