@@ -4,6 +4,7 @@
 #include "support/HttpsTestServer.h"
 #include "support/TestMain.h"
 #include "support/Wait.h"
+#include "ui/OutsideText.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
@@ -157,6 +158,8 @@ private slots:
             << 400 << paddedDetailBody(NetworkClient::maxReplyBytes) << "padded";
         QTest::newRow("body over 1 MiB")
             << 400 << paddedDetailBody(NetworkClient::maxReplyBytes + 1) << unknown;
+        QTest::newRow("detail with a right-to-left override")
+            << 400 << detailBody("\u202eexpired") << "\u202eexpired";
     }
 
     void otherStatusesAreServerErrors() {
@@ -168,7 +171,9 @@ private slots:
         const Outcome outcome = submit(*m_client, "ABCDEF");
 
         QCOMPARE(outcome, SubmitError::server("127.0.0.1", status, detail));
-        QCOMPARE(outcome->description(), "127.0.0.1 said " + QString::number(status) + ": " + detail);
+        // The server's text as it came, shown in its own isolate where it could reorder the line.
+        QCOMPARE(outcome->description(),
+                 "127.0.0.1 said " + QString::number(status) + ": " + velk::isolatedText(detail));
     }
 
     void refusedConnectionIsANetworkError() {
