@@ -6,6 +6,7 @@
 #include "ui/InsetGroupedList.h"
 #include "ui/Label.h"
 #include "ui/ListSection.h"
+#include "ui/OutsideText.h"
 
 #include <QVBoxLayout>
 
@@ -25,7 +26,7 @@ QWidget* reportRow(const PanicReport& report) {
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    Label* name = new Label(report.name, TextStyle::footnote);
+    Label* name = new Label(shownText(report.name), TextStyle::footnote);
     name->setTextStyle(TextStyle::footnote, FontWeight::bold);
     column->addWidget(name);
     for (const PanicFinding& finding : report.findings)

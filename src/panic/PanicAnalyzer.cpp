@@ -3,6 +3,7 @@
 #include "PanicJson.h"
 #include "PanicKB.h"
 #include "platform/Graphemes.h"
+#include "ui/OutsideText.h"
 
 #include <QSet>
 #include <algorithm>
@@ -110,7 +111,7 @@ QString addSensorEntries(PanicReport& report, const QString& capture, const Pani
             report.sensors.append({token, sensor->part, sensor->confidence});
         else
             report.sensors.append({token,
-                                   QStringLiteral("Sensor line '") + token +
+                                   QStringLiteral("Sensor line '") + shownText(token) +
                                        QStringLiteral("' (not in the table): a flex cable or the board"),
                                    QStringLiteral("low")});
     }
@@ -246,12 +247,12 @@ PanicReport parse(const QString& name, const QString& text, const PanicKB* kb) {
 QString findingLine(const PanicFinding& finding) {
     return QStringLiteral("[") + finding.kind + QStringLiteral(", ") + finding.confidence +
            QStringLiteral("] ") + finding.area + QStringLiteral(": ") + finding.english +
-           QStringLiteral(" ") + finding.detail;
+           QStringLiteral(" ") + shownText(finding.detail);
 }
 
 QString sensorLine(const PanicSensorEntry& entry) {
-    return QStringLiteral("sensor ") + entry.name + QStringLiteral(": ") + entry.part + QStringLiteral(" [") +
-           entry.confidence + QStringLiteral("]");
+    return QStringLiteral("sensor ") + shownText(entry.name) + QStringLiteral(": ") + entry.part +
+           QStringLiteral(" [") + entry.confidence + QStringLiteral("]");
 }
 
 } // namespace velk::PanicAnalyzer

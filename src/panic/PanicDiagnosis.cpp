@@ -1,5 +1,6 @@
 #include "PanicAnalyzer.h"
 #include "PanicKB.h"
+#include "ui/OutsideText.h"
 
 #include <QHash>
 #include <QSet>
@@ -130,8 +131,9 @@ PanicDiagnosis diagnoseWith(const QList<PanicReport>& reports, KnowledgeBase kno
     QStringList happened{QString::number(panics.size()) + QStringLiteral(" kernel panic report(s).")};
     for (qsizetype i = 0; i < std::min(listedPanics, panics.size()); ++i) {
         const PanicReport& report = *panics[i];
-        happened.append(report.name + QStringLiteral("  ") + report.when + QStringLiteral("  ") + report.os +
-                        QStringLiteral("  ") + report.product);
+        happened.append(shownText(report.name) + QStringLiteral("  ") + shownText(report.when) +
+                        QStringLiteral("  ") + shownText(report.os) + QStringLiteral("  ") +
+                        shownText(report.product));
     }
 
     // Most repeated first; equal counts stay in the order first counted.
@@ -142,13 +144,13 @@ PanicDiagnosis diagnoseWith(const QList<PanicReport>& reports, KnowledgeBase kno
         const PanicFinding* first = firstOfRow.value(signature.rowId);
         QString line = QString::number(signature.count) + QStringLiteral("x ") + first->area;
         if (!signature.detail.isEmpty())
-            line += QStringLiteral(" (") + signature.detail + QStringLiteral(")");
+            line += QStringLiteral(" (") + shownText(signature.detail) + QStringLiteral(")");
         says.append(line + QStringLiteral(": ") + first->english);
     }
     for (const PanicReport* report : panics)
         for (const PanicSensorEntry& entry : report->sensors)
-            says.append(QStringLiteral("sensor ") + entry.name + QStringLiteral(" -> ") + entry.part +
-                        QStringLiteral(" [") + entry.confidence + QStringLiteral("]"));
+            says.append(QStringLiteral("sensor ") + shownText(entry.name) + QStringLiteral(" -> ") +
+                        entry.part + QStringLiteral(" [") + entry.confidence + QStringLiteral("]"));
     if (says.isEmpty())
         says.append(QStringLiteral("No known pattern in the panic text."));
 

@@ -8,6 +8,7 @@
 #include "platform/SystemInfo.h"
 #include "results/Catalogue.h"
 #include "results/ResultStore.h"
+#include "ui/OutsideText.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -69,10 +70,10 @@ void appendTests(QStringList& lines, const ResultStore& store) {
                        QStringLiteral(": ") +
                        (result ? rawValue(result->status) : QStringLiteral("NOT DONE"));
         if (result && !result->value.isEmpty())
-            line += QStringLiteral(" - ") + result->value;
+            line += QStringLiteral(" - ") + isolatedText(result->value);
         lines.append(line);
         if (result && !result->observation.isEmpty())
-            lines.append(QStringLiteral("       ") + result->observation);
+            lines.append(QStringLiteral("       ") + isolatedText(result->observation));
     }
 }
 
@@ -114,18 +115,20 @@ QStringList reportLines(const ResultStore& store, const QString& summary, const 
         QStringLiteral("VELK QC REPORT"),
         QString(),
         summary,
-        QStringLiteral("Phone: Apple ") + system.machineIdentifier() + QStringLiteral("  iOS ") +
-            system.systemVersion(),
-        QStringLiteral("Operator: ") + store.operatorName() + QStringLiteral("   Shop: ") + store.shopId(),
+        QStringLiteral("Phone: Apple ") + isolatedText(system.machineIdentifier()) +
+            QStringLiteral("  iOS ") + isolatedText(system.systemVersion()),
+        QStringLiteral("Operator: ") + isolatedText(store.operatorName()) + QStringLiteral("   Shop: ") +
+            isolatedText(store.shopId()),
         QStringLiteral("Date: ") + reportDate(platform.clock->nowMs()),
-        QStringLiteral("Display panel: ") + store.lcd(),
+        QStringLiteral("Display panel: ") + isolatedText(store.lcd()),
         QString(),
     };
     if (!store.cosmetic().isEmpty()) {
         lines.append(QStringLiteral("DEFECTS"));
         for (const CosmeticItem& item : store.cosmetic())
-            lines.append(QStringLiteral("  ") + item.panel + QStringLiteral(": ") + item.category +
-                         QStringLiteral(" (") + item.severity + QLatin1Char(')'));
+            lines.append(QStringLiteral("  ") + isolatedText(item.panel) + QStringLiteral(": ") +
+                         isolatedText(item.category) + QStringLiteral(" (") + isolatedText(item.severity) +
+                         QLatin1Char(')'));
         lines.append(QString());
     }
     appendTests(lines, store);

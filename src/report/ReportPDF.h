@@ -12,7 +12,8 @@ struct Platform;
 // The lines of the text report, in order, before they are cut to the page width: the header
 // (summary, phone, operator and shop, date, display panel), the cosmetic defects when there are
 // any, then every catalogue test by group (alphabetical) and id. Every line is one line: a line
-// break inside a stored text reads as a space.
+// break inside a stored text reads as a space. A stored text that could reorder its line (right-to-
+// left letters, direction controls) stands in its own bidirectional isolate.
 QStringList reportLines(const ResultStore& store, const QString& summary, const Platform& platform);
 
 // The PDF report that the report screen shares.

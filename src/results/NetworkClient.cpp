@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -40,7 +41,8 @@ QNetworkRequest submitRequest(const QUrl& url, const QSslConfiguration& tls,
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(int(timeout.count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // A redirect is the server's answer: following one would resend the document as a GET without it.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setSslConfiguration(tls);
     return request;
 }
@@ -110,10 +112,11 @@ NetworkClient& NetworkClient::shared() {
 }
 
 NetworkClient::NetworkClient(QString base, QList<QSslCertificate> extraCaCertificates,
-                             std::chrono::milliseconds timeout)
+                             std::chrono::milliseconds timeout, std::chrono::milliseconds deadline)
     : m_base(std::move(base))
     , m_extraCaCertificates(std::move(extraCaCertificates))
-    , m_timeout(timeout) {}
+    , m_timeout(timeout)
+    , m_deadline(deadline) {}
 
 QString NetworkClient::host() const {
     return QUrl(m_base).host();
@@ -150,7 +153,30 @@ QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJso
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &frameGuard,
                      [&replyBody, replyPtr = reply.get()] { replyBody.readFrom(*replyPtr); });
 
+    // The idle timeout does not end an answer that keeps trickling in (an endless header line, a
+    // body of a byte a second), and Qt shows nothing of the headers until they end: the deadline
+    // bounds both.
+    // Shared: the queued abort may run after an answer that ended just in time has ended the frame.
+    auto pastDeadline = std::make_shared<bool>(false);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &frameGuard, [pastDeadline, replyPtr = reply.get()] {
+        // Not from inside the timer's signal: aborting finishes the reply, and this frame, at once.
+        QMetaObject::invokeMethod(
+            replyPtr,
+            [pastDeadline, replyPtr] {
+                if (replyPtr->isFinished())
+                    return;
+                *pastDeadline = true;
+                replyPtr->abort();
+            },
+            Qt::QueuedConnection);
+    });
+    deadline.start(m_deadline);
+
     co_await reply.get();
+    if (*pastDeadline)
+        co_return SubmitError::network(serverHost, QStringLiteral("timed out"));
     replyBody.readFrom(*reply);
     co_return outcome(*reply, replyBody, serverHost);
 }

@@ -17,11 +17,12 @@ namespace velk {
 // PC shows. The app uses the one client `shared()`, whose base URL is fixed when the app is built;
 // a test makes its own with the base URL and the certificate of a local server.
 //
-// The server's certificate is always verified. A redirect is followed only within the same origin
-// (scheme, host and port), so the document never goes to a host nobody chose.
+// The server's certificate is always verified. No redirect is followed: a 3xx answer is a status
+// like any other that is not 200, so the document never goes anywhere nobody chose.
 class NetworkClient {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{60'000};
+    static constexpr std::chrono::milliseconds defaultDeadline{60'000};
     // The most of a reply's body that is read; a longer reply counts as one without a detail.
     static constexpr qsizetype maxReplyBytes = 1024 * 1024;
 
@@ -30,9 +31,11 @@ public:
 
     // `base`: an https URL of scheme and host (a port is allowed), without a path or a trailing slash.
     // `extraCaCertificates` are trusted beside the system's own authorities. `timeout` is how long an
-    // exchange may go without any progress before it fails.
+    // exchange may go without any progress before it fails; `deadline` is how long the whole exchange
+    // may take, however steadily a slow or endless answer trickles in.
     explicit NetworkClient(QString base, QList<QSslCertificate> extraCaCertificates = {},
-                           std::chrono::milliseconds timeout = defaultTimeout);
+                           std::chrono::milliseconds timeout = defaultTimeout,
+                           std::chrono::milliseconds deadline = defaultDeadline);
     NetworkClient(const NetworkClient&) = delete;
     NetworkClient& operator=(const NetworkClient&) = delete;
 
@@ -52,6 +55,7 @@ private:
     QString m_base;
     QList<QSslCertificate> m_extraCaCertificates;
     std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_deadline;
 };
 
 } // namespace velk

@@ -3,6 +3,7 @@
 #include "ResultStore.h"
 #include "StatusChip.h"
 #include "ui/Label.h"
+#include "ui/OutsideText.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -18,9 +19,9 @@ QString resultCaption(const std::optional<TestResult>& result) {
         return {};
     QStringList parts;
     if (!result->value.isEmpty())
-        parts.append(result->value);
+        parts.append(isolatedText(result->value));
     if (!result->observation.isEmpty())
-        parts.append(result->observation);
+        parts.append(isolatedText(result->observation));
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 

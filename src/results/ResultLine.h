@@ -15,7 +15,8 @@ class StatusChip;
 // "#" + id + " " + name, as the rows and cards head a test.
 QString resultTitle(const QTest& test);
 // The detail of a stored result: the non-empty ones of value and observation, in that order,
-// joined by " · "; empty when there is no result or both are empty (then nothing is shown).
+// joined by " · ", each in its own bidirectional isolate where it could reorder the caption;
+// empty when there is no result or both are empty (then nothing is shown).
 QString resultCaption(const std::optional<TestResult>& result);
 
 // The one-test row: "#4 Touch grid" in subheadline with the status chip at the trailing edge,

@@ -1,5 +1,7 @@
 #include "SubmitError.h"
 
+#include "ui/OutsideText.h"
+
 namespace velk {
 
 SubmitError SubmitError::network(const QString& host, const QString& cause) {
@@ -19,7 +21,7 @@ QString SubmitError::description() const {
         return QStringLiteral("Could not reach ") + host + QStringLiteral(": ") + network->cause;
     if (const auto* server = std::get_if<Server>(&reason))
         return host + QStringLiteral(" said ") + QString::number(server->status) + QStringLiteral(": ") +
-               server->detail;
+               isolatedText(server->detail);
     return QStringLiteral("Enter the 6-character code shown on the PC's 'Pair phone' screen.");
 }
 

@@ -6,7 +6,8 @@
 namespace velk {
 
 // Why a submission to the results server failed. Its description is the text the sending screen
-// shows; `host` is the results server's host name, which the texts name.
+// shows (the server's own detail in it in a bidirectional isolate where it could reorder the
+// line); `host` is the results server's host name, which the texts name.
 struct SubmitError {
     // The server was not reached, or gave no usable HTTP reply.
     struct Network {

@@ -80,10 +80,14 @@ public:
 
     void watch(RowFrame* frame) { frame->installEventFilter(this); }
 
+    // Runs on every row shown or hidden: it stops at the first shown row, so filling a section
+    // of many rows does not cost the square of their number.
     void updateShown() {
         bool any = false;
-        for (RowFrame* frame : frames())
-            any = any || !explicitlyHidden(frame);
+        for (int i = 0; i < m_column->count() && !any; ++i) {
+            const QWidget* frame = m_column->itemAt(i)->widget();
+            any = frame && !explicitlyHidden(frame);
+        }
         setVisible(any);
         update();
     }

@@ -39,6 +39,12 @@ QByteArray panicWith(const QByteArray& panicString) {
     return reportFile(R"({"bug_type":"210"})", R"({"panicString":")" + panicString + R"("})");
 }
 
+// A kernel panic whose header names the given system version.
+QByteArray panicWithOsVersion(const QByteArray& os) {
+    return reportFile(R"({"bug_type":"210","os_version":")" + os + "\"}",
+                      R"({"product":"iPhone12,1","panicString":"x"})");
+}
+
 const QString kernelPanicName = QStringLiteral("panic-full-2024-05-01.ips");
 const QString otherReportName = QStringLiteral("Analytics-2024-05-02.ips");
 
@@ -389,6 +395,49 @@ private slots:
              QStringList{writeFile(name, panicWith("Missing sensor(s): " + QByteArray(119, 'm')))});
         settle();
         QCOMPARE(rowTexts(section(*view, QStringLiteral("Every report"))->rows().first()).first(), name);
+        QVERIFY(list(*view)->widget()->width() <= list(*view)->viewport()->width());
+    }
+
+    // Crafted files: one text far too long to lay out, and a thousand reports at once. Both must
+    // leave a usable screen, in a phone-sized window that lays everything out.
+    void hugeTextIsCappedBeforeItIsShown() {
+        velk::FakeFileDialogs dialogs;
+        auto* view = new velk::PanicAnalysisView(dialogs);
+        velk::NavigationStack stack(view);
+        stack.resize(390, 844);
+        stack.show();
+        const QByteArray os(16'000'000, 'o');
+        pick(*view, dialogs, QStringList{writeFile("huge.ips", panicWithOsVersion(os))});
+        settle();
+
+        QCOMPARE(view->state().reports().first().os.size(), os.size()); // kept whole, only shown short
+        const QString line = texts(section(*view, QStringLiteral("Step 1: What happened"))).last();
+        QVERIFY2(line.size() < 1000, qPrintable(QString::number(line.size())));
+        QVERIFY(line.contains(QStringLiteral("ooo\u2026")));
+        QVERIFY(line.endsWith(QStringLiteral("iPhone12,1")));
+    }
+
+    void thousandReportsStayUsable() {
+        velk::FakeFileDialogs dialogs;
+        auto* view = new velk::PanicAnalysisView(dialogs);
+        velk::NavigationStack stack(view);
+        stack.resize(390, 844);
+        stack.show();
+        QStringList paths;
+        for (int i = 0; i < 1000; ++i)
+            paths.append(writeFile(QStringLiteral("panic-%1.ips").arg(i),
+                                   panicWith("userspace watchdog timeout: no successful checkins from "
+                                             "thermalmonitord\\nMissing sensor(s): mic1 mic2 s" +
+                                             QByteArray::number(i))));
+        pick(*view, dialogs, paths);
+        settle();
+
+        QCOMPARE(view->state().opened(), 1000);
+        const QStringList block = texts(section(*view, QStringLiteral("Every report")));
+        QCOMPARE(section(*view, QStringLiteral("Every report"))->rows().size(), 1000);
+        QCOMPARE(block.last(),
+                 QStringLiteral("sensor s999: Sensor line 's999' (not in the table): a flex cable or "
+                                "the board [low]"));
         QVERIFY(list(*view)->widget()->width() <= list(*view)->viewport()->width());
     }
 

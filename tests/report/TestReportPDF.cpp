@@ -141,6 +141,31 @@ private slots:
         QCOMPARE(blank.lines()[4], QStringLiteral("Operator:    Shop: "));
     }
 
+    // A right-to-left override typed into the name reorders only the name, not the rest of its line.
+    void typedTextCannotReorderItsLine() {
+        Phone phone;
+        phone.store.setOperatorName(QStringLiteral("\u202eBob"));
+        phone.store.setShopId(QStringLiteral("SHOP-42"));
+        phone.store.record(40, velk::TestStatus::fail, QStringLiteral("\u202edead zone"),
+                           QStringLiteral("\u05e9\u05dd 3"));
+
+        const QStringList lines = phone.lines();
+        QCOMPARE(lines[4], QStringLiteral("Operator: \u2068\u202eBob\u2069   Shop: SHOP-42"));
+        QCOMPARE(phone.store.operatorName(), QStringLiteral("\u202eBob")); // stored as typed
+        QCOMPARE(phone.store.payload().value("operator").toString(), QStringLiteral("\u202eBob"));
+
+        const std::optional<QString> pdf = phone.make();
+        QVERIFY(pdf);
+        const QStringList page = pageText(*pdf, 1);
+        const QStringList operatorLine = linesStartingWith(page, QStringLiteral("Operator: "));
+        QCOMPARE(operatorLine.size(), 1);
+        QVERIFY2(operatorLine.first().endsWith(QStringLiteral("Shop: SHOP-42")),
+                 qPrintable(operatorLine.first()));
+        const QStringList testLine = linesStartingWith(page, QStringLiteral("#40 "));
+        QCOMPARE(testLine.size(), 1);
+        QVERIFY2(testLine.first().contains(QStringLiteral(": FAIL - ")), qPrintable(testLine.first()));
+    }
+
     void defectsAreListedInStoredOrder() {
         Phone phone;
         phone.store.setCosmetic(

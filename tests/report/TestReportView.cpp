@@ -408,6 +408,27 @@ private slots:
         QCOMPARE(server->requests().size(), requests);
     }
 
+    // The server moved the page on its own origin to one that answers 200: still not sent.
+    void redirectedSendIsAFailure() {
+        const std::unique_ptr<HttpsTestServer> server = HttpsTestServer::start();
+        QVERIFY(server);
+        server->queueReply(302, {}, {{"Location", (server->url() + "/api/v1/mobile/sent").toUtf8()}});
+        server->setReply(200);
+        velk::TestEnvironment t(clientOf(*server));
+        t.store.record(1, TestStatus::pass);
+        Screen screen(t);
+        velk::ReportView& view = *screen.view;
+        QTest::keyClicks(view.codeField(), QStringLiteral("AB12CD"));
+
+        view.sendButton()->click();
+        QVERIFY(velk::test::waitUntil([&] { return !view.isSending(); }));
+        QCOMPARE(view.messageLabel()->text(), QStringLiteral("127.0.0.1 said 302: unknown error"));
+        QCOMPARE(view.messageLabel()->textColor(), velk::color(SystemColor::red));
+        QVERIFY(!t.store.submitted());
+        QVERIFY(!savedState(t)->submitted());
+        QCOMPARE(server->requests().size(), 1);
+    }
+
     void sendGoesOnWhenTheScreenCloses() {
         const std::unique_ptr<HttpsTestServer> server = HttpsTestServer::start();
         QVERIFY(server);

@@ -4,10 +4,12 @@
 #include "support/HttpsTestServer.h"
 #include "support/TestMain.h"
 #include "support/Wait.h"
+#include "ui/OutsideText.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <sys/resource.h>
 
 using velk::NetworkClient;
 using velk::SubmitError;
@@ -43,6 +45,13 @@ QByteArray paddedDetailBody(qsizetype size) {
     const QByteArray head = R"({"detail":"padded","pad":")";
     const QByteArray tail = R"("})";
     return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+}
+
+// The most memory the process has held so far, in KiB.
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 } // namespace
@@ -149,6 +158,8 @@ private slots:
             << 400 << paddedDetailBody(NetworkClient::maxReplyBytes) << "padded";
         QTest::newRow("body over 1 MiB")
             << 400 << paddedDetailBody(NetworkClient::maxReplyBytes + 1) << unknown;
+        QTest::newRow("detail with a right-to-left override")
+            << 400 << detailBody("\u202eexpired") << "\u202eexpired";
     }
 
     void otherStatusesAreServerErrors() {
@@ -160,7 +171,9 @@ private slots:
         const Outcome outcome = submit(*m_client, "ABCDEF");
 
         QCOMPARE(outcome, SubmitError::server("127.0.0.1", status, detail));
-        QCOMPARE(outcome->description(), "127.0.0.1 said " + QString::number(status) + ": " + detail);
+        // The server's text as it came, shown in its own isolate where it could reorder the line.
+        QCOMPARE(outcome->description(),
+                 "127.0.0.1 said " + QString::number(status) + ": " + velk::isolatedText(detail));
     }
 
     void refusedConnectionIsANetworkError() {
@@ -207,31 +220,33 @@ private slots:
         QCOMPARE(network->cause, QStringLiteral("bad URL"));
     }
 
-    void crossOriginRedirectIsNotFollowed() {
+    void redirectIsAnAnswerAndNotFollowed_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("sameOrigin");
+        for (const int status : {301, 302, 303, 307, 308}) {
+            QTest::addRow("%d same origin", status) << status << true;
+            QTest::addRow("%d elsewhere", status) << status << false;
+        }
+    }
+
+    void redirectIsAnAnswerAndNotFollowed() {
+        QFETCH(int, status);
+        QFETCH(bool, sameOrigin);
         auto elsewhere = HttpsTestServer::start();
         QVERIFY(elsewhere);
         const NetworkClient client(m_server->url(), {m_server->caCertificate(), elsewhere->caCertificate()},
                                    testTimeout);
-        m_server->setReply(307, {}, {{"Location", (elsewhere->url() + "/api/v1/mobile/submit").toUtf8()}});
+        const QString target = (sameOrigin ? m_server->url() : elsewhere->url()) + "/api/v1/mobile/done";
+        m_server->queueReply(status, {}, {{"Location", target.toUtf8()}});
+        m_server->setReply(200);
+        elsewhere->setReply(200);
 
         const Outcome outcome = submit(client, "ABCDEF");
 
-        QCOMPARE(outcome, SubmitError::server("127.0.0.1", 307, "unknown error"));
+        QCOMPARE(outcome, SubmitError::server("127.0.0.1", status, "unknown error"));
+        QCOMPARE(outcome->description(), "127.0.0.1 said " + QString::number(status) + ": unknown error");
         QCOMPARE(m_server->requests().size(), 1);
         QVERIFY(elsewhere->requests().isEmpty());
-    }
-
-    void sameOriginRedirectIsFollowed() {
-        m_server->queueReply(307, {}, {{"Location", "/api/v1/mobile/submit-here"}});
-        m_server->setReply(200);
-
-        QCOMPARE(submit(*m_client, "abcdef"), Outcome());
-
-        QCOMPARE(m_server->requests().size(), 2);
-        const HttpsTestServer::Request& followed = m_server->requests().at(1);
-        QCOMPARE(followed.method, QByteArray("POST"));
-        QCOMPARE(followed.path, QByteArray("/api/v1/mobile/submit-here"));
-        QCOMPARE(followed.body, m_server->requests().at(0).body);
     }
 
     void codeIsTrimmedAndUpperCased_data() {
@@ -315,6 +330,41 @@ private slots:
         QVERIFY2(std::holds_alternative<SubmitError::Network>(outcome->reason),
                  qPrintable(outcome->description()));
         QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    // Answers that keep the idle timeout at bay end at the exchange's deadline all the same.
+    void endlessAnswerEndsAtTheDeadline_data() {
+        QTest::addColumn<bool>("endlessHeader");
+        QTest::newRow("endless header line") << true;
+        QTest::newRow("body of a byte every 100 ms") << false;
+    }
+
+    void endlessAnswerEndsAtTheDeadline() {
+        QFETCH(bool, endlessHeader);
+        if (endlessHeader)
+            m_server->setEndlessHeader(true);
+        else
+            m_server->setSlowBody(100);
+        // The idle timeout is out of reach of the bounded wait below; only the deadline can end it.
+        const NetworkClient client(m_server->url(), {m_server->caCertificate()},
+                                   std::chrono::milliseconds(5'000), std::chrono::milliseconds(400));
+        const long peakBefore = peakResidentKiB();
+
+        struct Finished {
+            bool done = false;
+            Outcome outcome;
+        };
+        auto finished = std::make_shared<Finished>();
+        QCoro::connect(client.submit("ABCDEF", {}), this, [finished](const Outcome& outcome) {
+            finished->done = true;
+            finished->outcome = outcome;
+        });
+        QVERIFY(velk::test::waitUntil([&] { return finished->done; }, 3'000));
+
+        QCOMPARE(finished->outcome, SubmitError::network("127.0.0.1", "timed out"));
+        QVERIFY(m_server->bytesSent() > 0);
+        const long grownKiB = peakResidentKiB() - peakBefore;
+        QVERIFY2(grownKiB < 256 * 1024, qPrintable(QString::number(grownKiB) + " KiB more"));
     }
 };
 

@@ -59,6 +59,9 @@ private slots:
                               << QStringLiteral("96/96 cells \u00B7 took 12 s");
         QTest::newRow("verbatim") << result(" <b>x</b> ", "a · b")
                                   << QStringLiteral(" <b>x</b>  \u00B7 a · b");
+        // An override in the value stays inside it and cannot reverse the observation.
+        QTest::newRow("right-to-left override")
+            << result("\u202e3 dead", "ok") << QStringLiteral("\u2068\u202e3 dead\u2069 \u00B7 ok");
     }
 
     void captionJoinsWhatIsThere() {

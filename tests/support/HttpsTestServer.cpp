@@ -60,6 +60,8 @@ QByteArray reasonPhrase(int status) {
         return "Moved Permanently";
     case 302:
         return "Found";
+    case 303:
+        return "See Other";
     case 307:
         return "Temporary Redirect";
     case 308:
@@ -192,8 +194,47 @@ void HttpsTestServer::serve(QSslSocket* socket) {
 }
 
 void HttpsTestServer::answer(QSslSocket* socket) {
-    socket->write(nextReply());
-    socket->disconnectFromHost();
+    if (m_endlessHeader) {
+        writeEndlessHeader(socket);
+    } else if (m_slowBodyIntervalMs > 0) {
+        writeSlowBody(socket);
+    } else {
+        send(socket, nextReply());
+        socket->disconnectFromHost();
+    }
+}
+
+void HttpsTestServer::send(QSslSocket* socket, const QByteArray& bytes) {
+    m_bytesSent += socket->write(bytes);
+}
+
+void HttpsTestServer::writeEndlessHeader(QSslSocket* socket) {
+    send(socket, "HTTP/1.1 200 OK\r\nX-Padding: ");
+    // Topped up whenever little is left to send, so the line grows as fast as the client reads.
+    auto* pump = new QTimer(socket);
+    pump->setInterval(1);
+    connect(pump, &QTimer::timeout, socket, [this, socket] {
+        constexpr qint64 chunk = 16 * 1024;
+        if (socket->bytesToWrite() + socket->encryptedBytesToWrite() < chunk)
+            send(socket, QByteArray(chunk, 'a'));
+    });
+    pump->start();
+}
+
+void HttpsTestServer::writeSlowBody(QSslSocket* socket) {
+    send(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_slowBodyLength) +
+                     "\r\nConnection: close\r\n\r\n");
+    auto* drip = new QTimer(socket);
+    drip->setInterval(m_slowBodyIntervalMs);
+    auto left = std::make_shared<int>(m_slowBodyLength);
+    connect(drip, &QTimer::timeout, socket, [this, socket, drip, left] {
+        send(socket, "x");
+        if (--*left == 0) {
+            drip->stop();
+            socket->disconnectFromHost();
+        }
+    });
+    drip->start();
 }
 
 QByteArray HttpsTestServer::nextReply() {

@@ -57,6 +57,17 @@ public:
     void queueReply(int status, const QByteArray& body = {}, const Headers& headers = {});
     // Reads requests and never answers them (the connection stays open until the client leaves).
     void setSilent(bool silent) { m_silent = silent; }
+    // Answers every request with a status line and one header line that never ends, written as fast
+    // as the client reads it.
+    void setEndlessHeader(bool endless) { m_endlessHeader = endless; }
+    // Answers every request with 200 and a body of `length` bytes sent one byte every `intervalMs`;
+    // 0: off.
+    void setSlowBody(int intervalMs, int length = 1000) {
+        m_slowBodyIntervalMs = intervalMs;
+        m_slowBodyLength = length;
+    }
+    // What went out in all, headers included.
+    qint64 bytesSent() const { return m_bytesSent; }
 
     const QList<Request>& requests() const { return m_requests; }
 
@@ -72,6 +83,9 @@ private:
     void accept();
     void serve(QSslSocket* socket);
     void answer(QSslSocket* socket);
+    void writeEndlessHeader(QSslSocket* socket);
+    void writeSlowBody(QSslSocket* socket);
+    void send(QSslSocket* socket, const QByteArray& bytes);
     QByteArray nextReply();
 
     std::unique_ptr<QSslServer> m_server;
@@ -82,6 +96,10 @@ private:
     QList<Request> m_requests;
     int m_maxRequests = 0;
     bool m_silent = false;
+    bool m_endlessHeader = false;
+    int m_slowBodyIntervalMs = 0;
+    int m_slowBodyLength = 0;
+    qint64 m_bytesSent = 0;
 };
 
 } // namespace velk::test
