@@ -399,8 +399,7 @@ private slots:
             names.append(QStringLiteral("sample-0%1.ips").arg(i));
         QStringList paths;
         for (const QString& name : names) {
-            if (!QFile::exists(directory + name))
-                QSKIP(qPrintable("shared report data not found: " + directory + name));
+            VELK_REQUIRE_SHARED_DATA(directory + name);
             paths.append(directory + name);
         }
         velk::FakeFileDialogs dialogs;
