@@ -149,6 +149,8 @@ class TestPanicAnalysisView : public QObject {
         bool answered = false;
         openButton(view)->click();
         QCOMPARE(dialogs.openRequests, requests + 1);
+        QCOMPARE(dialogs.lastNameFilters, (QStringList{QStringLiteral("Panic reports (*.ips *.txt)"),
+                                                       QStringLiteral("All files (*)")}));
         QTimer::singleShot(0, &view, [&answered] { answered = true; }); // queued after the answer
         QVERIFY(velk::test::waitUntil([&answered] { return answered; }));
     }
