@@ -37,8 +37,9 @@ int main(int argc, char* argv[]) {
     velk::Platform platform = velk::makeLinuxPlatform();
     velk::ResultStore store(platform);
     velk::QtFileDialogs fileDialogs;
-    const velk::Environment env{store, platform, velk::NetworkClient::shared(), fileDialogs,
-                                velk::makeAppScreen};
+    velk::AppRuns runs;
+    const velk::Environment env{store,       platform, velk::NetworkClient::shared(),
+                                fileDialogs, runs,     velk::makeAppScreen};
 
     velk::RootView window(env, selector);
     window.setWindowTitle(QStringLiteral("VELK Diagnostics"));

@@ -5,7 +5,6 @@
 #include "results/ResultStore.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <QVector>
 
 namespace velk {
@@ -14,18 +13,6 @@ namespace {
 
 constexpr qint64 imeiTestId = 55;
 constexpr qsizetype imeiLength = 15;
-
-// The user-perceived characters of `text`, in order.
-QStringList characters(const QString& text) {
-    QStringList out;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
-        out.append(text.mid(start, end - start));
-        start = end;
-    }
-    return out;
-}
 
 // A character that is one ASCII digit, and nothing combined with it.
 bool isAsciiDigit(const QString& character) {
@@ -48,7 +35,7 @@ QVector<DigitRun> digitRuns(const QString& text) {
     QString current;
     // The characters since the last run ended; meaningful while no new run has started.
     QStringList gap;
-    for (const QString& character : characters(text)) {
+    for (const QString& character : graphemes(text)) {
         if (isAsciiDigit(character)) {
             if (current.isEmpty() && !runs.isEmpty())
                 runs.last().joinedToNext = gap.size() == 1 && (gap.first() == QLatin1String(" ") ||
@@ -72,7 +59,7 @@ QVector<DigitRun> digitRuns(const QString& text) {
 
 QString reduceIMEI(const QString& text) {
     QString digits;
-    for (const QString& character : characters(text)) {
+    for (const QString& character : graphemes(text)) {
         if (digits.size() == imeiLength)
             break;
         if (isAsciiDigit(character))

@@ -59,24 +59,28 @@ AutoTestsView::AutoTestsView(const Environment& env, QWidget* parent)
     setContent(list);
 }
 
-// The run, if one is going, keeps the runner alive on its own.
 AutoTestsView::~AutoTestsView() = default;
 
 void AutoTestsView::showEvent(QShowEvent* event) {
     Page::showEvent(event);
-    makeRunner();
+    takeRunner();
 }
 
-void AutoTestsView::makeRunner() {
+void AutoTestsView::takeRunner() {
     if (m_runner)
         return;
-    m_runner = AutoRunner::create(m_env.platform);
+    std::shared_ptr<AutoRunner>& appRunner = m_env.runs.autoRunner;
+    if (!appRunner)
+        appRunner = AutoRunner::create(m_env.platform);
+    m_runner = appRunner;
     connect(m_runner.get(), &AutoRunner::runningChanged, this, &AutoTestsView::refreshButton);
     connect(m_runner.get(), &AutoRunner::linesChanged, this, &AutoTestsView::refreshProgress);
+    refreshButton();
+    refreshProgress();
 }
 
 void AutoTestsView::startRun() {
-    makeRunner();
+    takeRunner();
     // The run goes on by itself; its task is not kept.
     m_runner->runAll(m_env.store);
 }

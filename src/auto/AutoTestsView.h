@@ -19,8 +19,9 @@ QList<qint64> automatedResultIds(const ResultStore& store);
 
 // The screen that starts the automatic run and watches it: the introduction and the run button,
 // the run's progress sentences while there are any, and a row for every automated result in the
-// store. Each screen has its own runner, made the first time it is shown. Closing the screen does
-// not stop a run: the run holds its runner and records to its end.
+// store. The app has one runner (`Environment::runs`), made the first time such a screen is shown:
+// a screen shown anew shows the run that is going on, with its sentences, and never starts a second
+// one. Closing the screen does not stop a run.
 class AutoTestsView final : public Page {
     Q_OBJECT
 
@@ -28,7 +29,7 @@ public:
     explicit AutoTestsView(const Environment& env, QWidget* parent = nullptr);
     ~AutoTestsView() override;
 
-    // None until the screen has been shown.
+    // The app's runner; none until the screen has been shown.
     AutoRunner* runner() const { return m_runner.get(); }
     Button* runButton() const { return m_button; }
     ListSection* progressSection() const { return m_progress; }
@@ -38,7 +39,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void makeRunner();
+    void takeRunner();
     void startRun();
     void refreshButton();
     void refreshProgress();

@@ -119,10 +119,12 @@ void removeIfSame(const QByteArray& path, const FileIdentity& identity) {
 }
 
 int createExclusive(const QByteArray& path) {
-    return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-// The test file, made anew for this test only; removed when it goes.
+// The test file, made anew for this test only; removed when it goes. It is written and read back
+// through the descriptor that made it, never again by name: whatever else comes to that name
+// meanwhile is never read as ours.
 class TestFile {
 public:
     TestFile(QByteArray path, const QByteArray& chunk)
@@ -149,18 +151,27 @@ public:
     TestFile& operator=(const TestFile&) = delete;
     ~TestFile() {
         m_writer.close();
+        m_reader.close();
         if (created())
             removeIfSame(m_path, *m_identity);
     }
 
     bool created() const { return m_identity.has_value(); }
     int writer() const { return m_writer.get(); }
-    void closeWriter() { m_writer.close(); }
+    // Closes the writing descriptor and keeps a duplicate of it (the same open file) for the
+    // read-back, rewound to the start; false when no duplicate could be had.
+    bool closeWriterKeepingReader() {
+        m_reader.reset(::fcntl(m_writer.get(), F_DUPFD_CLOEXEC, 0));
+        m_writer.close();
+        return m_reader.valid() && ::lseek(m_reader.get(), 0, SEEK_SET) == 0;
+    }
+    int reader() const { return m_reader.get(); }
 
 private:
     QByteArray m_path;
     std::optional<FileIdentity> m_identity;
     Descriptor m_writer;
+    Descriptor m_reader;
 };
 
 // A flush that failed this way means the data never reached storage.
@@ -203,18 +214,18 @@ StorageSpeedResult storageSpeedTest(const QString& directory, const SecondsClock
     }
     if (::fsync(file.writer()) != 0 && lostOnFlush(errno))
         return {false, cannotWrite};
-    file.closeWriter();
+    const bool readable = file.closeWriterKeepingReader();
     const double end = clock();
-
-    const Descriptor reader(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!reader.valid())
+    if (!readable)
         return {false, cannotRead};
+
+    const int reader = file.reader();
     // The pages just flushed are clean: drop them so the comparison reads what storage holds.
-    ::posix_fadvise(reader.get(), 0, 0, POSIX_FADV_DONTNEED);
+    ::posix_fadvise(reader, 0, 0, POSIX_FADV_DONTNEED);
     std::vector<char> piece(static_cast<std::size_t>(storageChunkBytes));
     bool identical = true;
     for (int i = 0; i < storageChunkCount && identical; ++i) {
-        const qint64 got = readUpTo(reader.get(), piece.data(), piece.size());
+        const qint64 got = readUpTo(reader, piece.data(), piece.size());
         if (got < 0)
             return {false, cannotRead};
         identical =

@@ -37,11 +37,12 @@ QByteArray storagePatternChunk();
 StorageSpeedResult evaluateStorageSpeed(double writeSeconds, bool identical);
 
 // Writes the chunk 64 times to "velk-rw.bin" in `directory`, timing the creation, the writes, the
-// flush to storage and the close; then reads the file back from storage (not from the cache) and
-// compares it. The file is created exclusively: a link, or a file this test did not leave behind,
-// at that name is left alone and the test "cannot write". A file it left behind earlier (a regular
-// file of this user holding the start of the pattern) is replaced. The file is removed in every
-// outcome. Blocking: run it off the main thread. `now` defaults to the steady clock.
+// flush to storage and the close; then reads the file back from storage (not from the cache)
+// through the open file that was written, never by name, and compares it. The file is created
+// exclusively: a link, or a file this test did not leave behind, at that name is left alone and
+// the test "cannot write". A file it left behind earlier (a regular file of this user holding the
+// start of the pattern) is replaced. The file is removed in every outcome, but only while the name
+// still holds it. Blocking: run it off the main thread. `now` defaults to the steady clock.
 StorageSpeedResult storageSpeedTest(const QString& directory, const SecondsClock& now = {});
 
 // ---- Memory pattern (test 78) ----

@@ -36,6 +36,11 @@ QWidget* reportRow(const PanicReport& report) {
     return block;
 }
 
+// Report files first (exported panic reports; any UTF-8 text is read), every file second.
+QStringList reportFileFilters() {
+    return {QStringLiteral("Panic reports (*.ips *.txt)"), QStringLiteral("All files (*)")};
+}
+
 } // namespace
 
 PanicAnalysisView::PanicAnalysisView(FileDialogs& fileDialogs, QWidget* parent)
@@ -86,7 +91,8 @@ SystemColor PanicAnalysisView::kindColor(const QString& kind) {
 
 void PanicAnalysisView::openFiles() {
     // Cancel answers nothing, and an answer comes only while this screen exists.
-    m_fileDialogs.chooseFiles(this, [this](const QStringList& paths) { handleImport(paths); });
+    m_fileDialogs.chooseFiles(this, reportFileFilters(),
+                              [this](const QStringList& paths) { handleImport(paths); });
 }
 
 void PanicAnalysisView::handleImport(const QStringList& paths) {

@@ -8,7 +8,26 @@
 #include "ui/ListSection.h"
 #include "ui/Sheet.h"
 
+#include <QValidator>
+
 namespace velk {
+
+namespace {
+
+// Turns what is typed into capitals in place (one letter may become two, e.g. ß).
+class CapitalsValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& position) const override {
+        const QString capitals = input.toUpper();
+        position = int(qBound(qsizetype(0), position + capitals.size() - input.size(), capitals.size()));
+        input = capitals;
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 PairingCodeRows::PairingCodeRows(const Environment& env, ListSection* section, const QString& placeholder,
                                  QWidget* presenter)
@@ -19,6 +38,8 @@ PairingCodeRows::PairingCodeRows(const Environment& env, ListSection* section, c
     m_field->setObjectName(QStringLiteral("pairingCode"));
     m_field->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
     m_field->setText(m_env.store.pairingCode());
+    // Every character typed becomes a capital, as a keyboard that capitalises each one gives it.
+    m_field->setValidator(new CapitalsValidator(m_field));
     connect(m_field, &QLineEdit::textEdited, &m_env.store, &ResultStore::setPairingCode);
     connect(&m_env.store, &ResultStore::pairingCodeChanged, this, [this] {
         if (m_field->text() != m_env.store.pairingCode())
@@ -42,6 +63,8 @@ void PairingCodeRows::presentScanner() {
             self->acceptScannedCode(code);
     });
     m_sheet = Sheet::present(m_presenter, scanner);
+    // A desktop cannot swipe the sheet away.
+    m_sheet->addDoneButton(QStringLiteral("Cancel"));
 }
 
 void PairingCodeRows::acceptScannedCode(const QString& code) {

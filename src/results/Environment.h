@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace velk {
 
+class AutoRunner;
 class Page;
 class FileDialogs;
 class NetworkClient;
@@ -27,14 +29,21 @@ enum class ScreenId {
     Imei,
 };
 
+// Runs the app keeps one of for its whole life, made on first use: every screen that shows such a
+// run shows this one.
+struct AppRuns {
+    std::shared_ptr<AutoRunner> autoRunner;
+};
+
 // What every screen and card is made with: the one store, the platform services, the submission
-// client, the file dialogs and the way to other screens. A full-screen test gets a copy whose `dismissTest`
-// closes it.
+// client, the file dialogs, the app's runs and the way to other screens. A full-screen test gets a copy whose
+// `dismissTest` closes it.
 struct Environment {
     ResultStore& store;
     Platform& platform;
     NetworkClient& network;
     FileDialogs& fileDialogs;
+    AppRuns& runs;
     // A new screen of the given kind, made with this environment; null when the app has none.
     std::function<Page*(ScreenId, const Environment&)> makeScreen;
     // Closes the presented full-screen test; does nothing anywhere else.

@@ -4,6 +4,7 @@
 #include "StatusChip.h"
 #include "ui/Label.h"
 #include "ui/OutsideText.h"
+#include "ui/LinkRow.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -41,6 +42,8 @@ ResultLine::ResultLine(const QTest& test, ResultStore& store, QWidget* parent)
     first->addWidget(m_chip, 0, Qt::AlignVCenter);
     column->addLayout(first);
     column->addWidget(m_caption);
+    // Its chip lines up with the chips of result rows that are links.
+    setProperty(alignsWithLinksProperty, true);
 
     connect(&store, &ResultStore::resultChanged, this, [this](qint64 id) {
         if (id == m_test.id)

@@ -8,18 +8,30 @@ namespace velk {
 
 namespace {
 
-QFileDialog* makeDialog(QWidget* presenter, const QString& caption) {
+// The user's documents folder, made when it is not there yet (a dialog pointed at a missing
+// folder falls back to the working directory); the home folder when it cannot be made.
+QString documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir().mkpath(documents))
+        return documents;
+    return QDir::homePath();
+}
+
+QFileDialog* makeDialog(QWidget* presenter, const QString& caption, const QStringList& nameFilters) {
     auto* dialog = new QFileDialog(presenter->window(), caption);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog->setDirectory(documentsFolder());
+    if (!nameFilters.isEmpty())
+        dialog->setNameFilters(nameFilters);
     return dialog;
 }
 
 } // namespace
 
 void QtFileDialogs::chooseSaveLocation(QWidget* presenter, const QString& suggestedName,
+                                       const QStringList& nameFilters,
                                        std::function<void(const QString& path)> chosen) {
-    QFileDialog* dialog = makeDialog(presenter, QStringLiteral("Save a copy"));
+    QFileDialog* dialog = makeDialog(presenter, QStringLiteral("Save a copy"), nameFilters);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(suggestedName);
@@ -28,8 +40,9 @@ void QtFileDialogs::chooseSaveLocation(QWidget* presenter, const QString& sugges
     dialog->open();
 }
 
-void QtFileDialogs::chooseFiles(QWidget* presenter, std::function<void(const QStringList& paths)> chosen) {
-    QFileDialog* dialog = makeDialog(presenter, QStringLiteral("Open files"));
+void QtFileDialogs::chooseFiles(QWidget* presenter, const QStringList& nameFilters,
+                                std::function<void(const QStringList& paths)> chosen) {
+    QFileDialog* dialog = makeDialog(presenter, QStringLiteral("Open files"), nameFilters);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     QObject::connect(dialog, &QFileDialog::filesSelected, presenter,

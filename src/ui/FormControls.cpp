@@ -1,7 +1,9 @@
 #include "FormControls.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QWheelEvent>
 #include <QtMath>
 
 namespace velk {
@@ -22,6 +24,20 @@ TextField::TextField(const QString& placeholder, Look look, QWidget* parent)
     setClearButtonEnabled(false);
 }
 
+void TextField::setText(const QString& text) {
+    QLineEdit::setText(text);
+    // Set while the operator is elsewhere: the start of the text shows, not its end.
+    if (!hasFocus())
+        setCursorPosition(0);
+}
+
+void TextField::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // Left alone, a field shows the start of its text (a context menu is not leaving it).
+    if (event->reason() != Qt::PopupFocusReason)
+        setCursorPosition(0);
+}
+
 void TextField::setTextStyle(TextStyle style) {
     setFont(textFont(style));
 }
@@ -34,6 +50,8 @@ Slider::Slider(double minimum, double maximum, QWidget* parent)
     setSingleStep(sliderSteps / 100);
     setPageStep(sliderSteps / 10);
     setMinimumHeight(30);
+    // Focused by a click or Tab, never by the wheel (see wheelEvent).
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QSlider::valueChanged, this, [this] {
         if (!m_setting)
             emit moved(position());
@@ -50,6 +68,14 @@ void Slider::setPosition(double position) {
     m_setting = true;
     setValue(qRound(qBound(0.0, fraction, 1.0) * sliderSteps));
     m_setting = false;
+}
+
+// Unfocused, the wheel scrolls the list the slider is in instead of moving it.
+void Slider::wheelEvent(QWheelEvent* event) {
+    if (hasFocus())
+        QSlider::wheelEvent(event);
+    else
+        event->ignore();
 }
 
 ProgressBar::ProgressBar(QWidget* parent)

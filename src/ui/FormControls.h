@@ -26,6 +26,11 @@ public:
     explicit TextField(const QString& placeholder = {}, Look look = Look::plain, QWidget* parent = nullptr);
 
     void setTextStyle(TextStyle style);
+    // QLineEdit::setText, showing the start of the text when the field is not focused.
+    void setText(const QString& text);
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
 };
 
 // A horizontal slider over a continuous range (0 to 1 by default). `setPosition` is the code
@@ -42,6 +47,9 @@ public:
 
 signals:
     void moved(double position);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     double m_minimum;

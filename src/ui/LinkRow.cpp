@@ -10,15 +10,29 @@
 
 namespace velk {
 
+namespace {
+
+constexpr int chevronSide = 13;
+constexpr int chevronSpacing = 10;
+constexpr int trailingMargin = 14;
+static_assert(LinkRow::trailingRoom == trailingMargin + chevronSide + chevronSpacing);
+
+} // namespace
+
 LinkRow::LinkRow(QWidget* content, QWidget* parent)
     : QAbstractButton(parent)
     , m_content(content)
-    , m_chevron(new SymbolView(QStringLiteral("chevron.right"), color(SystemColor::tertiaryLabel), 13)) {
+    , m_chevron(
+          new SymbolView(QStringLiteral("chevron.right"), color(SystemColor::tertiaryLabel), chevronSide)) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 11, 14, 11);
-    row->setSpacing(10);
+    row->setContentsMargins(16, 11, trailingMargin, 11);
+    row->setSpacing(chevronSpacing);
     row->addWidget(content, 1);
     row->addWidget(m_chevron, 0, Qt::AlignVCenter);
+    // A row that stops being a link keeps its content where it was.
+    QSizePolicy chevronPolicy = m_chevron->sizePolicy();
+    chevronPolicy.setRetainSizeWhenHidden(true);
+    m_chevron->setSizePolicy(chevronPolicy);
     setFocusPolicy(Qt::TabFocus);
     setMinimumHeight(44);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);

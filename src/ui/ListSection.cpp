@@ -30,7 +30,8 @@ public:
         : m_row(row) {
         auto* layout = new QHBoxLayout(this);
         const bool ownPadding = qobject_cast<LinkRow*>(row) != nullptr;
-        layout->setContentsMargins(ownPadding ? QMargins() : QMargins(inset, 11, inset, 11));
+        const int trailing = row->property(alignsWithLinksProperty).toBool() ? LinkRow::trailingRoom : inset;
+        layout->setContentsMargins(ownPadding ? QMargins() : QMargins(inset, 11, trailing, 11));
         layout->setSpacing(0);
         layout->addWidget(row);
         if (!(row->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag))

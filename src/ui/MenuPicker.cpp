@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace velk {
 
@@ -13,12 +14,14 @@ namespace {
 
 constexpr int chevronSide = 14;
 
-// The trailing part of the row: the current option and the chevrons; the popup is Qt's.
+// The trailing part of the row: the current option and the chevrons; the popup is Qt's. The
+// wheel changes the choice only once the operator has focused the box (a click or Tab); otherwise
+// it scrolls the list the row is in.
 class PickerBox : public QComboBox {
 public:
     PickerBox() {
         setFont(textFont(TextStyle::body));
-        setFocusPolicy(Qt::TabFocus);
+        setFocusPolicy(Qt::StrongFocus);
         setSizeAdjustPolicy(QComboBox::AdjustToContents);
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
@@ -32,6 +35,13 @@ public:
     QSize minimumSizeHint() const override { return QSize(chevronSide + 40, sizeHint().height()); }
 
 protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (hasFocus())
+            QComboBox::wheelEvent(event);
+        else
+            event->ignore();
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const QColor ink = color(isEnabled() ? SystemColor::secondaryLabel : SystemColor::tertiaryLabel);

@@ -210,7 +210,8 @@ void NavigationStack::refreshBar() {
     Page* page = top();
     m_bar->back()->setVisible(m_entries.size() > 1);
     const QString title = page ? page->title() : QString();
-    const bool large = page && page->titleDisplay() == Page::TitleDisplay::large;
+    // A large title stands above the list until the list is scrolled; then it sits in the bar.
+    const bool large = page && page->titleDisplay() == Page::TitleDisplay::large && !page->contentScrolled();
     m_largeTitle->setText(title);
     m_largeTitle->setVisible(large && !title.isEmpty());
     m_bar->setInlineTitle(large ? QString() : title);

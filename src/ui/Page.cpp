@@ -1,5 +1,7 @@
 #include "Page.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace velk {
@@ -25,6 +27,18 @@ void Page::setContent(QWidget* content) {
         delete item;
     }
     column->addWidget(content);
+    setContentScrolled(false);
+    if (auto* list = qobject_cast<QAbstractScrollArea*>(content)) {
+        connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this](int value) { setContentScrolled(value > 0); });
+    }
+}
+
+void Page::setContentScrolled(bool scrolled) {
+    if (scrolled == m_contentScrolled)
+        return;
+    m_contentScrolled = scrolled;
+    emit navigationChanged();
 }
 
 void Page::setTitle(const QString& title) {

@@ -31,20 +31,26 @@ public:
     TitleDisplay titleDisplay() const { return m_titleDisplay; }
     void setTitleDisplay(TitleDisplay display);
 
-    // Makes `content` fill the page, edge to edge (the page takes ownership).
+    // Makes `content` fill the page, edge to edge (the page takes ownership). When the content is
+    // a scrolling list, a large title collapses into the bar while the list is scrolled.
     void setContent(QWidget* content);
+    // The content list is scrolled away from its top.
+    bool contentScrolled() const { return m_contentScrolled; }
 
     // Adds an item (usually a plain Button) at the trailing end of the bar; the page owns it.
     void addToolbarItem(QWidget* item);
     QList<QWidget*> toolbarItems() const;
 
 signals:
-    // The title, its display or the toolbar items changed.
+    // The title, its display, the toolbar items or whether the content is scrolled changed.
     void navigationChanged();
 
 private:
+    void setContentScrolled(bool scrolled);
+
     QString m_title;
     TitleDisplay m_titleDisplay = TitleDisplay::large;
+    bool m_contentScrolled = false;
     QList<QPointer<QWidget>> m_toolbarItems;
 };
 

@@ -19,7 +19,8 @@ SegmentedPicker::SegmentedPicker(const QStringList& options, QWidget* parent)
     : QWidget(parent)
     , m_options(options) {
     setFont(textFont(TextStyle::footnote));
-    setFocusPolicy(Qt::TabFocus);
+    // A click or Tab focuses it; the wheel is left to the list it is in.
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

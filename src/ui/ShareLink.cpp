@@ -15,6 +15,17 @@ ShareLink::ShareLink(const QString& title, FileDialogs& dialogs, QWidget* parent
     connect(this, &QAbstractButton::clicked, this, &ShareLink::share);
 }
 
+namespace {
+
+// The type a copy is saved as: a PDF as a PDF; any other file with no type offered.
+QStringList typeFilters(const QString& file) {
+    if (QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("PDF document (*.pdf)")};
+    return {};
+}
+
+} // namespace
+
 void ShareLink::setFile(const QString& path) {
     m_file = path;
 }
@@ -23,7 +34,7 @@ void ShareLink::share() {
     if (m_file.isEmpty())
         return;
     const QString source = m_file;
-    m_dialogs.chooseSaveLocation(this, QFileInfo(source).fileName(),
+    m_dialogs.chooseSaveLocation(this, QFileInfo(source).fileName(), typeFilters(source),
                                  [this, source](const QString& destination) {
                                      if (saveCopy(source, destination))
                                          emit saved(destination);

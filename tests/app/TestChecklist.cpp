@@ -122,7 +122,7 @@ private slots:
 
         // A typed code goes out; success shows the green line and leaves the store's flag alone.
         QTest::keyClicks(home.codeField(), QStringLiteral("ab12cd"));
-        QCOMPARE(t.store.pairingCode(), QStringLiteral("ab12cd"));
+        QCOMPARE(t.store.pairingCode(), QStringLiteral("AB12CD"));
         server->setReply(200);
         home.sendButton()->click();
         QCOMPARE(home.sendButton()->text(), QStringLiteral("Submitting..."));

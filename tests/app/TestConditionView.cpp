@@ -12,8 +12,11 @@
 #include "ui/SegmentedPicker.h"
 #include "ui/Theme.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 using velk::TestStatus;
 
@@ -25,6 +28,16 @@ QString shotPath(const QString& name) {
 
 velk::InsetGroupedList* listOf(velk::ConditionView& view) {
     return view.findChild<velk::InsetGroupedList*>();
+}
+
+// One notch of the mouse wheel turned towards the operator, over the middle of `target`, delivered
+// as one from the window system is (so it travels up to the list when the target leaves it).
+void wheelDownOver(QWidget* target) {
+    const QPointF local = QRectF(target->rect()).center();
+    QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(target, &wheel);
 }
 
 } // namespace
@@ -106,6 +119,39 @@ private slots:
         view->damagePicker(panel)->pick(QStringLiteral("No damage"));
         QVERIFY(view->savedLabel()->isVisible());
         QCOMPARE(t.store.cosmetic().size(), 2);
+    }
+
+    // Scrolling the form with the pointer over a picker scrolls the form and answers nothing; a
+    // picker the operator has focused (by a click or Tab) takes the wheel as before.
+    void theWheelScrollsTheFormPastThePickers() {
+        velk::TestEnvironment t;
+        velk::NavigationStack stack(new velk::ConditionView(t.env));
+        auto* view = static_cast<velk::ConditionView*>(stack.top());
+        stack.resize(390, 844);
+        stack.show();
+        stack.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&stack));
+        QScrollBar* scroll = listOf(*view)->verticalScrollBar();
+        const QString panel = QStringLiteral("Back panel");
+        QComboBox* damage = view->damagePicker(panel)->comboBox();
+        QCOMPARE(damage->focusPolicy(), Qt::StrongFocus);
+        QVERIFY(damage->isVisible());
+
+        const int before = scroll->value();
+        wheelDownOver(damage);
+        QVERIFY(scroll->value() > before);
+        QCOMPARE(view->damagePicker(panel)->currentText(), QStringLiteral("No damage"));
+        wheelDownOver(view->judgementPicker());
+        QCOMPARE(view->judgementPicker()->currentText(), QStringLiteral("Unknown"));
+        view->saveButton()->click();
+        QVERIFY(t.store.cosmetic().isEmpty());
+
+        damage->setFocus(Qt::TabFocusReason);
+        QVERIFY(damage->hasFocus());
+        const int scrolled = scroll->value();
+        wheelDownOver(damage);
+        QCOMPARE(scroll->value(), scrolled);
+        QVERIFY(view->damagePicker(panel)->currentText() != QStringLiteral("No damage"));
     }
 
     void leavingWithoutSavingLosesTheChanges() {

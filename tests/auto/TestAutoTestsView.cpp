@@ -185,7 +185,9 @@ private slots:
         QCOMPARE(t.store.result(39)->observation, QStringLiteral("did not read"));
     }
 
-    void theRunGoesOnWhenTheScreenCloses() {
+    // The screen goes in the middle of a run; the run does not, and every screen shown later (a
+    // link, guided step 2 entered again) shows that run and cannot start a second one.
+    void aScreenShownAnewShowsTheRunGoingOn() {
         velk::TestEnvironment t;
         answeringPhone(t.fake);
         auto* home = new velk::Page;
@@ -195,38 +197,48 @@ private slots:
         auto* first = new AutoTestsView(t.env);
         stack.push(first);
         QVERIFY(first->runner());
-        const QPointer<velk::AutoRunner> firstRunner = first->runner();
+        const QPointer<velk::AutoRunner> runner = first->runner();
         first->runButton()->click();
         QVERIFY(stepUntil(t.fake.clock, [&] { return t.store.result(43).has_value(); }));
 
-        // Back, in the middle of the run: the screen goes, the run does not.
         const QPointer<AutoTestsView> closed = first;
         QVERIFY(stack.pop());
         QVERIFY(velk::test::waitUntil([&] { return closed.isNull(); }));
-        QVERIFY(firstRunner);
-        QVERIFY(firstRunner->running());
+        QVERIFY(runner);
+        QVERIFY(runner->running());
 
-        // Another link leads to a new screen: idle, with what the first run has recorded so far.
         auto* second = new AutoTestsView(t.env);
         stack.push(second);
-        QVERIFY(second->runner() != firstRunner.data());
-        QVERIFY(!second->runner()->running());
-        QCOMPARE(second->runButton()->text(), runTitle);
-        QVERIFY(second->runButton()->isEnabled());
-        QVERIFY(!progressShown(*second));
-        const qsizetype listedWhenOpened = listedIds(*second).size();
-        QVERIFY(listedWhenOpened >= 25);
+        QCOMPARE(second->runner(), runner.data());
+        QCOMPARE(second->runButton()->text(), runningTitle);
+        QVERIFY(!second->runButton()->isEnabled());
+        QVERIFY(progressShown(*second));
+        QCOMPARE(progressTexts(*second), runner->lines());
+        QVERIFY(listedIds(*second).size() >= 25);
+        const QStringList linesWhenOpened = runner->lines();
+        second->runButton()->click(); // disabled
+        runner->runAll(t.store);      // refused while a run is going on
+        QCOMPARE(runner->lines(), linesWhenOpened);
 
-        // The first run still ends, recording all 31 tests, and then lets its runner go.
-        QVERIFY(stepUntil(t.fake.clock, [&] { return firstRunner.isNull(); }));
+        // The run ends once, recording each of the 31 tests once; the screen follows it.
+        QVERIFY(stepUntil(t.fake.clock, [&] { return !runner->running(); }));
         QCOMPARE(t.store.results().size(), 31);
         for (const velk::TestResult& result : t.store.results())
             QCOMPARE(result.method, TestMethod::automated);
         QCOMPARE(t.fake.settings.syncCount(), 31);
         QCOMPARE(listedIds(*second).size(), 31);
-        QVERIFY(!progressShown(*second));
+        QCOMPARE(progressTexts(*second), runner->lines());
+        QCOMPARE(progressTexts(*second).size(), 10);
+        QCOMPARE(second->runButton()->text(), runTitle);
         QCOMPARE(t.fake.bluetooth.centralsAlive(), 0);
         QCOMPARE(t.fake.location.events.last(), QStringLiteral("released"));
+
+        // A third screen, after the run: the same runner, idle, with the last run's sentences.
+        auto* third = new AutoTestsView(t.env);
+        stack.push(third);
+        QCOMPARE(third->runner(), runner.data());
+        QVERIFY(third->runButton()->isEnabled());
+        QCOMPARE(progressTexts(*third).size(), 10);
     }
 };
 

@@ -164,6 +164,8 @@ private slots:
         QVERIFY(entries(directory.path()).isEmpty());
     }
 
+    // The read-back goes through the descriptor that wrote the file: a change to that file shows,
+    // while whatever happens to the name (another run taking it, say) changes nothing.
     void tamperedReadBack_data() {
         QTest::addColumn<QString>("tamper");
         QTest::addColumn<StorageSpeedResult>("expected");
@@ -171,13 +173,17 @@ private slots:
             << "truncate" << StorageSpeedResult{false, "64 MB/s write, readback MISMATCH"};
         QTest::newRow("one byte changed in chunk 40")
             << "flip" << StorageSpeedResult{false, "64 MB/s write, readback MISMATCH"};
-        QTest::newRow("removed before the read") << "remove" << StorageSpeedResult{false, "cannot read"};
+        QTest::newRow("name removed before the read")
+            << "remove" << StorageSpeedResult{true, "64 MB/s write, readback identical"};
+        QTest::newRow("name taken by another file")
+            << "replace" << StorageSpeedResult{true, "64 MB/s write, readback identical"};
     }
     void tamperedReadBack() {
         QFETCH(QString, tamper);
         QFETCH(StorageSpeedResult, expected);
         QTemporaryDir directory;
         const QString path = directory.filePath("velk-rw.bin");
+        const QByteArray stranger(2 * MiB, 'z');
         const auto atEnd = [&] {
             if (tamper == "truncate") {
                 QVERIFY(QFile::resize(path, 10 * MiB));
@@ -188,10 +194,18 @@ private slots:
                 QVERIFY(file.putChar('\0'));
             } else {
                 QVERIFY(QFile::remove(path));
+                if (tamper == "replace")
+                    writeFile(path, stranger);
             }
         };
         QCOMPARE(velk::storageSpeedTest(directory.path(), fixedClock(0, 1, atEnd)), expected);
-        QVERIFY(entries(directory.path()).isEmpty());
+        if (tamper == "replace") {
+            // Not ours: left in place.
+            QCOMPARE(entries(directory.path()), QStringList{"velk-rw.bin"});
+            QCOMPARE(readFile(path), stranger);
+        } else {
+            QVERIFY(entries(directory.path()).isEmpty());
+        }
     }
 
     void plantedNameIsLeftAlone_data() {

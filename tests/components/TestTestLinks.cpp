@@ -1,7 +1,12 @@
 #include "components/TestLinks.h"
+#include "results/Catalogue.h"
+#include "results/ResultLine.h"
+#include "results/StatusChip.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
+#include "ui/InsetGroupedList.h"
 #include "ui/Label.h"
+#include "ui/ListSection.h"
 #include "ui/NavigationStack.h"
 #include "ui/Page.h"
 
@@ -27,6 +32,28 @@ class TestTestLinks : public QObject {
     Q_OBJECT
 
 private slots:
+    // A plain result row, a test row that is a link and one that stopped being one: their chips
+    // stand in one column.
+    void statusChipsOfPlainRowsAndLinkRowsStandInOneColumn() {
+        velk::TestEnvironment t;
+        t.store.record(2, TestStatus::pass);
+        velk::InsetGroupedList list;
+        velk::ListSection* section = list.addSection(QStringLiteral("Rows"));
+        auto* plain = section->addRow(new velk::ResultLine(*velk::catalogueTest(3), t.store));
+        auto* open = section->addRow(new velk::TestRowLink(t.env, *velk::catalogueTest(1)));
+        auto* passed = section->addRow(new velk::TestRowLink(t.env, *velk::catalogueTest(2)));
+        list.resize(390, 600);
+        list.show();
+        QCoreApplication::processEvents();
+        QVERIFY(open->isLinkEnabled());
+        QVERIFY(!passed->isLinkEnabled());
+        const auto chipEnd = [&](velk::ResultLine* line) {
+            return line->chip()->mapTo(&list, line->chip()->rect().topRight()).x();
+        };
+        QCOMPARE(chipEnd(open->line()), chipEnd(plain));
+        QCOMPARE(chipEnd(passed->line()), chipEnd(plain));
+    }
+
     void routingSendsEveryCatalogueTestToItsScreen() {
         const QMap<ScreenId, QList<qint64>> expected{
             {ScreenId::Display, {1, 2, 3, 4, 5, 6, 7, 8, 76, 81}},

@@ -155,6 +155,8 @@ class TestPanicAnalysisView : public QObject {
         bool answered = false;
         openButton(view)->click();
         QCOMPARE(dialogs.openRequests, requests + 1);
+        QCOMPARE(dialogs.lastNameFilters, (QStringList{QStringLiteral("Panic reports (*.ips *.txt)"),
+                                                       QStringLiteral("All files (*)")}));
         QTimer::singleShot(0, &view, [&answered] { answered = true; }); // queued after the answer
         QVERIFY(velk::test::waitUntil([&answered] { return answered; }));
     }
@@ -448,8 +450,7 @@ private slots:
             names.append(QStringLiteral("sample-0%1.ips").arg(i));
         QStringList paths;
         for (const QString& name : names) {
-            if (!QFile::exists(directory + name))
-                QSKIP(qPrintable("shared report data not found: " + directory + name));
+            VELK_REQUIRE_SHARED_DATA(directory + name);
             paths.append(directory + name);
         }
         velk::FakeFileDialogs dialogs;

@@ -205,8 +205,7 @@ private slots:
     void publicReportsReachASensibleVerdict() {
         QFETCH(QString, file);
         const QString path = sharedReport(file);
-        if (!QFile::exists(path))
-            QSKIP(qPrintable("shared report data not found: " + path));
+        VELK_REQUIRE_SHARED_DATA(path);
         velk::PanicImport import;
         import.handleImport({path});
         QCOMPARE(import.opened(), 1);

@@ -71,6 +71,12 @@ private slots:
         QTest::newRow("flag pair") << QString::fromUtf8("\xf0\x9f\x87\xae\xf0\x9f\x87\xb3"
                                                         "b")
                                    << 2 << 5;
+        // A family joined with zero-width joiners (8 units), then a flag (4 units): two characters.
+        QTest::newRow("flag after a ZWJ sequence")
+            << QString::fromUtf8("\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7"
+                                 "\xf0\x9f\x87\xae\xf0\x9f\x87\xb3"
+                                 "b")
+            << 3 << 12;
         QTest::newRow("empty") << "" << 0 << 0;
     }
     void graphemesCountUserPerceivedCharacters() {

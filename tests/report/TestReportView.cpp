@@ -257,17 +257,19 @@ private slots:
         field->clear();
         t.store.setPairingCode(QString());
         QTest::keyClicks(field, QStringLiteral("ab1"));
-        QCOMPARE(t.store.pairingCode(), QStringLiteral("ab1"));
+        QCOMPARE(field->text(), QStringLiteral("AB1")); // capitals as typed
+        QCOMPARE(t.store.pairingCode(), QStringLiteral("AB1"));
         QCOMPARE(savedState(t)->pairingCode(), QStringLiteral("OLD1"));
 
         // A result recorded meanwhile leaves the field alone: same widget, same text, same cursor.
         field->setCursorPosition(1);
         t.store.record(1, TestStatus::pass);
         QCOMPARE(screen.view->codeField(), field);
-        QCOMPARE(field->text(), QStringLiteral("ab1"));
+        QCOMPARE(field->text(), QStringLiteral("AB1"));
         QCOMPARE(field->cursorPosition(), 1);
         QTest::keyClicks(field, QStringLiteral("2c"));
-        QCOMPARE(t.store.pairingCode(), QStringLiteral("a2cb1"));
+        QCOMPARE(t.store.pairingCode(), QStringLiteral("A2CB1"));
+        QCOMPARE(field->cursorPosition(), 3);
     }
 
     void pdfIsWrittenAndOfferedForSharing() {
@@ -344,7 +346,7 @@ private slots:
         QVERIFY(!view.messageLabel()->isVisibleTo(&view));
         // Saved before the request goes out, with the code typed by hand.
         QVERIFY(savedState(t)->submitted());
-        QCOMPARE(savedState(t)->pairingCode(), QStringLiteral("ab12cd"));
+        QCOMPARE(savedState(t)->pairingCode(), QStringLiteral("AB12CD"));
 
         QVERIFY(velk::test::waitUntil([&] { return !view.isSending(); }));
         QCOMPARE(

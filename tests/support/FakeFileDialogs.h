@@ -19,17 +19,21 @@ public:
     int saveRequests = 0;
     int openRequests = 0;
     QString lastSuggestedName;
+    QStringList lastNameFilters;
 
-    void chooseSaveLocation(QWidget* presenter, const QString& suggestedName,
+    void chooseSaveLocation(QWidget* presenter, const QString& suggestedName, const QStringList& nameFilters,
                             std::function<void(const QString& path)> chosen) override {
         ++saveRequests;
         lastSuggestedName = suggestedName;
+        lastNameFilters = nameFilters;
         if (const std::optional<QString> answer = saveAnswer)
             QTimer::singleShot(0, presenter, [chosen = std::move(chosen), answer] { chosen(*answer); });
     }
 
-    void chooseFiles(QWidget* presenter, std::function<void(const QStringList& paths)> chosen) override {
+    void chooseFiles(QWidget* presenter, const QStringList& nameFilters,
+                     std::function<void(const QStringList& paths)> chosen) override {
         ++openRequests;
+        lastNameFilters = nameFilters;
         if (const std::optional<QStringList> answer = filesAnswer)
             QTimer::singleShot(0, presenter, [chosen = std::move(chosen), answer] { chosen(*answer); });
     }

@@ -18,11 +18,12 @@ public:
     explicit TestEnvironment(std::unique_ptr<NetworkClient> client = {})
         : m_client(client ? std::move(client)
                           : std::make_unique<NetworkClient>(NetworkClient::shared().base()))
-        , env{store, fake.platform(), *m_client, fileDialogs, {}} {}
+        , env{store, fake.platform(), *m_client, fileDialogs, runs, {}} {}
 
     FakePlatform fake;
     ResultStore store{fake.platform()};
     FakeFileDialogs fileDialogs;
+    AppRuns runs;
 
 private:
     std::unique_ptr<NetworkClient> m_client;

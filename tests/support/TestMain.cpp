@@ -27,4 +27,8 @@ QString sharedDataDirectory() {
     return QStringLiteral(VELK_SOURCE_DIR "/../shared/data");
 }
 
+bool sharedDataRequired() {
+    return qEnvironmentVariableIsSet("CI");
+}
+
 } // namespace velk::test

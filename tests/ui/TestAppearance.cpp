@@ -163,6 +163,36 @@ private slots:
         QCOMPARE(button.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     }
 
+    // A field the operator is not in shows the start of a long text, whether the text was set
+    // from the store or typed before the operator moved on.
+    void fieldNotFocusedShowsTheStartOfItsText() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new velk::TextField(QStringLiteral("Your name"));
+        auto* other = new velk::TextField;
+        column->addWidget(field);
+        column->addWidget(other);
+        window.resize(200, 100);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QString longText = QStringLiteral("Asha Ramachandran of the Bengaluru central branch");
+
+        other->setFocus(Qt::TabFocusReason);
+        field->setText(longText);
+        QCOMPARE(field->cursorPosition(), 0);
+
+        field->setFocus(Qt::TabFocusReason);
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClicks(field, QStringLiteral(" 2"));
+        QCOMPARE(field->cursorPosition(), int(longText.size()) + 2);
+        other->setFocus(Qt::TabFocusReason);
+        QVERIFY(!field->hasFocus());
+        QCOMPARE(field->cursorPosition(), 0);
+        QCOMPARE(field->text(), longText + QStringLiteral(" 2"));
+    }
+
     void photoKeepsItsAspectUpToItsHeight() {
         velk::ImageView view;
         QCOMPARE(view.heightForWidth(300), 0); // no picture, no room

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -54,15 +55,22 @@ private slots:
             picked = paths;
         };
 
-        dialogs.chooseFiles(&window, answer); // returns at once
+        const QStringList filters{QStringLiteral("Panic reports (*.ips *.txt)"),
+                                  QStringLiteral("All files (*)")};
+        dialogs.chooseFiles(&window, filters, answer); // returns at once
         QFileDialog* dialog = openDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+        // In the documents folder, not the working directory, with report files offered first.
+        QCOMPARE(dialog->directory().absolutePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QCOMPARE(dialog->nameFilters(), filters);
+        QCOMPARE(dialog->selectedNameFilter(), filters.first());
         dialog->reject();
         QVERIFY(velk::test::waitUntil([] { return !openDialog(); }));
         QCOMPARE(calls, 0);
 
-        dialogs.chooseFiles(&window, answer);
+        dialogs.chooseFiles(&window, filters, answer);
         dialog = openDialog();
         QVERIFY(dialog);
         dialog->setDirectory(dir.path());
@@ -80,10 +88,14 @@ private slots:
         velk::QtFileDialogs dialogs;
         bool called = false;
         dialogs.chooseSaveLocation(presenter, QStringLiteral("VELK-report-1.pdf"),
+                                   {QStringLiteral("PDF document (*.pdf)")},
                                    [&](const QString&) { called = true; });
         QFileDialog* dialog = openDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog->directory().absolutePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("PDF document (*.pdf)"));
         delete presenter;
         QTemporaryDir dir;
         dialog->selectFile(dir.filePath(QStringLiteral("copy.pdf")));
@@ -108,6 +120,7 @@ private slots:
         share.click();
         QVERIFY(velk::test::waitUntil([&] { return saved.count() == 1; }));
         QCOMPARE(dialogs.lastSuggestedName, QStringLiteral("VELK-report-1700000000.pdf"));
+        QCOMPARE(dialogs.lastNameFilters, QStringList{QStringLiteral("PDF document (*.pdf)")});
         QCOMPARE(saved.first().first().toString(), target);
         QCOMPARE(read(target), QByteArray("%PDF-1.4 report"));
     }

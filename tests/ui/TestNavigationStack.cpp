@@ -1,6 +1,9 @@
 #include "support/TestMain.h"
 #include "ui/Button.h"
+#include "ui/InsetGroupedList.h"
+#include "ui/Label.h"
 #include "ui/LinkRow.h"
+#include "ui/ListSection.h"
 #include "ui/NavigationStack.h"
 #include "ui/Page.h"
 #include "ui/Sheet.h"
@@ -8,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -195,6 +199,32 @@ private slots:
         root->setTitleDisplay(velk::Page::TitleDisplay::inlineTitle);
         QCOMPARE(stack.shownTitle(), QStringLiteral("VELK Diagnostics"));
         QVERIFY(!stack.findChild<QWidget*>(QStringLiteral("largeTitle"))->isVisibleTo(&stack));
+    }
+
+    void largeTitleCollapsesIntoTheBarWhileTheListIsScrolled() {
+        auto* root = new ProbePage(QStringLiteral("Report"));
+        auto* list = new velk::InsetGroupedList;
+        velk::ListSection* section = list->addSection(QStringLiteral("Rows"));
+        for (int i = 0; i < 40; ++i)
+            section->addRow(new velk::Label(QStringLiteral("Row %1").arg(i)));
+        root->setContent(list);
+        velk::NavigationStack stack(root);
+        stack.resize(390, 844);
+        stack.show();
+        QCoreApplication::processEvents();
+        const QWidget* largeTitle = stack.findChild<QWidget*>(QStringLiteral("largeTitle"));
+        QVERIFY(largeTitle->isVisible());
+        const int listHeight = list->height();
+
+        list->verticalScrollBar()->setValue(120);
+        QVERIFY(!largeTitle->isVisible());
+        QCOMPARE(stack.shownTitle(), QStringLiteral("Report")); // now in the bar
+        QCoreApplication::processEvents();
+        QVERIFY(list->height() > listHeight); // the list has the title's room
+
+        list->verticalScrollBar()->setValue(0);
+        QVERIFY(largeTitle->isVisible());
+        QCOMPARE(stack.shownTitle(), QStringLiteral("Report"));
     }
 
     void poppingAPageClosesTheSheetItPresented() {
