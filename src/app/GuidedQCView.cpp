@@ -94,8 +94,13 @@ void GuidedQCView::enterStep(int index) {
     if (m_screen && index == m_index)
         return;
     m_index = index;
-    // The new step's screen starts from its own initial state; the old one stops with it.
-    delete m_screen;
+    // The new step's screen starts from its own initial state; the old one stops when hidden and is
+    // deleted once control is back in the event loop (it may have caused the change itself).
+    if (m_screen) {
+        m_screenHolder->layout()->removeWidget(m_screen);
+        m_screen->hide();
+        m_screen->deleteLater();
+    }
     m_screen = makeStepScreen(index);
     if (m_screen)
         m_screenHolder->layout()->addWidget(m_screen);

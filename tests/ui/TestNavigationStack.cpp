@@ -1,4 +1,5 @@
 #include "support/TestMain.h"
+#include "support/Wait.h"
 #include "ui/Button.h"
 #include "ui/LinkRow.h"
 #include "ui/NavigationStack.h"
@@ -33,10 +34,6 @@ protected:
         Page::hideEvent(event);
     }
 };
-
-void flushDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 } // namespace
 
@@ -73,7 +70,7 @@ private slots:
         QVERIFY(root->isVisible());
         QVERIFY(detail); // deleted later, so a page may pop itself
         QVERIFY(!detail->isVisible());
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!detail);
     }
 
@@ -94,7 +91,7 @@ private slots:
         QCOMPARE(second->hides, 1);
         QCOMPARE(first->shows, 2);
         QCOMPARE(root->shows, 1);
-        flushDeletes();
+        velk::test::flushDeletes();
     }
 
     void presentedFlagIsClearedWhenThePageIsPopped_data() {
@@ -135,7 +132,7 @@ private slots:
         QCOMPARE(pops, 1);
         QCOMPARE(stack.depth(), 1);
         QVERIFY(!stack.pop()); // the root stays
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!page);
         QCOMPARE(pops, 1);
     }
@@ -183,7 +180,7 @@ private slots:
         QVERIFY(item->isVisible());
 
         stack.pop();
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!item); // went with its page
     }
 
@@ -212,7 +209,7 @@ private slots:
         stack.pop();
         QCOMPARE(closed, 1);
         QVERIFY(!sheet || sheet->isDismissed());
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!sheet);
         QCOMPARE(closed, 1);
     }
