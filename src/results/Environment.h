@@ -1,5 +1,7 @@
 #pragma once
 
+#include "results/ScreenId.h"
+
 #include <functional>
 
 namespace velk {
@@ -10,23 +12,6 @@ class NetworkClient;
 class ResultStore;
 struct Platform;
 
-// The screens that links in lower layers lead to. The app fills `Environment::makeScreen` at
-// start-up, so that cards, rows and test screens never include the screens they link to.
-enum class ScreenId {
-    Display,
-    Camera,
-    Audio,
-    Sensors,
-    Biometrics,
-    Connectivity,
-    Power,
-    StorageIdentity,
-    CosmeticSecurity,
-    Condition,
-    AutoTests,
-    Imei,
-};
-
 // What every screen and card is made with: the one store, the platform services, the submission
 // client, the file dialogs and the way to other screens. A full-screen test gets a copy whose `dismissTest`
 // closes it.
@@ -35,7 +20,9 @@ struct Environment {
     Platform& platform;
     NetworkClient& network;
     FileDialogs& fileDialogs;
-    // A new screen of the given kind, made with this environment; null when the app has none.
+    // A new screen of the given kind, made with this environment; null when the app has none. The
+    // app fills it at start-up, so that cards, rows and test screens never include the screens
+    // they link to.
     std::function<Page*(ScreenId, const Environment&)> makeScreen;
     // Closes the presented full-screen test; does nothing anywhere else.
     std::function<void()> dismissTest = [] {};
