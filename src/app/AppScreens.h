@@ -7,7 +7,8 @@ namespace velk {
 
 class Page;
 
-// The app's screens by kind, for the links of lower layers (`Environment::makeScreen`).
+// A new screen of the given kind, as the screen registry makes it; also the links of lower
+// layers (`Environment::makeScreen`).
 Page* makeAppScreen(ScreenId id, const Environment& env);
 
 // The screen a launch selector opens on top of the home checklist.

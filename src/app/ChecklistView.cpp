@@ -1,15 +1,12 @@
 #include "ChecklistView.h"
 
+#include "AppScreens.h"
 #include "Checklist.h"
-#include "ConditionView.h"
-#include "GuidedQCView.h"
 #include "ManualChecklistView.h"
-#include "OperatorView.h"
+#include "ScreenRegistry.h"
 #include "components/TestLinks.h"
-#include "panic/PanicAnalysisView.h"
 #include "platform/Platform.h"
 #include "report/PairingCodeRows.h"
-#include "report/ReportView.h"
 #include "results/NetworkClient.h"
 #include "results/ResultStore.h"
 #include "ui/Button.h"
@@ -24,27 +21,6 @@
 #include <QHBoxLayout>
 
 namespace velk {
-
-namespace {
-
-// The screen of a group that has one of its own.
-std::optional<ScreenId> groupScreenId(const QString& group) {
-    static const QHash<QString, ScreenId> screens{
-        {QStringLiteral("Display"), ScreenId::Display},
-        {QStringLiteral("Camera"), ScreenId::Camera},
-        {QStringLiteral("Audio"), ScreenId::Audio},
-        {QStringLiteral("Sensors"), ScreenId::Sensors},
-        {QStringLiteral("Biometrics"), ScreenId::Biometrics},
-        {QStringLiteral("Connectivity"), ScreenId::Connectivity},
-        {QStringLiteral("Battery & Ports"), ScreenId::Power},
-        {QStringLiteral("Storage & Identity"), ScreenId::StorageIdentity},
-    };
-    if (!screenGroups().contains(group) || !screens.contains(group))
-        return std::nullopt;
-    return screens.value(group);
-}
-
-} // namespace
 
 ChecklistView::ChecklistView(const Environment& env, QWidget* parent)
     : Page(parent)
@@ -77,7 +53,7 @@ void ChecklistView::addWorkflowSection() {
 
     auto* guided = new LinkRow(
         new Label(QStringLiteral("Start guided QC (all tests, step by step)"), TextStyle::headline));
-    guided->setDestination([this] { return new GuidedQCView(m_env, 0); });
+    guided->setDestination([this] { return makeAppScreen(ScreenId::Guided, m_env); });
     section->addRow(guided);
 
     const auto link = [&](const QString& title, std::function<Page*()> destination) {
@@ -85,11 +61,12 @@ void ChecklistView::addWorkflowSection() {
         row->setDestination(std::move(destination));
     };
     link(QStringLiteral("Run automatic tests only"), [this] { return m_env.screen(ScreenId::AutoTests); });
-    link(QStringLiteral("Operator and shop"), [this] { return new OperatorView(m_env); });
-    link(QStringLiteral("Phone condition (cosmetic)"), [this] { return new ConditionView(m_env); });
+    link(QStringLiteral("Operator and shop"), [this] { return makeAppScreen(ScreenId::Operator, m_env); });
+    link(QStringLiteral("Phone condition (cosmetic)"),
+         [this] { return makeAppScreen(ScreenId::Condition, m_env); });
     link(QStringLiteral("Panic report analysis (hardware or software?)"),
-         [this] { return new PanicAnalysisView(m_env.fileDialogs); });
-    link(QStringLiteral("Report, PDF and submit"), [this] { return new ReportView(m_env); });
+         [this] { return makeAppScreen(ScreenId::Panic, m_env); });
+    link(QStringLiteral("Report, PDF and submit"), [this] { return makeAppScreen(ScreenId::Report, m_env); });
 
     auto* reset = section->addRow(new Button(QStringLiteral("Start a new phone (clear results)")));
     reset->setTint(SystemColor::red);
@@ -165,8 +142,8 @@ void ChecklistView::refreshAttention() {
 }
 
 Page* ChecklistView::groupScreen(const QString& group) const {
-    if (const std::optional<ScreenId> id = groupScreenId(group))
-        return m_env.screen(*id);
+    if (const ScreenEntry* entry = screenOfGroup(group))
+        return m_env.screen(entry->id);
     return new ManualChecklistView(m_env, group);
 }
 

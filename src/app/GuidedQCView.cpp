@@ -2,8 +2,6 @@
 
 #include "AppScreens.h"
 #include "GuidedSteps.h"
-#include "OperatorView.h"
-#include "report/ReportView.h"
 #include "results/ResultStore.h"
 #include "ui/Alert.h"
 #include "ui/Button.h"
@@ -94,8 +92,13 @@ void GuidedQCView::enterStep(int index) {
     if (m_screen && index == m_index)
         return;
     m_index = index;
-    // The new step's screen starts from its own initial state; the old one stops with it.
-    delete m_screen;
+    // The new step's screen starts from its own initial state; the old one stops when hidden and is
+    // deleted once control is back in the event loop (it may have caused the change itself).
+    if (m_screen) {
+        m_screenHolder->layout()->removeWidget(m_screen);
+        m_screen->hide();
+        m_screen->deleteLater();
+    }
     m_screen = makeStepScreen(index);
     if (m_screen)
         m_screenHolder->layout()->addWidget(m_screen);
@@ -120,36 +123,7 @@ void GuidedQCView::refreshFrame() {
 
 Page* GuidedQCView::makeStepScreen(int index) const {
     // The same screens the app opens on their own, made anew for the step.
-    switch (index) {
-    case 0:
-        return new OperatorView(m_env);
-    case 1:
-        return makeAppScreen(ScreenId::Imei, m_env);
-    case 2:
-        return makeAppScreen(ScreenId::AutoTests, m_env);
-    case 3:
-        return makeAppScreen(ScreenId::Display, m_env);
-    case 4:
-        return makeAppScreen(ScreenId::Camera, m_env);
-    case 5:
-        return makeAppScreen(ScreenId::Audio, m_env);
-    case 6:
-        return makeAppScreen(ScreenId::Sensors, m_env);
-    case 7:
-        return makeAppScreen(ScreenId::Biometrics, m_env);
-    case 8:
-        return makeAppScreen(ScreenId::Connectivity, m_env);
-    case 9:
-        return makeAppScreen(ScreenId::Power, m_env);
-    case 10:
-        return makeAppScreen(ScreenId::StorageIdentity, m_env);
-    case 11:
-        return makeAppScreen(ScreenId::Condition, m_env);
-    case 12:
-        return makeAppScreen(ScreenId::CosmeticSecurity, m_env);
-    default:
-        return new ReportView(m_env);
-    }
+    return makeAppScreen(guidedSteps().at(index).screen, m_env);
 }
 
 } // namespace velk

@@ -1,5 +1,6 @@
 #include "GuidedSteps.h"
 
+#include "ScreenRegistry.h"
 #include "results/Catalogue.h"
 #include "results/ResultStore.h"
 
@@ -32,22 +33,29 @@ QList<qint64> testIds(const QString& group) {
 }
 
 const QList<GuidedStep>& guidedSteps() {
-    static const QList<GuidedStep> steps{
-        {0, QStringLiteral("Operator and shop"), {}},
-        {1, QStringLiteral("IMEI (type or scan)"), {55}},
-        {2, QStringLiteral("Automatic tests"), {}},
-        {3, QStringLiteral("Display and touch"), without(testIds(QStringLiteral("Display")), {64, 65})},
-        {4, QStringLiteral("Camera"), testIds(QStringLiteral("Camera"))},
-        {5, QStringLiteral("Audio, mic and vibration"), testIds(QStringLiteral("Audio"))},
-        {6, QStringLiteral("Sensors and rotation"), testIds(QStringLiteral("Sensors"))},
-        {7, QStringLiteral("Face ID / Touch ID"), testIds(QStringLiteral("Biometrics"))},
-        {8, QStringLiteral("Connectivity, calls and SMS"), {49, 50, 72}},
-        {9, QStringLiteral("Battery, charging and buttons"), {24, 26, 28, 30, 31, 32, 66, 67, 73, 79, 80}},
-        {10, QStringLiteral("Storage and identity"), {}},
-        {11, QStringLiteral("Phone condition and parts"), {58, 81}},
-        {12, QStringLiteral("Cosmetic and security checks"), {74, 75, 82}},
-        {13, QStringLiteral("Report and submit"), {}},
-    };
+    static const QList<GuidedStep> steps = [] {
+        // Each step's screen and the tests the step checks; the titles come from the registry.
+        const QList<std::pair<ScreenId, QList<qint64>>> order{
+            {ScreenId::Operator, {}},
+            {ScreenId::Imei, {55}},
+            {ScreenId::AutoTests, {}},
+            {ScreenId::Display, without(testIds(QStringLiteral("Display")), {64, 65})},
+            {ScreenId::Camera, testIds(QStringLiteral("Camera"))},
+            {ScreenId::Audio, testIds(QStringLiteral("Audio"))},
+            {ScreenId::Sensors, testIds(QStringLiteral("Sensors"))},
+            {ScreenId::Biometrics, testIds(QStringLiteral("Biometrics"))},
+            {ScreenId::Connectivity, {49, 50, 72}},
+            {ScreenId::Power, {24, 26, 28, 30, 31, 32, 66, 67, 73, 79, 80}},
+            {ScreenId::StorageIdentity, {}},
+            {ScreenId::Condition, {58, 81}},
+            {ScreenId::CosmeticSecurity, {74, 75, 82}},
+            {ScreenId::Report, {}},
+        };
+        QList<GuidedStep> list;
+        for (const auto& [screen, ids] : order)
+            list.append({int(list.size()), screen, screenEntry(screen).title, ids});
+        return list;
+    }();
     return steps;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "results/ScreenId.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -8,9 +10,11 @@ namespace velk {
 
 class ResultStore;
 
-// One step of the guided QC flow: its position, its title and the tests whose openness it checks.
+// One step of the guided QC flow: its position, its screen, the screen's title in the flow and the
+// tests whose openness it checks.
 struct GuidedStep {
     int id = 0;
+    ScreenId screen = ScreenId::Operator;
     QString title;
     QList<qint64> ids;
 };

@@ -1,13 +1,13 @@
 #include "LaunchSelector.h"
 
-#include <QHash>
+#include "GuidedSteps.h"
+#include "ScreenRegistry.h"
+
 #include <algorithm>
 
 namespace velk {
 
 namespace {
-
-constexpr int lastGuidedStep = 13;
 
 // The step of "guided" followed by `rest`: an optional sign and one or more decimal digits and
 // nothing else, within 64 bits; else 0.
@@ -25,7 +25,7 @@ int guidedStep(QStringView rest) {
     const qint64 number = rest.toLongLong(&ok);
     if (!ok)
         return 0;
-    return int(std::clamp<qint64>(number, 0, lastGuidedStep));
+    return int(std::clamp<qint64>(number, 0, guidedStepCount() - 1));
 }
 
 } // namespace
@@ -40,25 +40,14 @@ std::optional<QString> launchScreen(const QString& environmentValue, const QStri
 }
 
 LaunchDestination destination(const QString& selector) {
-    static const QString guided = QStringLiteral("guided");
+    const QString& guided = screenEntry(ScreenId::Guided).selector;
     if (selector.startsWith(guided))
-        return {LaunchTarget::Guided, guidedStep(QStringView(selector).mid(guided.size()))};
-    static const QHash<QString, LaunchTarget> screens{
-        {QStringLiteral("display"), LaunchTarget::Display},
-        {QStringLiteral("camera"), LaunchTarget::Camera},
-        {QStringLiteral("audio"), LaunchTarget::Audio},
-        {QStringLiteral("sensors"), LaunchTarget::Sensors},
-        {QStringLiteral("biometrics"), LaunchTarget::Biometrics},
-        {QStringLiteral("connectivity"), LaunchTarget::Connectivity},
-        {QStringLiteral("power"), LaunchTarget::Power},
-        {QStringLiteral("condition"), LaunchTarget::Condition},
-        {QStringLiteral("panic"), LaunchTarget::Panic},
-        {QStringLiteral("report"), LaunchTarget::Report},
-        {QStringLiteral("auto"), LaunchTarget::AutoTests},
-        {QStringLiteral("operator"), LaunchTarget::Operator},
-        {QStringLiteral("cosmetic"), LaunchTarget::Cosmetic},
-    };
-    return {screens.value(selector, LaunchTarget::AutoTests), 0};
+        return {ScreenId::Guided, guidedStep(QStringView(selector).mid(guided.size()))};
+    for (const ScreenEntry& entry : screenRegistry()) {
+        if (!entry.selector.isEmpty() && entry.selector == selector)
+            return {entry.id, 0};
+    }
+    return {ScreenId::AutoTests, 0};
 }
 
 } // namespace velk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "results/ScreenId.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -12,34 +14,17 @@ namespace velk {
 std::optional<QString> launchScreen(const QString& environmentValue, const QStringList& arguments);
 
 // The screen a selector opens on top of the home checklist.
-enum class LaunchTarget {
-    Guided,
-    Display,
-    Camera,
-    Audio,
-    Sensors,
-    Biometrics,
-    Connectivity,
-    Power,
-    Condition,
-    Panic,
-    Report,
-    AutoTests,
-    Operator,
-    Cosmetic,
-};
-
 struct LaunchDestination {
-    LaunchTarget target = LaunchTarget::AutoTests;
-    // The guided flow's start position, 0 to 13.
+    ScreenId screen = ScreenId::AutoTests;
+    // The guided flow's start position, 0 to its last step.
     int guidedStep = 0;
 
     friend bool operator==(const LaunchDestination&, const LaunchDestination&) = default;
 };
 
-// "guided" with an optional step number (a position outside 0 to 13 is taken as the nearest one;
-// one that does not parse opens the first step), a screen's exact name, or anything else: the
-// automatic tests.
+// "guided" with an optional step number (a position outside the steps is taken as the nearest one;
+// one that does not parse opens the first step), a screen's exact name in the screen registry, or
+// anything else: the automatic tests.
 LaunchDestination destination(const QString& selector);
 
 } // namespace velk

@@ -3,8 +3,6 @@
 #include "results/Environment.h"
 #include "ui/Page.h"
 
-#include <QString>
-
 namespace velk {
 
 // The fingerprint and face authentication tests: which biometric hardware the phone offers, and
@@ -15,12 +13,8 @@ class BiometricsTestView : public Page {
 public:
     explicit BiometricsTestView(const Environment& env, QWidget* parent = nullptr);
 
-    // The line about the last authentication made on this screen; empty until one is made.
-    const QString& resultText() const { return m_resultText; }
-
 private:
     Environment m_env;
-    QString m_resultText;
 };
 
 } // namespace velk

@@ -6,13 +6,10 @@
 #include "ui/OutsideText.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
 namespace velk::PanicAnalyzer {
 
@@ -147,39 +144,26 @@ QStringList rowCaptures(const PanicKB::Row& row, const QString& panicText) {
 }
 
 // Every row's captures, by row. Each row is a scan of the whole panic text, so a long text has its
-// rows scanned on several threads; the result is the same as scanning them one after the other.
-std::vector<QStringList> allCaptures(const PanicKB& kb, const QString& panicText) {
+// rows scanned on the thread pool; the result is in row order, as if scanned one after the other.
+QList<QStringList> allCaptures(const PanicKB& kb, const QString& panicText) {
     constexpr qsizetype parallelFrom = 256 * 1024; // characters
-    const qsizetype rowCount = kb.rows.size();
-    std::vector<QStringList> captures(static_cast<size_t>(rowCount));
-    std::atomic<qsizetype> next{0};
-    const auto scan = [&] {
-        for (qsizetype row = next++; row < rowCount; row = next++)
-            captures[size_t(row)] = rowCaptures(kb.rows[row], panicText);
-    };
-    std::vector<std::thread> helpers;
-    if (panicText.size() >= parallelFrom) {
-        const qsizetype threads =
-            std::min<qsizetype>({qsizetype(std::thread::hardware_concurrency()), rowCount, 8});
-        try {
-            for (qsizetype i = 1; i < threads; ++i)
-                helpers.emplace_back(scan);
-        } catch (const std::system_error&) {
-            // No more threads to be had: the ones started and this one do the work.
-        }
+    const auto scan = [&panicText](const PanicKB::Row& row) { return rowCaptures(row, panicText); };
+    if (panicText.size() < parallelFrom) {
+        QList<QStringList> captures;
+        captures.reserve(kb.rows.size());
+        for (const PanicKB::Row& row : kb.rows)
+            captures.append(scan(row));
+        return captures;
     }
-    scan();
-    for (std::thread& helper : helpers)
-        helper.join();
-    return captures;
+    return QtConcurrent::blockingMapped<QList<QStringList>>(kb.rows, scan);
 }
 
 void matchRows(PanicReport& report, const QString& panicText, const PanicKB& kb) {
-    const std::vector<QStringList> captures = allCaptures(kb, panicText);
+    const QList<QStringList> captures = allCaptures(kb, panicText);
     QSet<std::pair<QString, QString>> seen; // (row id, detail) of the findings made so far
     for (qsizetype index = 0; index < kb.rows.size(); ++index) {
         const PanicKB::Row& row = kb.rows[index];
-        for (const QString& capture : captures[size_t(index)]) {
+        for (const QString& capture : captures[index]) {
             QString detail;
             if (row.id == missingSensorRow)
                 detail = addSensorEntries(report, capture, kb);

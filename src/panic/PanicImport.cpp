@@ -21,8 +21,4 @@ void PanicImport::handleImport(const QStringList& paths) {
         m_error = couldNotRead;
 }
 
-void PanicImport::handleImportError(const QString& description) {
-    m_error = description;
-}
-
 } // namespace velk

@@ -24,9 +24,6 @@ public:
     // be read, and then the error line says so.
     void handleImport(const QStringList& paths);
 
-    // The picker failed: its error text is shown and the earlier reports stay.
-    void handleImportError(const QString& description);
-
 private:
     QList<PanicReport> m_reports;
     qsizetype m_opened = 0;

@@ -2,7 +2,7 @@
 
 #include "results/Catalogue.h"
 #include "results/TestStatus.h"
-#include "ui/Theme.h"
+#include "ui/SystemColor.h"
 
 #include <QList>
 #include <QString>

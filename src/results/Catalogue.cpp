@@ -133,14 +133,4 @@ QList<QTest> testsInGroup(const QString& group) {
     return tests;
 }
 
-const QSet<QString>& screenGroups() {
-    static const QSet<QString> groups = {
-        QStringLiteral("Display"),         QStringLiteral("Camera"),
-        QStringLiteral("Audio"),           QStringLiteral("Sensors"),
-        QStringLiteral("Biometrics"),      QStringLiteral("Connectivity"),
-        QStringLiteral("Battery & Ports"), QStringLiteral("Storage & Identity"),
-    };
-    return groups;
-}
-
 } // namespace velk

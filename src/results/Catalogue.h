@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QSet>
 #include <QString>
 
 namespace velk {
@@ -26,8 +25,5 @@ const QStringList& catalogueGroups();
 
 // The catalogue rows of one group, in catalogue order.
 QList<QTest> testsInGroup(const QString& group);
-
-// The groups that have a test screen of their own; the others are shown as plain inspection lists.
-const QSet<QString>& screenGroups();
 
 } // namespace velk

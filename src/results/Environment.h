@@ -1,5 +1,7 @@
 #pragma once
 
+#include "results/ScreenId.h"
+
 #include <functional>
 #include <memory>
 
@@ -11,23 +13,6 @@ class FileDialogs;
 class NetworkClient;
 class ResultStore;
 struct Platform;
-
-// The screens that links in lower layers lead to. The app fills `Environment::makeScreen` at
-// start-up, so that cards, rows and test screens never include the screens they link to.
-enum class ScreenId {
-    Display,
-    Camera,
-    Audio,
-    Sensors,
-    Biometrics,
-    Connectivity,
-    Power,
-    StorageIdentity,
-    CosmeticSecurity,
-    Condition,
-    AutoTests,
-    Imei,
-};
 
 // Runs the app keeps one of for its whole life, made on first use: every screen that shows such a
 // run shows this one.
@@ -44,7 +29,9 @@ struct Environment {
     NetworkClient& network;
     FileDialogs& fileDialogs;
     AppRuns& runs;
-    // A new screen of the given kind, made with this environment; null when the app has none.
+    // A new screen of the given kind, made with this environment; null when the app has none. The
+    // app fills it at start-up, so that cards, rows and test screens never include the screens
+    // they link to.
     std::function<Page*(ScreenId, const Environment&)> makeScreen;
     // Closes the presented full-screen test; does nothing anywhere else.
     std::function<void()> dismissTest = [] {};

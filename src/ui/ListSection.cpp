@@ -81,6 +81,15 @@ public:
 
     void watch(RowFrame* frame) { frame->installEventFilter(this); }
 
+    // Takes the frame out of the card and deletes it once control is back in the event loop, so a
+    // row's own button may cause its removal from its clicked().
+    void release(RowFrame* frame) {
+        m_column->removeWidget(frame);
+        frame->removeEventFilter(this);
+        frame->hide();
+        frame->deleteLater();
+    }
+
     // Runs on every row shown or hidden: it stops at the first shown row, so filling a section
     // of many rows does not cost the square of their number.
     void updateShown() {
@@ -173,27 +182,15 @@ void ListSection::removeRow(QWidget* row) {
     for (RowFrame* frame : m_card->frames()) {
         if (frame->row() != row)
             continue;
-        m_card->column()->removeWidget(frame);
-        delete frame;
+        m_card->release(frame);
         m_card->updateShown();
         return;
     }
 }
 
-void ListSection::replaceRow(QWidget* row, QWidget* replacement) {
-    const QList<QWidget*> all = rows();
-    const int index = int(all.indexOf(row));
-    if (index < 0)
-        return;
-    removeRow(row);
-    insertRowWidget(index, replacement);
-}
-
 void ListSection::clearRows() {
-    for (RowFrame* frame : m_card->frames()) {
-        m_card->column()->removeWidget(frame);
-        delete frame;
-    }
+    for (RowFrame* frame : m_card->frames())
+        m_card->release(frame);
     m_card->updateShown();
 }
 

@@ -16,7 +16,7 @@ class SectionCard;
 // sideways (a bordered Button, a fixed-size widget) sits at the leading edge.
 //
 // To refresh without rebuilding what the operator is using, change rows in place: hide or show a
-// row (`row->setVisible(...)`; its separator follows), replace one, or clear and refill the rows
+// row (`row->setVisible(...)`; its separator follows), remove one, or clear and refill the rows
 // of one section. An empty header or footer is not shown; a section whose rows are all hidden
 // shows no card.
 //     auto* section = list->addSection(QStringLiteral("Operator and shop"));
@@ -39,11 +39,9 @@ public:
         return row;
     }
     void insertRow(int index, QWidget* row);
-    // Deletes the row.
+    // Takes the row out and deletes it later (`deleteLater`), so a row may remove itself.
     void removeRow(QWidget* row);
-    // Puts `replacement` where `row` was and deletes `row`.
-    void replaceRow(QWidget* row, QWidget* replacement);
-    // Deletes every row.
+    // Takes every row out and deletes them later.
     void clearRows();
     QList<QWidget*> rows() const;
     int rowCount() const;

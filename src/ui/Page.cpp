@@ -23,7 +23,10 @@ void Page::setContent(QWidget* content) {
         column->setSpacing(0);
     }
     while (QLayoutItem* item = column->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* previous = item->widget()) {
+            previous->hide();
+            previous->deleteLater();
+        }
         delete item;
     }
     column->addWidget(content);

@@ -1,8 +1,6 @@
 #include "RoundedBox.h"
 
 #include <QPainter>
-#include <QPainterPath>
-#include <QRegion>
 #include <QVBoxLayout>
 
 namespace velk {
@@ -20,26 +18,6 @@ void RoundedBox::addWidget(QWidget* widget, int stretch, Qt::Alignment alignment
     m_layout->addWidget(widget, stretch, alignment);
 }
 
-void RoundedBox::setFill(const QColor& fill) {
-    m_fill = fill;
-    update();
-}
-
-void RoundedBox::setRadius(qreal radius) {
-    m_radius = radius;
-    updateMask();
-    update();
-}
-
-void RoundedBox::setPadding(QMargins padding) {
-    m_layout->setContentsMargins(padding);
-}
-
-void RoundedBox::setClipsContent(bool clips) {
-    m_clips = clips;
-    updateMask();
-}
-
 qreal RoundedBox::effectiveRadius() const {
     const qreal shortSide = qMin(width(), height()) / 2.0;
     return m_radius < 0 ? shortSide : qMin(m_radius, shortSide);
@@ -54,22 +32,6 @@ void RoundedBox::paintEvent(QPaintEvent*) {
     painter.setBrush(m_fill);
     const qreal r = effectiveRadius();
     painter.drawRoundedRect(QRectF(rect()), r, r);
-}
-
-void RoundedBox::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    updateMask();
-}
-
-void RoundedBox::updateMask() {
-    if (!m_clips) {
-        clearMask();
-        return;
-    }
-    QPainterPath shape;
-    const qreal r = effectiveRadius();
-    shape.addRoundedRect(QRectF(rect()), r, r);
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 } // namespace velk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SystemColor.h"
+
 #include <QColor>
 #include <QFont>
 
@@ -42,30 +44,6 @@ QFont monospacedFont(TextStyle style, FontWeight weight = FontWeight::regular);
 QFont systemFont(qreal points, FontWeight weight = FontWeight::regular);
 // The size in points of a text style.
 qreal pointSize(TextStyle style);
-
-// The platform's standard colours, as the screens name them.
-enum class SystemColor {
-    red,
-    orange,
-    yellow,
-    green,
-    blue,
-    purple,
-    pink,
-    gray,
-    white,
-    black,
-    label,             // primary text
-    secondaryLabel,    // dimmed text: captions, footnotes, headers
-    tertiaryLabel,     // disabled text
-    placeholder,       // placeholder text of fields
-    separator,         // lines between rows
-    fill,              // tracks of sliders and progress bars, disabled button backgrounds
-    groupedBackground, // behind inset-grouped lists and the navigation bar
-    cellBackground,    // the rounded section cards of lists
-    highlight,         // a row while it is pressed
-    dim,               // the veil behind sheets and alerts
-};
 
 QColor color(SystemColor name);
 // The colour at the given opacity (0 to 1), multiplied with its own.

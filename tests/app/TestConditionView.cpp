@@ -22,10 +22,6 @@ using velk::TestStatus;
 
 namespace {
 
-QString shotPath(const QString& name) {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
-}
-
 velk::InsetGroupedList* listOf(velk::ConditionView& view) {
     return view.findChild<velk::InsetGroupedList*>();
 }
@@ -199,29 +195,6 @@ private slots:
         t.store.setLcd(QStringLiteral("Original")); // e.g. the display questionnaire saved meanwhile
         stack.pop();
         QCOMPARE(view->judgementPicker()->currentText(), QStringLiteral("Original"));
-    }
-
-    void conditionScreenAsPictures() {
-        velk::TestEnvironment t;
-        velk::NavigationStack stack(new velk::Page);
-        stack.resize(390, 844);
-        stack.show();
-        auto* view = new velk::ConditionView(t.env);
-        stack.push(view);
-        view->damagePicker(QStringLiteral("Display (front)"))->pick(QStringLiteral("Scratch: hairline"));
-        view->damagePicker(QStringLiteral("Back panel"))->pick(QStringLiteral("Crack"));
-        view->severityPicker(QStringLiteral("Back panel"))->pick(QStringLiteral("severe"));
-        view->displayPartPicker()->pick(QStringLiteral("Genuine Apple Part"));
-        view->saveButton()->click();
-        QCoreApplication::processEvents();
-        QVERIFY(stack.grab().save(shotPath(QStringLiteral("condition-top.png"))));
-
-        // The part check and the save button, at the end of the form.
-        velk::InsetGroupedList* list = listOf(*view);
-        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        QCoreApplication::processEvents();
-        QVERIFY(stack.grab().save(shotPath(QStringLiteral("condition-bottom.png"))));
-        QVERIFY(list->widget()->grab().save(shotPath(QStringLiteral("condition-whole.png"))));
     }
 };
 

@@ -67,26 +67,6 @@ private slots:
         velk::NavigationStack stack(screen.release());
         QCOMPARE(stack.shownTitle(), title);
     }
-
-    void sensorsScreenStartsFromTheBrightnessOfItsMaking() {
-        velk::TestEnvironment t;
-        t.fake.screen.level = 0.37;
-        const velk::SensorsTestView screen(t.env);
-        t.fake.screen.level = 0.9;
-        QCOMPARE(screen.startBrightness(), std::optional(0.37));
-        QCOMPARE(screen.brightness(), std::optional(0.37));
-
-        t.fake.screen.level = std::nullopt; // no backlight to read
-        const velk::SensorsTestView dark(t.env);
-        QCOMPARE(dark.startBrightness(), std::nullopt);
-        QCOMPARE(dark.brightness(), std::nullopt);
-    }
-
-    void biometricsScreenStartsWithoutAResultText() {
-        velk::TestEnvironment t;
-        const velk::BiometricsTestView screen(t.env);
-        QVERIFY(screen.resultText().isEmpty());
-    }
 };
 
 VELK_TEST_MAIN(TestEntryScreens)

@@ -3,6 +3,7 @@
 #include "app/GuidedSteps.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
+#include "support/Wait.h"
 #include "ui/Alert.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -148,6 +149,9 @@ private slots:
 
         // Entering another step makes that step's screen anew.
         flow.goNext();
+        QVERIFY(flow.stepScreen() && flow.stepScreen() != screen.data());
+        QVERIFY(screen && screen->isHidden()); // deleted once control is back in the event loop
+        velk::test::flushDeletes();
         QVERIFY(!screen);
         flow.goBack();
         QVERIFY(flow.stepScreen());

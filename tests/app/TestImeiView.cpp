@@ -32,10 +32,6 @@ const QString firstNote = QStringLiteral("Point the camera at the IMEI barcode o
 const QString unavailableNote = QStringLiteral(
     "Scanning is not available here (camera blocked or not supported). Type the IMEI instead.");
 
-void flushDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 void saveGrab(QWidget& widget, const QString& name) {
     QCoreApplication::processEvents(); // pending layouts
     widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
@@ -234,7 +230,7 @@ private slots:
         QCOMPARE(t.fake.scanners.stoppedCount(), 1);
         QVERIFY(!screen.view->isScanning());
         QVERIFY(!sheet || sheet->isDismissed());
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!sheet);
         QVERIFY(!t.fake.scanners.latest()); // the scanner went with the sheet
         QCOMPARE(t.fake.scanners.stoppedCount(), 1);
@@ -281,7 +277,7 @@ private slots:
         QCOMPARE(t.fake.scanners.stoppedCount(), 1);
         if (view)
             QVERIFY(!view->isScanning());
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!sheet && !scanner);
     }
 

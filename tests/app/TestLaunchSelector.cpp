@@ -2,10 +2,11 @@
 #include "support/TestMain.h"
 
 using velk::LaunchDestination;
-using velk::LaunchTarget;
+using velk::ScreenId;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(LaunchDestination)
+Q_DECLARE_METATYPE(ScreenId)
 
 class TestLaunchSelector : public QObject {
     Q_OBJECT
@@ -42,48 +43,47 @@ private slots:
 
     void destinationOfASelector_data() {
         QTest::addColumn<QString>("selector");
-        QTest::addColumn<int>("target");
+        QTest::addColumn<ScreenId>("screen");
         QTest::addColumn<int>("step");
-        QTest::newRow("guided") << "guided" << int(LaunchTarget::Guided) << 0;
-        QTest::newRow("guided0") << "guided0" << int(LaunchTarget::Guided) << 0;
-        QTest::newRow("guided5") << "guided5" << int(LaunchTarget::Guided) << 5;
-        QTest::newRow("guided+5") << "guided+5" << int(LaunchTarget::Guided) << 5;
-        QTest::newRow("guided13") << "guided13" << int(LaunchTarget::Guided) << 13;
-        QTest::newRow("guided blank 5") << "guided 5" << int(LaunchTarget::Guided) << 0;
-        QTest::newRow("guided5x") << "guided5x" << int(LaunchTarget::Guided) << 0;
-        QTest::newRow("guidedabc") << "guidedabc" << int(LaunchTarget::Guided) << 0;
-        QTest::newRow("guided sign only") << "guided+" << int(LaunchTarget::Guided) << 0;
-        QTest::newRow("guided negative: nearest") << "guided-3" << int(LaunchTarget::Guided) << 0;
-        QTest::newRow("guided too far: nearest") << "guided99" << int(LaunchTarget::Guided) << 13;
-        QTest::newRow("guided past 64 bits")
-            << "guided99999999999999999999" << int(LaunchTarget::Guided) << 0;
-        QTest::newRow("Guided capital") << "Guided" << int(LaunchTarget::AutoTests) << 0;
-        QTest::newRow("GUIDED") << "GUIDED" << int(LaunchTarget::AutoTests) << 0;
-        QTest::newRow("display") << "display" << int(LaunchTarget::Display) << 0;
-        QTest::newRow("Display capital") << "Display" << int(LaunchTarget::AutoTests) << 0;
-        QTest::newRow("camera") << "camera" << int(LaunchTarget::Camera) << 0;
-        QTest::newRow("audio") << "audio" << int(LaunchTarget::Audio) << 0;
-        QTest::newRow("sensors") << "sensors" << int(LaunchTarget::Sensors) << 0;
-        QTest::newRow("biometrics") << "biometrics" << int(LaunchTarget::Biometrics) << 0;
-        QTest::newRow("connectivity") << "connectivity" << int(LaunchTarget::Connectivity) << 0;
-        QTest::newRow("power") << "power" << int(LaunchTarget::Power) << 0;
-        QTest::newRow("condition") << "condition" << int(LaunchTarget::Condition) << 0;
-        QTest::newRow("panic") << "panic" << int(LaunchTarget::Panic) << 0;
-        QTest::newRow("report") << "report" << int(LaunchTarget::Report) << 0;
-        QTest::newRow("report with a blank") << "report " << int(LaunchTarget::AutoTests) << 0;
-        QTest::newRow("auto") << "auto" << int(LaunchTarget::AutoTests) << 0;
-        QTest::newRow("operator") << "operator" << int(LaunchTarget::Operator) << 0;
-        QTest::newRow("cosmetic") << "cosmetic" << int(LaunchTarget::Cosmetic) << 0;
-        QTest::newRow("storage") << "storage" << int(LaunchTarget::AutoTests) << 0;
-        QTest::newRow("imei") << "imei" << int(LaunchTarget::AutoTests) << 0;
-        QTest::newRow("home") << "home" << int(LaunchTarget::AutoTests) << 0;
-        QTest::newRow("empty") << "" << int(LaunchTarget::AutoTests) << 0;
+        QTest::newRow("guided") << "guided" << ScreenId::Guided << 0;
+        QTest::newRow("guided0") << "guided0" << ScreenId::Guided << 0;
+        QTest::newRow("guided5") << "guided5" << ScreenId::Guided << 5;
+        QTest::newRow("guided+5") << "guided+5" << ScreenId::Guided << 5;
+        QTest::newRow("guided13") << "guided13" << ScreenId::Guided << 13;
+        QTest::newRow("guided blank 5") << "guided 5" << ScreenId::Guided << 0;
+        QTest::newRow("guided5x") << "guided5x" << ScreenId::Guided << 0;
+        QTest::newRow("guidedabc") << "guidedabc" << ScreenId::Guided << 0;
+        QTest::newRow("guided sign only") << "guided+" << ScreenId::Guided << 0;
+        QTest::newRow("guided negative: nearest") << "guided-3" << ScreenId::Guided << 0;
+        QTest::newRow("guided too far: nearest") << "guided99" << ScreenId::Guided << 13;
+        QTest::newRow("guided past 64 bits") << "guided99999999999999999999" << ScreenId::Guided << 0;
+        QTest::newRow("Guided capital") << "Guided" << ScreenId::AutoTests << 0;
+        QTest::newRow("GUIDED") << "GUIDED" << ScreenId::AutoTests << 0;
+        QTest::newRow("display") << "display" << ScreenId::Display << 0;
+        QTest::newRow("Display capital") << "Display" << ScreenId::AutoTests << 0;
+        QTest::newRow("camera") << "camera" << ScreenId::Camera << 0;
+        QTest::newRow("audio") << "audio" << ScreenId::Audio << 0;
+        QTest::newRow("sensors") << "sensors" << ScreenId::Sensors << 0;
+        QTest::newRow("biometrics") << "biometrics" << ScreenId::Biometrics << 0;
+        QTest::newRow("connectivity") << "connectivity" << ScreenId::Connectivity << 0;
+        QTest::newRow("power") << "power" << ScreenId::Power << 0;
+        QTest::newRow("condition") << "condition" << ScreenId::Condition << 0;
+        QTest::newRow("panic") << "panic" << ScreenId::Panic << 0;
+        QTest::newRow("report") << "report" << ScreenId::Report << 0;
+        QTest::newRow("report with a blank") << "report " << ScreenId::AutoTests << 0;
+        QTest::newRow("auto") << "auto" << ScreenId::AutoTests << 0;
+        QTest::newRow("operator") << "operator" << ScreenId::Operator << 0;
+        QTest::newRow("cosmetic") << "cosmetic" << ScreenId::CosmeticSecurity << 0;
+        QTest::newRow("storage") << "storage" << ScreenId::AutoTests << 0;
+        QTest::newRow("imei") << "imei" << ScreenId::AutoTests << 0;
+        QTest::newRow("home") << "home" << ScreenId::AutoTests << 0;
+        QTest::newRow("empty") << "" << ScreenId::AutoTests << 0;
     }
     void destinationOfASelector() {
         QFETCH(QString, selector);
-        QFETCH(int, target);
+        QFETCH(ScreenId, screen);
         QFETCH(int, step);
-        QCOMPARE(velk::destination(selector), (LaunchDestination{LaunchTarget(target), step}));
+        QCOMPARE(velk::destination(selector), (LaunchDestination{screen, step}));
     }
 };
 

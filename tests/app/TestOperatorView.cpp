@@ -9,7 +9,6 @@
 #include "ui/NavigationStack.h"
 #include "ui/Theme.h"
 
-#include <QDir>
 #include <QJsonDocument>
 
 namespace {
@@ -99,17 +98,6 @@ private slots:
         velk::ResultStore reloaded(t.fake.platform());
         QCOMPARE(reloaded.operatorName(), QStringLiteral("Asha"));
         QCOMPARE(reloaded.shopId(), QStringLiteral("BLR-04"));
-    }
-
-    void operatorScreenAsPicture() {
-        velk::TestEnvironment t;
-        auto* view = new velk::OperatorView(t.env);
-        velk::NavigationStack stack(view);
-        stack.resize(390, 500);
-        stack.show();
-        QTest::keyClicks(view->nameField(), QStringLiteral("Asha"));
-        QCoreApplication::processEvents();
-        QVERIFY(stack.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("operator.png")));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "results/ResultStore.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
+#include "support/Wait.h"
 #include "ui/Button.h"
 #include "ui/FullScreenCover.h"
 #include "ui/NavigationStack.h"
@@ -16,10 +17,6 @@
 using velk::TestStatus;
 
 namespace {
-
-void flushDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // A presented test: it keeps its environment, as a real one does, and counts its instances.
 class FakeTest : public QWidget {
@@ -104,7 +101,7 @@ private slots:
         QVERIFY(!screen.button->isPresented());
         QCOMPARE(closed, 1);
         QCOMPARE(t.store.status(4), std::optional(TestStatus::pass));
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!first);
 
         // A new instance, from its initial state, at every presentation.
@@ -146,7 +143,7 @@ private slots:
         }
         QCOMPARE(closed, 1);
         QVERIFY(!screen.button->isPresented());
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!screen.latest);
         QCOMPARE(closed, 1);
     }
@@ -249,7 +246,7 @@ private slots:
         delete screen->button;
         QVERIFY(!cover || cover->isDismissed());
         QCOMPARE(closed, 0);
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!cover);
     }
 };

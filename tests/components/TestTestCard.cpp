@@ -7,6 +7,7 @@
 #include "results/StatusChip.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
+#include "support/Wait.h"
 #include "ui/Button.h"
 #include "ui/FormControls.h"
 #include "ui/InsetGroupedList.h"
@@ -362,6 +363,36 @@ private slots:
         t.store.record(73, TestStatus::pass);
         QCOMPARE(card->state(), TestCardState::recorded);
         QVERIFY(card->doneButton()->isVisibleTo(card));
+    }
+
+    void verdictMayRebuildTheSectionItSitsIn() {
+        // A screen that rebuilds a section from the store: the card's own Pass causes the rebuild.
+        velk::TestEnvironment t;
+        velk::InsetGroupedList list;
+        velk::ListSection* section = list.addSection();
+        QPointer<velk::TestCard> card;
+        const auto rebuild = [&] {
+            section->clearRows();
+            card = section->addRow(new velk::TestCard(t.env, test9()));
+        };
+        rebuild();
+        QObject::connect(&t.store, &velk::ResultStore::changed, section, rebuild);
+        t.store.markRan({9});
+        list.resize(390, 600);
+        list.show();
+        QCoreApplication::processEvents();
+
+        const QPointer<velk::TestCard> clicked = card;
+        velk::Button* pass = clicked->verdictButton(TestStatus::pass);
+        QVERIFY(pass->isVisible());
+        QTest::mouseClick(pass, Qt::LeftButton);
+        QCOMPARE(t.store.status(9), TestStatus::pass);
+        QVERIFY(card && card != clicked);
+        QVERIFY(clicked); // still there until control is back in the event loop
+        velk::test::flushDeletes();
+        QVERIFY(!clicked);
+        QCOMPARE(section->rows(), QList<QWidget*>{card.data()});
+        QCOMPARE(card->state(), TestCardState::recorded);
     }
 
     void cardsInEachStateAsPictures() {

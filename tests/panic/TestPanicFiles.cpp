@@ -164,10 +164,6 @@ private slots:
         import.handleImport({writeFile(m_dir, "panic-full-2.ips", kernelPanic)});
         QCOMPARE(import.opened(), 1);
 
-        import.handleImportError("The picker failed.");
-        QCOMPARE(import.error(), QStringLiteral("The picker failed."));
-        QCOMPARE(import.opened(), 1); // earlier results stay below the error
-
         import.handleImport({writeFile(m_dir, "garbled-2.ips", notUtf8)});
         QCOMPARE(import.error(), QStringLiteral("Could not read the file(s)."));
         QCOMPARE(import.opened(), 0);

@@ -11,7 +11,10 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QThreadPool>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -111,6 +114,29 @@ private slots:
         QCOMPARE(decoded.at(1).at(0).value<QList<ScannedItem>>(), QList{text("4")});
         QCOMPARE(gated.calls->load(), 2);
         QVERIFY(!gated.onMainThread->load());
+    }
+
+    void cameraFramesBecomePicturesOffTheMainThread() {
+        GatedDecoder gated;
+        velk::FramePipeline pipeline(gated.decoder());
+        QSignalSpy decoded(&pipeline, &velk::FramePipeline::decoded);
+        gated.gate->release(2);
+
+        QVideoFrame frame(QVideoFrameFormat(QSize(24, 10), QVideoFrameFormat::Format_BGRA8888));
+        QVERIFY(frame.map(QVideoFrame::WriteOnly));
+        for (int y = 0; y < frame.height(); ++y)
+            std::fill_n(frame.bits(0) + y * frame.bytesPerLine(0), frame.width() * 4, uchar(255));
+        frame.unmap();
+        QVERIFY(pipeline.submit(frame));
+        QVERIFY(velk::test::waitUntil([&] { return decoded.count() == 1; }));
+        QCOMPARE(decoded.at(0).at(0).value<QList<ScannedItem>>(), QList{text("24")});
+        QVERIFY(!gated.onMainThread->load());
+
+        // A frame that gives no picture decodes to nothing, without calling the decoder.
+        QVERIFY(pipeline.submit(QVideoFrame()));
+        QVERIFY(velk::test::waitUntil([&] { return decoded.count() == 2; }));
+        QCOMPARE(decoded.at(1).at(0).value<QList<ScannedItem>>(), QList<ScannedItem>());
+        QCOMPARE(gated.calls->load(), 1);
     }
 
     void itemsArriveOnTheMainThread() {

@@ -453,27 +453,6 @@ private slots:
     }
 
     // A picture of the screen beside the test, for a reader to look at.
-    void screenRendersToAPicture() {
-        velk::TestEnvironment t;
-        t.store.setOperatorName(QStringLiteral("Ana"));
-        t.store.setShopId(QStringLiteral("S-12"));
-        t.store.setLcd(QStringLiteral("Original"));
-        t.store.setConditionDone(true);
-        recordRecipe(t.store, "all:pass 4:fail 9:inconclusive 12:na");
-        t.store.clear(20);
-        t.store.clear(33);
-        Screen screen(t);
-        buttonTitled(*screen.view, "Create PDF report")->click();
-        QTest::keyClicks(screen.view->codeField(), QStringLiteral("AB12CD"));
-        QCoreApplication::processEvents();
-        const QImage picture = screen.stack.grab().toImage();
-        QVERIFY(!picture.isNull());
-        QVERIFY(picture.save(QCoreApplication::applicationDirPath() + QStringLiteral("/report-screen.png")));
-        // The whole scrolling list, down to the last group.
-        QWidget* list = screen.view->findChild<velk::InsetGroupedList*>()->widget();
-        QVERIFY(list->grab().toImage().save(QCoreApplication::applicationDirPath() +
-                                            QStringLiteral("/report-screen-whole.png")));
-    }
 };
 
 VELK_TEST_MAIN(TestReportView)

@@ -51,13 +51,6 @@ private slots:
             QCOMPARE(velk::testsInGroup(expected[i]).size(), sizes[i]);
     }
 
-    void screenGroupsLeaveOutCosmeticAndSecurity() {
-        QCOMPARE(velk::screenGroups().size(), 8);
-        QVERIFY(velk::screenGroups().contains(QStringLiteral("Storage & Identity")));
-        QVERIFY(!velk::screenGroups().contains(QStringLiteral("Cosmetic")));
-        QVERIFY(!velk::screenGroups().contains(QStringLiteral("Security")));
-    }
-
     void statusTextsConvertBothWays_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("status"); // -1: none

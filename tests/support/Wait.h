@@ -8,4 +8,7 @@ namespace velk::test {
 // whether it holds. It waits for events (a reply, a finished worker), it does not sleep.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10'000);
 
+// Deletes now what `deleteLater` left for the event loop.
+void flushDeletes();
+
 } // namespace velk::test

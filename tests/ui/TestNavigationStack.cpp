@@ -1,4 +1,5 @@
 #include "support/TestMain.h"
+#include "support/Wait.h"
 #include "ui/Button.h"
 #include "ui/InsetGroupedList.h"
 #include "ui/Label.h"
@@ -38,10 +39,6 @@ protected:
     }
 };
 
-void flushDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 class TestNavigationStack : public QObject {
@@ -77,7 +74,7 @@ private slots:
         QVERIFY(root->isVisible());
         QVERIFY(detail); // deleted later, so a page may pop itself
         QVERIFY(!detail->isVisible());
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!detail);
     }
 
@@ -98,7 +95,7 @@ private slots:
         QCOMPARE(second->hides, 1);
         QCOMPARE(first->shows, 2);
         QCOMPARE(root->shows, 1);
-        flushDeletes();
+        velk::test::flushDeletes();
     }
 
     void presentedFlagIsClearedWhenThePageIsPopped_data() {
@@ -139,7 +136,7 @@ private slots:
         QCOMPARE(pops, 1);
         QCOMPARE(stack.depth(), 1);
         QVERIFY(!stack.pop()); // the root stays
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!page);
         QCOMPARE(pops, 1);
     }
@@ -187,7 +184,7 @@ private slots:
         QVERIFY(item->isVisible());
 
         stack.pop();
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!item); // went with its page
     }
 
@@ -242,7 +239,7 @@ private slots:
         stack.pop();
         QCOMPARE(closed, 1);
         QVERIFY(!sheet || sheet->isDismissed());
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!sheet);
         QCOMPARE(closed, 1);
     }

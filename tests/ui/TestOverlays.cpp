@@ -1,4 +1,5 @@
 #include "support/TestMain.h"
+#include "support/Wait.h"
 #include "ui/Alert.h"
 #include "ui/FormControls.h"
 #include "ui/FullScreenCover.h"
@@ -12,10 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void flushDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // A phone-sized window with a presenter inside, as a screen would be.
 struct Window {
@@ -101,7 +98,7 @@ private slots:
         QVERIFY(velk::Overlay::openOverlays(window.root).isEmpty());
         if (sheet)
             sheet->dismiss(); // again: nothing more
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!sheet);
         QVERIFY(!watchedContent);
         QCOMPARE(closed, 1);
@@ -138,7 +135,7 @@ private slots:
         sheet->dismiss();
         QVERIFY(alert->isDismissed());
         QVERIFY(!cancelled); // closed with its host, not answered
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!alert);
     }
 
@@ -172,7 +169,7 @@ private slots:
         QCOMPARE(closed, 1);
         if (cover)
             cover->dismiss();
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!cover);
         QVERIFY(!watchedTest);
         QCOMPARE(closed, 1);
@@ -198,7 +195,7 @@ private slots:
         QCOMPARE(ran, QStringList{"skip"});
         QVERIFY(alert->isDismissed());
         QVERIFY(velk::Overlay::openOverlays(window.root).isEmpty());
-        flushDeletes();
+        velk::test::flushDeletes();
         QVERIFY(!watched);
     }
 

@@ -1,5 +1,6 @@
 #include "FramePipeline.h"
 
+#include <QVideoFrame>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace velk {
@@ -16,11 +17,22 @@ FramePipeline::~FramePipeline() {
 }
 
 bool FramePipeline::submit(const QImage& picture) {
+    return start([decoder = m_decoder, picture] { return (*decoder)(picture); });
+}
+
+bool FramePipeline::submit(const QVideoFrame& frame) {
+    return start([decoder = m_decoder, frame] {
+        const QImage picture = frame.toImage();
+        return picture.isNull() ? QList<ScannedItem>() : (*decoder)(picture);
+    });
+}
+
+bool FramePipeline::start(std::function<QList<ScannedItem>()> work) {
     if (m_busy)
         return false;
     m_busy = true;
     m_discard = false;
-    m_watcher.setFuture(QtConcurrent::run([decoder = m_decoder, picture] { return (*decoder)(picture); }));
+    m_watcher.setFuture(QtConcurrent::run(std::move(work)));
     return true;
 }
 

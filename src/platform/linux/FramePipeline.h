@@ -7,9 +7,12 @@
 #include <functional>
 #include <memory>
 
+class QVideoFrame;
+
 namespace velk {
 
-// Decodes camera pictures one at a time off the main thread. A picture that arrives while the
+// Decodes camera pictures one at a time off the main thread (a camera frame is also converted to a
+// picture there). A picture that arrives while the
 // previous one is still being decoded is dropped, so a slow decoder never builds a queue; the items
 // of each decoded picture come back on the thread the pipeline lives on.
 class FramePipeline : public QObject {
@@ -23,6 +26,8 @@ public:
 
     // Starts decoding `picture`; false (and nothing done) while a decode is under way.
     bool submit(const QImage& picture);
+    // As above, for a camera frame; a frame that gives no picture decodes to no items.
+    bool submit(const QVideoFrame& frame);
     bool isBusy() const { return m_busy; }
     // The decode under way, if any, reports nothing when it ends.
     void discardPending();
@@ -31,6 +36,7 @@ signals:
     void decoded(const QList<velk::ScannedItem>& items);
 
 private:
+    bool start(std::function<QList<ScannedItem>()> work);
     void finish();
 
     // Shared with the worker, which may still run after the pipeline is gone.

@@ -95,9 +95,8 @@ void LinuxCodeScanner::takeFramesFrom(QVideoSink* sink) {
 void LinuxCodeScanner::handleFrame(const QVideoFrame& frame) {
     if (!m_scanning || m_pipeline.isBusy() || !frame.isValid())
         return;
-    const QImage picture = frame.toImage();
-    if (!picture.isNull())
-        m_pipeline.submit(picture);
+    // Converted to a picture on the decoding worker, not here on the main thread.
+    m_pipeline.submit(frame);
 }
 
 void LinuxCodeScanner::handleDecoded(const QList<ScannedItem>& items) {

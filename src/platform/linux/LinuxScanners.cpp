@@ -7,16 +7,34 @@
 
 namespace velk {
 
-bool LinuxScanners::isSupported() const {
-    return !QMediaDevices::videoInputs().isEmpty();
-}
+namespace {
 
-bool LinuxScanners::isAvailable() const {
+bool defaultCameraWorks() {
     const QCameraDevice device = QMediaDevices::defaultVideoInput();
     if (device.isNull())
         return false;
     const QCamera camera(device);
     return camera.isAvailable() && camera.error() == QCamera::NoError;
+}
+
+} // namespace
+
+LinuxScanners::LinuxScanners()
+    : m_devices(std::make_unique<QMediaDevices>()) {
+    QObject::connect(m_devices.get(), &QMediaDevices::videoInputsChanged, m_devices.get(),
+                     [this] { m_available.reset(); });
+}
+
+LinuxScanners::~LinuxScanners() = default;
+
+bool LinuxScanners::isSupported() const {
+    return !QMediaDevices::videoInputs().isEmpty();
+}
+
+bool LinuxScanners::isAvailable() const {
+    if (!m_available)
+        m_available = defaultCameraWorks();
+    return *m_available;
 }
 
 std::unique_ptr<CodeScanner> LinuxScanners::create(const ScanOptions& options) {
