@@ -7,6 +7,7 @@ namespace velk {
 class Battery;
 class Biometrics;
 class Bluetooth;
+class CameraBackend;
 class Clock;
 class FileSystem;
 class IdleTimer;
@@ -45,6 +46,7 @@ struct Platform {
     std::unique_ptr<Nfc> nfc;
     std::unique_ptr<Biometrics> biometrics;
     std::unique_ptr<FileSystem> fileSystem;
+    std::unique_ptr<CameraBackend> camera;
 };
 
 } // namespace velk

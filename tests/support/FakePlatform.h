@@ -3,6 +3,7 @@
 #include "FakeBattery.h"
 #include "FakeBiometrics.h"
 #include "FakeBluetooth.h"
+#include "FakeCameraBackend.h"
 #include "FakeClock.h"
 #include "FakeFileSystem.h"
 #include "FakeIdleTimer.h"
@@ -46,6 +47,7 @@ public:
     FakeNfc& nfc;
     FakeBiometrics& biometrics;
     FakeFileSystem& fileSystem;
+    FakeCameraBackend& camera;
 };
 
 } // namespace velk

@@ -3,6 +3,7 @@
 #include "LinuxBattery.h"
 #include "LinuxBiometrics.h"
 #include "LinuxBluetooth.h"
+#include "LinuxCamera.h"
 #include "LinuxClock.h"
 #include "LinuxFileSystem.h"
 #include "LinuxIdleTimer.h"
@@ -37,6 +38,7 @@ Platform makeLinuxPlatform() {
     platform.nfc = std::make_unique<LinuxNfc>();
     platform.biometrics = std::make_unique<LinuxBiometrics>(QDBusConnection::systemBus());
     platform.fileSystem = std::make_unique<LinuxFileSystem>();
+    platform.camera = std::make_unique<LinuxCameraBackend>();
     return platform;
 }
 

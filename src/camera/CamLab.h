@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Lens.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+namespace velk {
+
+class CameraBackend;
+class CameraSession;
+class Clock;
+class Storage;
+struct Platform;
+
+// The camera engine of one camera test screen: one capture session with a photo and a movie output,
+// configured for one lens at a time. It publishes the last photo with its analysis, the focus lens
+// position, the recording state, the last movie and whether camera access was refused. Every field
+// is read and written on the main thread; the photo is analysed on a worker.
+class CamLab : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+    Q_PROPERTY(QString info READ info NOTIFY infoChanged)
+    Q_PROPERTY(float lensPos READ lensPos NOTIFY lensPosChanged)
+    Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+    Q_PROPERTY(QUrl movieURL READ movieURL NOTIFY movieURLChanged)
+    Q_PROPERTY(int movieNumber READ movieNumber NOTIFY movieNumberChanged)
+    Q_PROPERTY(bool denied READ denied NOTIFY deniedChanged)
+
+public:
+    // The movie file's name in the app's temporary directory.
+    static inline const QString movieFileName = QStringLiteral("velk-test.mov");
+
+    explicit CamLab(Platform& platform, QObject* parent = nullptr);
+    ~CamLab() override;
+
+    CameraSession& session() const { return *m_session; }
+
+    // The last photo; null when none. A screen may clear it (a null image).
+    QImage image() const { return m_image; }
+    void setImage(const QImage& image);
+    QString info() const { return m_info; }
+    float lensPos() const { return m_lensPos; }
+    bool recording() const { return m_recording; }
+    // The file of the last recording that ended well; empty when none.
+    QUrl movieURL() const { return m_movieURL; }
+    // The number of that recording (1 for the engine's first); 0 when none. Changes once per
+    // recording that ends well, also when the file name stays the same.
+    int movieNumber() const { return m_movieNumber; }
+    bool denied() const { return m_denied; }
+    // The device of the last lens configured; none before.
+    std::optional<CameraDevice> device() const { return m_device; }
+
+    // Asks for camera access, then configures the session for `lens` and starts it.
+    void start(Lens lens, bool withAudio = false);
+    // Ends a recording, switches the torch off, stops the session and stops watching the lens.
+    void stop();
+    void setTorch(bool on);
+    void capture(bool flash);
+    // One automatic focus pass at a point of interest (0 to 1 on both axes of the camera's picture).
+    void focus(QPointF point);
+    // A movie of five seconds to the temporary movie file; ignored while one is being recorded.
+    void recordFiveSeconds();
+
+signals:
+    void imageChanged();
+    void infoChanged();
+    void lensPosChanged();
+    void recordingChanged();
+    void movieURLChanged();
+    void movieNumberChanged();
+    void deniedChanged();
+
+private:
+    void configure(Lens lens, bool withAudio);
+    void observeLensPosition(const QString& deviceId);
+    void readLensPosition(const QString& deviceId);
+    void handlePhoto(const QByteArray& fileData);
+    void showPhoto(const QImage& picture, const QString& info);
+    void recordingFinished(bool succeeded);
+    void setInfo(const QString& info);
+    void setRecording(bool recording);
+
+    CameraBackend& m_backend;
+    Clock& m_clock;
+    Storage& m_storage;
+    std::unique_ptr<CameraSession> m_session;
+
+    QImage m_image;
+    QString m_info;
+    float m_lensPos = 0;
+    bool m_recording = false;
+    QUrl m_movieURL;
+    int m_movieNumber = 0;
+    bool m_denied = false;
+    std::optional<CameraDevice> m_device;
+    // The device whose lens position is watched (none when not watching).
+    std::optional<QString> m_observed;
+    // The number of the recording under way, or of the last one started.
+    int m_recordingNumber = 0;
+    // The file of the recording under way, or of the last one started.
+    QString m_moviePath;
+};
+
+} // namespace velk

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velk {
+
+enum class CameraPosition { front, back };
+enum class CameraType { wideAngle, ultraWide, telephoto };
+
+// One camera of the phone, as the capture backend names it.
+struct CameraDevice {
+    QString id;
+    CameraPosition position = CameraPosition::front;
+    CameraType type = CameraType::wideAngle;
+
+    friend bool operator==(const CameraDevice&, const CameraDevice&) = default;
+};
+
+// One capture session: at most one camera input and one microphone input, one photo output and one
+// movie output. Used on the main thread; every call returns at once and results come as signals.
+class CameraSession : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Inputs. A camera input that cannot be made or added leaves the session without one.
+    virtual void removeInputs() = 0;
+    virtual bool addCameraInput(const CameraDevice& device) = 0;
+    virtual bool hasCameraInput() const = 0;
+    // The default microphone; false when there is none or it cannot be added.
+    virtual bool addAudioInput() = 0;
+
+    // Outputs stay once added.
+    virtual bool hasPhotoOutput() const = 0;
+    virtual bool addPhotoOutput() = 0;
+    virtual bool hasMovieOutput() const = 0;
+    virtual bool addMovieOutput() = 0;
+
+    // Starting a running session and stopping a stopped one do nothing.
+    virtual void startRunning() = 0;
+    virtual void stopRunning() = 0;
+    virtual bool isRunning() const = 0;
+
+    // Whether the photo output can fire the flash.
+    virtual bool isFlashSupported() const = 0;
+    // One `photoCaptured` follows, unless the session has no working camera to take it with.
+    virtual void capturePhoto(bool flash) = 0;
+
+    // Records the camera (and the microphone when added) to `path`. False when the session cannot
+    // record now (no movie output, not running); otherwise one `recordingFinished` follows.
+    virtual bool startRecording(const QString& path) = 0;
+    virtual void stopRecording() = 0;
+    virtual bool isRecording() const = 0;
+
+signals:
+    // The encoded photo; empty when the camera gave no data.
+    void photoCaptured(const QByteArray& fileData);
+    // The end of a recording; `succeeded` is false when the recorder reported an error.
+    void recordingFinished(bool succeeded);
+    // A picture of the live camera, while the session runs.
+    void previewFrame(const QImage& frame);
+};
+
+// The phone's cameras: access, devices, device settings and capture sessions. Used on the main
+// thread. Device settings take a device id; a device the backend cannot reach has no torch, no
+// focus point and a lens position of 0.
+class CameraBackend : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Asks for camera access; `answer` runs later on the main thread, unless `context` has gone.
+    virtual void requestAccess(QObject* context, std::function<void(bool granted)> answer) = 0;
+
+    // The built-in camera of that type at that position; none when the phone lacks it.
+    virtual std::optional<CameraDevice> defaultDevice(CameraType type, CameraPosition position) const = 0;
+    // The camera the system uses by default; none when there is no camera at all.
+    virtual std::optional<CameraDevice> defaultVideoDevice() const = 0;
+
+    virtual std::unique_ptr<CameraSession> createSession() = 0;
+
+    virtual bool hasTorch(const QString& deviceId) const = 0;
+    // False when the device cannot be locked for the change; the torch then keeps its state.
+    virtual bool setTorch(const QString& deviceId, bool on) = 0;
+
+    virtual bool isFocusPointSupported(const QString& deviceId) const = 0;
+    // One automatic focus pass at `point` (0 to 1 on both axes of the camera's picture). False when
+    // the device cannot be locked for the change.
+    virtual bool focus(const QString& deviceId, QPointF point) = 0;
+
+    // The focus lens position, 0.0 to 1.0.
+    virtual float lensPosition(const QString& deviceId) const = 0;
+
+signals:
+    // The lens of that device moved.
+    void lensPositionChanged(const QString& deviceId);
+};
+
+} // namespace velk

@@ -1,0 +1,284 @@
+#include "LinuxCamera.h"
+
+#include <QAudioDevice>
+#include <QBuffer>
+#include <QFutureWatcher>
+#include <QMediaDevices>
+#include <QMediaFormat>
+#include <QMetaMethod>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace velk {
+
+namespace {
+
+CameraDevice cameraDevice(const QCameraDevice& device) {
+    // A webcam reports no position: it faces the operator, as a front camera does.
+    const CameraPosition position =
+        device.position() == QCameraDevice::BackFace ? CameraPosition::back : CameraPosition::front;
+    return {QString::fromUtf8(device.id()), position, CameraType::wideAngle};
+}
+
+std::optional<QCameraDevice> qtDevice(const QString& id) {
+    for (const QCameraDevice& device : QMediaDevices::videoInputs()) {
+        if (QString::fromUtf8(device.id()) == id)
+            return device;
+    }
+    return std::nullopt;
+}
+
+QByteArray jpegData(const QImage& image) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 92);
+    return data;
+}
+
+} // namespace
+
+LinuxCameraSession::LinuxCameraSession(LinuxCameraBackend& backend)
+    : m_backend(backend) {
+    m_session.setVideoSink(&m_sink);
+    connect(&m_sink, &QVideoSink::videoFrameChanged, this, &LinuxCameraSession::handleFrame);
+}
+
+LinuxCameraSession::~LinuxCameraSession() {
+    disconnect();
+    if (m_recorder) {
+        m_recorder->disconnect(this);
+        m_recorder->stop();
+    }
+    m_session.setRecorder(nullptr);
+    m_session.setImageCapture(nullptr);
+    m_session.setAudioInput(nullptr);
+    m_session.setCamera(nullptr);
+    m_session.setVideoSink(nullptr);
+}
+
+void LinuxCameraSession::removeInputs() {
+    m_session.setCamera(nullptr);
+    m_camera.reset();
+    m_cameraId.clear();
+    m_session.setAudioInput(nullptr);
+    m_audio.reset();
+}
+
+bool LinuxCameraSession::addCameraInput(const CameraDevice& device) {
+    const std::optional<QCameraDevice> qt = qtDevice(device.id);
+    if (!qt)
+        return false;
+    auto camera = std::make_unique<QCamera>(*qt);
+    if (camera->error() != QCamera::NoError)
+        return false;
+    m_camera = std::move(camera);
+    m_cameraId = device.id;
+    m_session.setCamera(m_camera.get());
+    m_backend.cameraAdded(this, m_camera.get(), device.id);
+    return true;
+}
+
+bool LinuxCameraSession::addAudioInput() {
+    const QAudioDevice microphone = QMediaDevices::defaultAudioInput();
+    if (microphone.isNull())
+        return false;
+    m_audio = std::make_unique<QAudioInput>(microphone);
+    m_session.setAudioInput(m_audio.get());
+    return true;
+}
+
+bool LinuxCameraSession::addPhotoOutput() {
+    m_photo = std::make_unique<QImageCapture>();
+    connect(m_photo.get(), &QImageCapture::imageCaptured, this,
+            [this](int, const QImage& image) { handleImage(image); });
+    m_session.setImageCapture(m_photo.get());
+    return true;
+}
+
+bool LinuxCameraSession::addMovieOutput() {
+    m_recorder = std::make_unique<QMediaRecorder>();
+    QMediaFormat format(QMediaFormat::QuickTime);
+    format.setVideoCodec(QMediaFormat::VideoCodec::H264);
+    format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+    m_recorder->setMediaFormat(format);
+    m_recorder->setQuality(QMediaRecorder::HighQuality);
+    connect(m_recorder.get(), &QMediaRecorder::recorderStateChanged, this,
+            &LinuxCameraSession::handleRecorderState);
+    connect(m_recorder.get(), &QMediaRecorder::errorOccurred, this, &LinuxCameraSession::handleRecorderError);
+    m_session.setRecorder(m_recorder.get());
+    return true;
+}
+
+void LinuxCameraSession::startRunning() {
+    if (m_camera)
+        m_camera->start();
+}
+
+void LinuxCameraSession::stopRunning() {
+    if (m_camera)
+        m_camera->stop();
+}
+
+bool LinuxCameraSession::isRunning() const {
+    return m_camera && m_camera->isActive();
+}
+
+bool LinuxCameraSession::isFlashSupported() const {
+    return m_photo && m_camera && m_camera->isFlashModeSupported(QCamera::FlashOn);
+}
+
+void LinuxCameraSession::capturePhoto(bool flash) {
+    // Without a working camera there is nothing to take the photo with.
+    if (!m_photo || !m_camera || !m_photo->isReadyForCapture())
+        return;
+    if (m_camera->isFlashModeSupported(QCamera::FlashOn))
+        m_camera->setFlashMode(flash ? QCamera::FlashOn : QCamera::FlashOff);
+    m_photo->capture();
+}
+
+void LinuxCameraSession::handleImage(const QImage& image) {
+    // The photo is encoded off the main thread, as the camera of a phone hands over file data.
+    auto* watcher = new QFutureWatcher<QByteArray>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        emit photoCaptured(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(jpegData, image));
+}
+
+bool LinuxCameraSession::startRecording(const QString& path) {
+    if (!m_recorder || !isRunning() || m_recording)
+        return false;
+    m_recording = true;
+    m_recordingFailed = false;
+    m_recorder->setOutputLocation(QUrl::fromLocalFile(path));
+    m_recorder->record();
+    return true;
+}
+
+void LinuxCameraSession::stopRecording() {
+    if (m_recorder && m_recording)
+        m_recorder->stop();
+}
+
+void LinuxCameraSession::handleRecorderState(QMediaRecorder::RecorderState state) {
+    if (state == QMediaRecorder::StoppedState && m_recording)
+        endRecording(!m_recordingFailed);
+}
+
+void LinuxCameraSession::handleRecorderError() {
+    m_recordingFailed = true;
+    // An error may come before the recorder ever records, and then no stopped state follows.
+    if (m_recording && m_recorder->recorderState() == QMediaRecorder::StoppedState)
+        endRecording(false);
+}
+
+void LinuxCameraSession::endRecording(bool succeeded) {
+    m_recording = false;
+    // Reported on a later turn: the recorder may fail inside `record`, before the caller has
+    // taken note of the start.
+    QMetaObject::invokeMethod(
+        this, [this, succeeded] { emit recordingFinished(succeeded); }, Qt::QueuedConnection);
+}
+
+QCamera* LinuxCameraSession::cameraFor(const QString& deviceId) const {
+    return m_camera && m_cameraId == deviceId ? m_camera.get() : nullptr;
+}
+
+void LinuxCameraSession::handleFrame(const QVideoFrame& frame) {
+    static const QMetaMethod previewSignal = QMetaMethod::fromSignal(&CameraSession::previewFrame);
+    // Converting a frame costs; only a shown preview needs it.
+    if (!frame.isValid() || !isSignalConnected(previewSignal))
+        return;
+    const QImage picture = frame.toImage();
+    if (!picture.isNull())
+        emit previewFrame(picture);
+}
+
+void LinuxCameraBackend::requestAccess(QObject* context, std::function<void(bool granted)> answer) {
+    QMetaObject::invokeMethod(
+        context, [answer = std::move(answer)] { answer(true); }, Qt::QueuedConnection);
+}
+
+std::optional<CameraDevice> LinuxCameraBackend::defaultDevice(CameraType type,
+                                                              CameraPosition position) const {
+    // Qt names no lens types: every camera here counts as a wide-angle one.
+    if (type != CameraType::wideAngle)
+        return std::nullopt;
+    const QCameraDevice preferred = QMediaDevices::defaultVideoInput();
+    if (!preferred.isNull() && cameraDevice(preferred).position == position)
+        return cameraDevice(preferred);
+    for (const QCameraDevice& device : QMediaDevices::videoInputs()) {
+        if (cameraDevice(device).position == position)
+            return cameraDevice(device);
+    }
+    return std::nullopt;
+}
+
+std::optional<CameraDevice> LinuxCameraBackend::defaultVideoDevice() const {
+    const QCameraDevice device = QMediaDevices::defaultVideoInput();
+    if (device.isNull())
+        return std::nullopt;
+    return cameraDevice(device);
+}
+
+std::unique_ptr<CameraSession> LinuxCameraBackend::createSession() {
+    auto session = std::make_unique<LinuxCameraSession>(*this);
+    m_sessions.removeAll(nullptr);
+    m_sessions.append(session.get());
+    return session;
+}
+
+QCamera* LinuxCameraBackend::liveCamera(const QString& deviceId) const {
+    for (const QPointer<LinuxCameraSession>& session : m_sessions) {
+        if (session) {
+            if (QCamera* camera = session->cameraFor(deviceId))
+                return camera;
+        }
+    }
+    return nullptr;
+}
+
+void LinuxCameraBackend::cameraAdded(LinuxCameraSession*, QCamera* camera, const QString& deviceId) {
+    connect(camera, &QCamera::focusDistanceChanged, this,
+            [this, deviceId] { emit lensPositionChanged(deviceId); });
+}
+
+bool LinuxCameraBackend::hasTorch(const QString& deviceId) const {
+    const QCamera* camera = liveCamera(deviceId);
+    return camera && camera->isTorchModeSupported(QCamera::TorchOn);
+}
+
+bool LinuxCameraBackend::setTorch(const QString& deviceId, bool on) {
+    QCamera* camera = liveCamera(deviceId);
+    if (!camera || !camera->isTorchModeSupported(QCamera::TorchOn))
+        return false;
+    camera->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
+    return true;
+}
+
+bool LinuxCameraBackend::isFocusPointSupported(const QString& deviceId) const {
+    const QCamera* camera = liveCamera(deviceId);
+    return camera && camera->supportedFeatures().testFlag(QCamera::Feature::CustomFocusPoint) &&
+           camera->isFocusModeSupported(QCamera::FocusModeAuto);
+}
+
+bool LinuxCameraBackend::focus(const QString& deviceId, QPointF point) {
+    if (!isFocusPointSupported(deviceId))
+        return false;
+    QCamera* camera = liveCamera(deviceId);
+    camera->setCustomFocusPoint(point);
+    camera->setFocusMode(QCamera::FocusModeAuto);
+    return true;
+}
+
+float LinuxCameraBackend::lensPosition(const QString& deviceId) const {
+    const QCamera* camera = liveCamera(deviceId);
+    if (!camera || !camera->supportedFeatures().testFlag(QCamera::Feature::FocusDistance))
+        return 0;
+    return camera->focusDistance();
+}
+
+} // namespace velk
