@@ -1,12 +1,12 @@
 #include "PanicAnalysisView.h"
 
 #include "PanicAnalyzer.h"
+#include "platform/OutsideText.h"
 #include "ui/Button.h"
 #include "ui/FileDialogs.h"
 #include "ui/InsetGroupedList.h"
 #include "ui/Label.h"
 #include "ui/ListSection.h"
-#include "ui/OutsideText.h"
 
 #include <QVBoxLayout>
 

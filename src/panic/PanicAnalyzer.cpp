@@ -3,7 +3,7 @@
 #include "PanicJson.h"
 #include "PanicKB.h"
 #include "platform/Graphemes.h"
-#include "ui/OutsideText.h"
+#include "platform/OutsideText.h"
 
 #include <QSet>
 #include <QtConcurrent/QtConcurrentMap>

@@ -1,6 +1,6 @@
 #include "PanicAnalyzer.h"
 #include "PanicKB.h"
-#include "ui/OutsideText.h"
+#include "platform/OutsideText.h"
 
 #include <QHash>
 #include <QSet>

@@ -2,13 +2,13 @@
 
 #include "platform/Clock.h"
 #include "platform/Graphemes.h"
+#include "platform/OutsideText.h"
 #include "platform/Platform.h"
 #include "platform/PrivateFile.h"
 #include "platform/Storage.h"
 #include "platform/SystemInfo.h"
 #include "results/Catalogue.h"
 #include "results/ResultStore.h"
-#include "ui/OutsideText.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -2,8 +2,8 @@
 
 #include "ResultStore.h"
 #include "StatusChip.h"
+#include "platform/OutsideText.h"
 #include "ui/Label.h"
-#include "ui/OutsideText.h"
 #include "ui/LinkRow.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "SubmitError.h"
 
-#include "ui/OutsideText.h"
+#include "platform/OutsideText.h"
 
 namespace velk {
 

@@ -1,10 +1,10 @@
+#include "platform/OutsideText.h"
 #include "results/NetworkClient.h"
 #include "results/ResultStore.h"
 #include "support/FakePlatform.h"
 #include "support/HttpsTestServer.h"
 #include "support/TestMain.h"
 #include "support/Wait.h"
-#include "ui/OutsideText.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>

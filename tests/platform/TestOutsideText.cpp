@@ -1,5 +1,5 @@
+#include "platform/OutsideText.h"
 #include "support/TestMain.h"
-#include "ui/OutsideText.h"
 
 // How outside text is cut and isolated before it is drawn.
 class TestOutsideText : public QObject {
