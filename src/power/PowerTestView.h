@@ -5,15 +5,42 @@
 
 namespace velk {
 
-// The battery, charging, buttons and charging-port tests.
+class BatteryHealthCard;
+class Button;
+class ChargeProbe;
+class InspectionCard;
+class Label;
+class TestCard;
+class WirelessProbe;
+
+// The battery, charging, buttons and charging-port tests. The charging and wireless probes are the
+// app's own (they outlive the screen, so a run goes on and a screen shown anew shows it).
 class PowerTestView : public Page {
     Q_OBJECT
 
 public:
     explicit PowerTestView(const Environment& env, QWidget* parent = nullptr);
 
+    BatteryHealthCard* healthCard() const { return m_health; }
+    Button* chargeButton() const { return m_chargeButton; }
+    Label* chargeStatus() const { return m_chargeStatus; }
+    TestCard* wirelessCard() const { return m_wirelessCard; }
+    Button* wirelessButton() const { return m_wirelessButton; }
+    Label* wirelessStatus() const { return m_wirelessStatus; }
+
 private:
+    void buildCharging(class ListSection* section);
+    void buildWireless(ListSection* section);
+
     Environment m_env;
+    ChargeProbe& m_probe;
+    WirelessProbe& m_wireless;
+    BatteryHealthCard* m_health = nullptr;
+    Button* m_chargeButton = nullptr;
+    Label* m_chargeStatus = nullptr;
+    TestCard* m_wirelessCard = nullptr;
+    Button* m_wirelessButton = nullptr;
+    Label* m_wirelessStatus = nullptr;
 };
 
 } // namespace velk
