@@ -13,6 +13,7 @@
 #include "NetworkPath.h"
 #include "Nfc.h"
 #include "Screen.h"
+#include "Session.h"
 #include "Storage.h"
 #include "SystemInfo.h"
 #include "Telephony.h"

@@ -17,6 +17,7 @@ class NetworkPath;
 class Nfc;
 class Scanners;
 class Screen;
+class Session;
 class Storage;
 class SystemInfo;
 class Telephony;
@@ -45,6 +46,7 @@ struct Platform {
     std::unique_ptr<Nfc> nfc;
     std::unique_ptr<Biometrics> biometrics;
     std::unique_ptr<FileSystem> fileSystem;
+    std::unique_ptr<Session> session;
 };
 
 } // namespace velk

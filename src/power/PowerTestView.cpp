@@ -1,10 +1,12 @@
 #include "PowerTestView.h"
 
 #include "BatteryHealthCard.h"
+#include "ButtonWatcher.h"
 #include "ChargeProbe.h"
 #include "WirelessProbe.h"
 #include "components/InspectionCard.h"
 #include "components/TestCard.h"
+#include "platform/Platform.h"
 #include "results/Catalogue.h"
 #include "results/ResultLine.h"
 #include "results/ResultStore.h"
@@ -12,6 +14,7 @@
 #include "ui/InsetGroupedList.h"
 #include "ui/Label.h"
 #include "ui/ListSection.h"
+#include "ui/Theme.h"
 
 #include <QVBoxLayout>
 
@@ -32,8 +35,7 @@ PowerTestView::PowerTestView(const Environment& env, QWidget* parent)
     buildCharging(
         list->addSection(QStringLiteral("Charging (26, 66, 80): plug a charger cable in and press Start")));
     buildWireless(list->addSection(QStringLiteral("Wireless charging (28)")));
-    auto* buttons = list->addSection(QStringLiteral("Buttons"));
-    buttons->addRow(new InspectionCard(m_env, *catalogueTest(32)));
+    buildButtons(list->addSection(QStringLiteral("Buttons")));
     list->addSection(QStringLiteral("Port"))->addRow(new InspectionCard(m_env, *catalogueTest(73)));
 
     setContent(list);
@@ -87,6 +89,53 @@ void PowerTestView::buildWireless(ListSection* section) {
     connect(&m_wireless, &WirelessProbe::runningChanged, this, refresh);
     connect(&m_wireless, &WirelessProbe::statusChanged, this, refresh);
     connect(m_wirelessButton, &QAbstractButton::clicked, this, [this] { m_wireless.run(m_env.store); });
+}
+
+void PowerTestView::buildButtons(ListSection* section) {
+    m_buttons = new ButtonWatcher(*m_env.platform.session, this);
+    ButtonWatcher* watcher = m_buttons;
+
+    m_powerLine = new Label({}, TextStyle::footnote);
+    m_powerCard = section->addRow(new TestCard(
+        m_env, *catalogueTest(30), true,
+        [watcher] { return watcher->powerSeen() ? QStringLiteral("lock/unlock cycle seen") : QString(); },
+        TestMethod::operatorConfirmed, m_powerLine));
+
+    m_volumeLine = new Label({}, monospacedFont(TextStyle::footnote), color(SystemColor::label));
+    m_volumeCard = section->addRow(new TestCard(
+        m_env, *catalogueTest(31), true,
+        [watcher] {
+            const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+            return QStringLiteral("up: ") + flag(watcher->volUp()) + QStringLiteral(", down: ") +
+                   flag(watcher->volDown());
+        },
+        TestMethod::operatorConfirmed, m_volumeLine));
+
+    section->addRow(new InspectionCard(m_env, *catalogueTest(32)));
+
+    const auto refresh = [this] {
+        m_powerLine->setText(
+            m_buttons->powerSeen()
+                ? QStringLiteral("Power button press detected ✓")
+                : QStringLiteral("Waiting: press the side button, wake and unlock the phone…"));
+        const auto mark = [](bool seen) { return seen ? QStringLiteral("✓") : QStringLiteral("…"); };
+        m_volumeLine->setText(QStringLiteral("Volume up ") + mark(m_buttons->volUp()) +
+                              QStringLiteral("   Volume down ") + mark(m_buttons->volDown()) +
+                              QStringLiteral("   level ") +
+                              QString::number(int(m_buttons->volume() * 100.0f)) + u'%');
+    };
+    refresh();
+    connect(m_buttons, &ButtonWatcher::changed, this, refresh);
+}
+
+void PowerTestView::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    m_buttons->start(m_env.store);
+}
+
+void PowerTestView::hideEvent(QHideEvent* event) {
+    m_buttons->stop();
+    Page::hideEvent(event);
 }
 
 } // namespace velk

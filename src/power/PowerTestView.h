@@ -6,6 +6,7 @@
 namespace velk {
 
 class BatteryHealthCard;
+class ButtonWatcher;
 class Button;
 class ChargeProbe;
 class InspectionCard;
@@ -27,10 +28,20 @@ public:
     TestCard* wirelessCard() const { return m_wirelessCard; }
     Button* wirelessButton() const { return m_wirelessButton; }
     Label* wirelessStatus() const { return m_wirelessStatus; }
+    ButtonWatcher* buttons() const { return m_buttons; }
+    TestCard* powerCard() const { return m_powerCard; }
+    TestCard* volumeCard() const { return m_volumeCard; }
+    Label* powerLine() const { return m_powerLine; }
+    Label* volumeLine() const { return m_volumeLine; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildCharging(class ListSection* section);
     void buildWireless(ListSection* section);
+    void buildButtons(ListSection* section);
 
     Environment m_env;
     ChargeProbe& m_probe;
@@ -41,6 +52,11 @@ private:
     TestCard* m_wirelessCard = nullptr;
     Button* m_wirelessButton = nullptr;
     Label* m_wirelessStatus = nullptr;
+    ButtonWatcher* m_buttons = nullptr;
+    TestCard* m_powerCard = nullptr;
+    TestCard* m_volumeCard = nullptr;
+    Label* m_powerLine = nullptr;
+    Label* m_volumeLine = nullptr;
 };
 
 } // namespace velk

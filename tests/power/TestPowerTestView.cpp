@@ -52,7 +52,7 @@ void TestPowerTestView::sectionsAndCards() {
     for (velk::TestCard* card : view.findChildren<velk::TestCard*>())
         cards << card->test().id;
     std::sort(cards.begin(), cards.end());
-    QCOMPARE(cards, (QList<qint64>{28, 32, 73}));
+    QCOMPARE(cards, (QList<qint64>{28, 30, 31, 32, 73}));
     QList<qint64> inspections;
     for (velk::InspectionCard* card : view.findChildren<velk::InspectionCard*>())
         inspections << card->test().id;

@@ -31,6 +31,7 @@ FakePlatform::FakePlatform()
     , location(install<FakeLocation>(m_platform.location, clock))
     , nfc(install<FakeNfc>(m_platform.nfc))
     , biometrics(install<FakeBiometrics>(m_platform.biometrics))
-    , fileSystem(install<FakeFileSystem>(m_platform.fileSystem)) {}
+    , fileSystem(install<FakeFileSystem>(m_platform.fileSystem))
+    , session(install<FakeSession>(m_platform.session)) {}
 
 } // namespace velk

@@ -13,6 +13,7 @@
 #include "FakeNfc.h"
 #include "FakeScanners.h"
 #include "FakeScreen.h"
+#include "FakeSession.h"
 #include "FakeStorage.h"
 #include "FakeSystemInfo.h"
 #include "FakeTelephony.h"
@@ -46,6 +47,7 @@ public:
     FakeNfc& nfc;
     FakeBiometrics& biometrics;
     FakeFileSystem& fileSystem;
+    FakeSession& session;
 };
 
 } // namespace velk

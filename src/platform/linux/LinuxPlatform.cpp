@@ -13,6 +13,7 @@
 #include "LinuxNfc.h"
 #include "LinuxScanners.h"
 #include "LinuxScreen.h"
+#include "LinuxSession.h"
 #include "LinuxStorage.h"
 #include "LinuxSystemInfo.h"
 #include "LinuxTelephony.h"
@@ -37,6 +38,7 @@ Platform makeLinuxPlatform() {
     platform.nfc = std::make_unique<LinuxNfc>();
     platform.biometrics = std::make_unique<LinuxBiometrics>();
     platform.fileSystem = std::make_unique<LinuxFileSystem>();
+    platform.session = std::make_unique<LinuxSession>();
     return platform;
 }
 
