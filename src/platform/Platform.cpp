@@ -14,6 +14,7 @@
 #include "NetworkPath.h"
 #include "Nfc.h"
 #include "Screen.h"
+#include "Session.h"
 #include "Storage.h"
 #include "SystemInfo.h"
 #include "Telephony.h"

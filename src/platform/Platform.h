@@ -18,6 +18,7 @@ class NetworkPath;
 class Nfc;
 class Scanners;
 class Screen;
+class Session;
 class Storage;
 class SystemInfo;
 class Telephony;
@@ -47,6 +48,7 @@ struct Platform {
     std::unique_ptr<Biometrics> biometrics;
     std::unique_ptr<FileSystem> fileSystem;
     std::unique_ptr<CameraBackend> camera;
+    std::unique_ptr<Session> session;
 };
 
 } // namespace velk

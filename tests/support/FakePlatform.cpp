@@ -32,6 +32,7 @@ FakePlatform::FakePlatform()
     , nfc(install<FakeNfc>(m_platform.nfc))
     , biometrics(install<FakeBiometrics>(m_platform.biometrics))
     , fileSystem(install<FakeFileSystem>(m_platform.fileSystem))
-    , camera(install<FakeCameraBackend>(m_platform.camera)) {}
+    , camera(install<FakeCameraBackend>(m_platform.camera))
+    , session(install<FakeSession>(m_platform.session)) {}
 
 } // namespace velk

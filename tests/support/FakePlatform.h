@@ -14,6 +14,7 @@
 #include "FakeNfc.h"
 #include "FakeScanners.h"
 #include "FakeScreen.h"
+#include "FakeSession.h"
 #include "FakeStorage.h"
 #include "FakeSystemInfo.h"
 #include "FakeTelephony.h"
@@ -48,6 +49,7 @@ public:
     FakeBiometrics& biometrics;
     FakeFileSystem& fileSystem;
     FakeCameraBackend& camera;
+    FakeSession& session;
 };
 
 } // namespace velk

@@ -14,6 +14,7 @@
 #include "LinuxNfc.h"
 #include "LinuxScanners.h"
 #include "LinuxScreen.h"
+#include "LinuxSession.h"
 #include "LinuxStorage.h"
 #include "LinuxSystemInfo.h"
 #include "LinuxTelephony.h"
@@ -39,6 +40,7 @@ Platform makeLinuxPlatform() {
     platform.biometrics = std::make_unique<LinuxBiometrics>(QDBusConnection::systemBus());
     platform.fileSystem = std::make_unique<LinuxFileSystem>();
     platform.camera = std::make_unique<LinuxCameraBackend>();
+    platform.session = std::make_unique<LinuxSession>();
     return platform;
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/Session.h"
+
+#include <QDBusConnection>
+#include <QString>
+#include <memory>
+
+namespace velk {
+
+// The session on Linux: the foreground from Qt's application state, the lock from logind's session
+// object (its Lock and Unlock signals and LockedHint) over the bus handed in, the output volume of
+// the default sink from PulseAudio, absences on CLOCK_BOOTTIME. Without logind the session counts
+// as unlocked; without PulseAudio the volume stays 0 and never changes.
+class LinuxSession final : public Session {
+    Q_OBJECT
+
+public:
+    // `sessionId` is logind's id of this session; "auto" lets logind find the caller's.
+    explicit LinuxSession(QDBusConnection bus = QDBusConnection::systemBus(),
+                          QString sessionId = defaultSessionId(), QObject* parent = nullptr);
+    ~LinuxSession() override;
+
+    static QString defaultSessionId();
+
+    bool isProtectedDataAvailable() const override { return !m_locked; }
+    float outputVolume() const override { return m_volume; }
+    qint64 bootTimeMs() const override;
+
+    // Whether logind's session object was found and PulseAudio reported a volume (for tests).
+    bool hasLockState() const { return !m_sessionPath.isEmpty(); }
+    bool hasVolume() const { return m_volumeKnown; }
+
+private slots:
+    void onLock();
+    void onUnlock();
+    void onPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                             const QStringList& invalidated);
+
+private:
+    class Pulse;
+    void watchSession(const QString& path);
+    void setVolume(float volume);
+
+    QDBusConnection m_bus;
+    QString m_sessionPath;
+    bool m_locked = false;
+    float m_volume = 0;
+    bool m_volumeKnown = false;
+    std::unique_ptr<Pulse> m_pulse;
+};
+
+} // namespace velk

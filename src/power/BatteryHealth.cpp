@@ -1,0 +1,48 @@
+#include "BatteryHealth.h"
+
+#include "results/ResultStore.h"
+
+namespace velk {
+
+std::optional<qint64> readWholeNumber(const QString& text) {
+    const qsizetype digitsFrom = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+    if (text.size() == digitsFrom)
+        return std::nullopt;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i)
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return std::nullopt;
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return number;
+}
+
+QString saveBatteryHealth(ResultStore& store, const QString& capacity, const QString& cycles,
+                          bool serviceMessage) {
+    const std::optional<qint64> cap = readWholeNumber(capacity);
+    if (!cap || *cap < 1 || *cap > 100)
+        return QStringLiteral("Type the Maximum Capacity as a number from 1 to 100.");
+
+    const bool worn = *cap < 80;
+    store.record(79, worn ? TestStatus::fail : TestStatus::pass, QString::number(*cap) + u'%',
+                 worn ? QStringLiteral("below 80%: battery worn")
+                      : QStringLiteral("at or above 80% of design"));
+    store.record(24, worn || serviceMessage ? TestStatus::fail : TestStatus::pass,
+                 serviceMessage ? QStringLiteral("service message shown")
+                                : QStringLiteral("no service message"),
+                 QStringLiteral("from Settings > Battery Health"));
+
+    const std::optional<qint64> count = readWholeNumber(cycles);
+    if (!count || *count < 0)
+        store.record(67, TestStatus::inconclusive, {},
+                     QStringLiteral("cycle count not entered: the PC can read it over USB"));
+    else if (*count > 1000)
+        store.record(67, TestStatus::fail, QString::number(*count) + QStringLiteral(" cycles"),
+                     QStringLiteral("above 1000 cycles"));
+    else
+        store.record(67, TestStatus::pass, QString::number(*count) + QStringLiteral(" cycles"));
+    return QStringLiteral("Saved.");
+}
+
+} // namespace velk
