@@ -7,6 +7,7 @@ namespace velk {
 class Battery;
 class Biometrics;
 class Bluetooth;
+class Brightness;
 class Clock;
 class FileSystem;
 class IdleTimer;
@@ -35,6 +36,7 @@ struct Platform {
     std::unique_ptr<Storage> storage;
     std::unique_ptr<Battery> battery;
     std::unique_ptr<Screen> screen;
+    std::unique_ptr<Brightness> brightness;
     std::unique_ptr<Scanners> scanners;
     std::unique_ptr<MemoryStatus> memory;
     std::unique_ptr<NetworkPath> networkPath;
