@@ -1,0 +1,101 @@
+#include "PulseAudioTestServer.h"
+
+#include "Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace velk::test {
+
+namespace {
+
+constexpr int readyWithinMs = 20'000;
+
+} // namespace
+
+PulseAudioTestServer::PulseAudioTestServer() {
+    if (!m_dir.isValid())
+        return;
+    const QString root = m_dir.path();
+    for (const char* sub : {"runtime", "state", "home"})
+        QDir(root).mkpath(QString::fromLatin1(sub));
+    const QString socket = m_dir.filePath(QStringLiteral("runtime/native"));
+    m_address = QStringLiteral("unix:") + socket;
+
+    // The socket comes last, so the server answers only once its defaults are set.
+    const QByteArray script = QByteArrayLiteral("load-module module-null-sink sink_name=") + sinkName +
+                              " rate=48000\n"
+                              "load-module module-remap-source master=" +
+                              sinkName + ".monitor source_name=" + sourceName +
+                              "\n"
+                              "set-default-sink " +
+                              sinkName + "\nset-default-source " + sourceName +
+                              "\n"
+                              "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
+                              QFile::encodeName(socket) + "\n";
+    const QString scriptPath = m_dir.filePath(QStringLiteral("server.pa"));
+    QFile file(scriptPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+        return;
+    file.close();
+
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+    m_environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.filePath(QStringLiteral("runtime")));
+    m_environment.insert(QStringLiteral("PULSE_STATE_PATH"), m_dir.filePath(QStringLiteral("state")));
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("home")));
+    m_environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    m_environment.remove(QStringLiteral("PULSE_SERVER"));
+
+    // As root it warns that it is meant for a user session, and runs.
+    m_server = std::make_unique<TestProcess>(
+        QStringLiteral("pulseaudio"),
+        QStringList{QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                    QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"),
+                    QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
+                    QStringLiteral("-F"), scriptPath},
+        m_environment);
+    if (!m_server->waitForStarted() || !waitUntilReady()) {
+        qWarning("pulseaudio did not start: %s", m_server->errors().constData());
+        m_server.reset();
+        return;
+    }
+    m_environment.insert(QStringLiteral("PULSE_SERVER"), m_address);
+    if (qEnvironmentVariableIsSet("PULSE_SERVER"))
+        m_previousServer = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", m_address.toUtf8());
+    m_valid = true;
+}
+
+PulseAudioTestServer::~PulseAudioTestServer() {
+    if (m_valid) {
+        if (m_previousServer)
+            qputenv("PULSE_SERVER", *m_previousServer);
+        else
+            qunsetenv("PULSE_SERVER");
+    }
+    m_server.reset();
+}
+
+std::optional<QByteArray> PulseAudioTestServer::pactl(const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + m_address} + arguments);
+    if (!process.waitForFinished(readyWithinMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+bool PulseAudioTestServer::waitUntilReady() {
+    const QString socket = m_address.mid(5);
+    if (!waitUntil([&] { return !m_server->running() || QFileInfo::exists(socket); }, readyWithinMs) ||
+        !m_server->running())
+        return false;
+    const std::optional<QByteArray> source = pactl({QStringLiteral("get-default-source")});
+    return source && source->trimmed() == sourceName;
+}
+
+} // namespace velk::test

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TestProcess.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+namespace velk::test {
+
+// A PulseAudio server for one test, with its runtime and state in a temporary directory of its own:
+// a null sink as the default output and a source fed from that sink's monitor as the default input
+// (Qt lists no monitor among its inputs), reached through a private socket. While it lives,
+// PULSE_SERVER points this process at it; make it before the first use of Qt Multimedia.
+class PulseAudioTestServer {
+public:
+    static constexpr const char* sinkName = "velk_null";
+    static constexpr const char* sourceName = "velk_loopback";
+
+    PulseAudioTestServer();
+    ~PulseAudioTestServer();
+    PulseAudioTestServer(const PulseAudioTestServer&) = delete;
+    PulseAudioTestServer& operator=(const PulseAudioTestServer&) = delete;
+
+    // The server runs with its sink and source the defaults.
+    bool isValid() const { return m_valid; }
+    // "unix:" and the socket's path.
+    QString address() const { return m_address; }
+
+    // Runs `pactl` against this server; its output, or none when it failed or took too long.
+    std::optional<QByteArray> pactl(const QStringList& arguments);
+
+private:
+    bool waitUntilReady();
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestProcess> m_server;
+    QString m_address;
+    QProcessEnvironment m_environment;
+    std::optional<QByteArray> m_previousServer;
+    bool m_valid = false;
+};
+
+} // namespace velk::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <memory>
+
+namespace velk::test {
+
+// A helper process a test starts (a bus daemon, a mock service, a sound server). It runs in a
+// process group of its own that is killed when this object goes, and it dies with the test
+// process even when the test crashes.
+class TestProcess {
+public:
+    TestProcess(const QString& program, const QStringList& arguments,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+    ~TestProcess();
+    TestProcess(const TestProcess&) = delete;
+    TestProcess& operator=(const TestProcess&) = delete;
+
+    // Started within `timeoutMs`.
+    bool waitForStarted(int timeoutMs = 10'000);
+    bool running() const { return m_process.state() == QProcess::Running; }
+    // The first line it writes to its standard output within `timeoutMs`; empty when none came.
+    QByteArray readLine(int timeoutMs = 10'000);
+    // What it wrote to its standard error so far, for a failure message.
+    QByteArray errors();
+    // Ends its whole process group: a polite signal, then a kill after a bounded wait.
+    void stop();
+
+private:
+    QProcess m_process;
+};
+
+} // namespace velk::test
