@@ -1,6 +1,8 @@
 #include "platform/linux/LinuxBrightness.h"
+#include "support/DBusTestBus.h"
 #include "support/FakeClock.h"
 #include "support/TestMain.h"
+#include "support/Wait.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -147,6 +149,50 @@ private slots:
             QCOMPARE(brightness.brightness(), 0.6);
         }
         stopPolling(clock);
+    }
+
+    void aFileItMayNotWriteGoesThroughLogind() {
+        velk::test::DBusTestBus bus;
+        QVERIFY(bus.isValid());
+        velk::test::DBusMock* logind =
+            bus.startTemplate(QStringLiteral("logind"), QStringLiteral("org.freedesktop.login1"),
+                              QStringLiteral("/org/freedesktop/login1"));
+        QVERIFY(logind);
+        const QDBusMessage added = logind->call(
+            QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.DBus.Mock"),
+            QStringLiteral("AddSession"),
+            {QStringLiteral("c1"), QStringLiteral("seat0"), quint32(1000), QStringLiteral("operator"), true});
+        QCOMPARE(added.type(), QDBusMessage::ReplyMessage);
+        const QString session = added.arguments().value(0).toString();
+        QVERIFY(logind->addMethod(
+            session, QStringLiteral("org.freedesktop.login1.Session"),
+            {QStringLiteral("SetBrightness"), QStringLiteral("ssu"), QString(), QString()}));
+
+        QTemporaryDir root;
+        writeBacklight(root.path(), 255, 200);
+        const QString file = root.path() + QLatin1Char('/') + device + QStringLiteral("brightness");
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+        WithoutPermissionOverride asUser;
+        velk::FakeClock clock;
+        velk::LinuxBrightness brightness(clock, root.path(), bus.connection(), session);
+        const std::optional<velk::Brightness::Snapshot> found = brightness.snapshot();
+        QVERIFY(found);
+        brightness.setBrightness(0.5);
+        brightness.setBrightness(0.0);
+        brightness.restore(*found);
+
+        QList<QVariantList> calls;
+        QVERIFY(velk::test::waitUntil([&] {
+            calls = logind->methodCalls(session, QStringLiteral("SetBrightness"));
+            return calls.size() >= 3;
+        }));
+        const QList<QVariantList> expected{
+            {QStringLiteral("backlight"), QStringLiteral("intel_backlight"), quint32(128)},
+            {QStringLiteral("backlight"), QStringLiteral("intel_backlight"), quint32(1)},
+            {QStringLiteral("backlight"), QStringLiteral("intel_backlight"), quint32(200)},
+        };
+        QCOMPARE(calls, expected);
+        QCOMPARE(readLevel(root.path()), QStringLiteral("200"));
     }
 
     void withoutABacklightReadsAndWritesNothing() {
