@@ -242,10 +242,20 @@ private slots:
         velk::MultiTouchView view(t.env);
         view.resize(390, 844);
         view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(buttonOf(&view)->tint() == velk::color(velk::SystemColor::red));
-        QTest::mouseClick(buttonOf(&view), Qt::LeftButton);
+
+        // A finger on the texts counts; a finger on the button presses it.
+        velk::Label* headline = view.findChild<velk::Label*>();
+        const QPoint onText = headline->mapTo(&view, headline->rect().center());
+        QTest::touchEvent(&view, m_touchScreen.get()).press(0, onText);
+        QCOMPARE(view.model().current(), 1);
+        QTest::touchEvent(&view, m_touchScreen.get()).release(0, onText);
+        const QPoint onButton = buttonOf(&view)->mapTo(&view, buttonOf(&view)->rect().center());
+        QTest::touchEvent(&view, m_touchScreen.get()).press(0, onButton);
+        QTest::touchEvent(&view, m_touchScreen.get()).release(0, onButton);
         QCOMPARE(t.store.status(5), std::optional(TestStatus::fail));
-        QCOMPARE(t.store.result(5)->value, QStringLiteral("0 simultaneous touches"));
+        QCOMPARE(t.store.result(5)->value, QStringLiteral("1 simultaneous touches"));
         QCOMPARE(closes, 1);
         QVERIFY(!view.findChild<velk::ResultBanner*>());
     }

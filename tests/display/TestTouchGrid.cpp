@@ -224,6 +224,8 @@ private slots:
 
     void touchEventsCreditEveryPoint() {
         velk::TestEnvironment t;
+        int closes = 0;
+        t.env.dismissTest = [&] { ++closes; };
         velk::TouchGridView view(t.env, 4, 12, 8, false);
         view.resize(gridWindow);
         view.show();
@@ -252,6 +254,20 @@ private slots:
         QTest::touchEvent(&view, device).press(0, QPoint(100, 20));
         QTest::touchEvent(&view, device).release(0, QPoint(100, 20));
         QCOMPARE(grid.touched().size(), std::size_t(7));
+
+        // A finger on "Quit", then on "Done", presses them.
+        const auto press = [&](const QString& title) {
+            velk::Button* button = findButton(&view, title);
+            QVERIFY(button);
+            const QPoint centre = button->mapTo(&view, button->rect().center());
+            QTest::touchEvent(&view, device).press(0, centre);
+            QTest::touchEvent(&view, device).release(0, centre);
+        };
+        press(QStringLiteral("Quit"));
+        QCOMPARE(t.store.status(4), std::optional(TestStatus::fail));
+        QCOMPARE(t.store.result(4)->value, QStringLiteral("7/96 cells (12x8 grid)"));
+        press(QStringLiteral("Done"));
+        QCOMPARE(closes, 1);
     }
 
     void mouseIsOneFinger() {
