@@ -70,7 +70,7 @@ QCoro::Task<> AutoRunner::runAll(ResultStore& store) {
     addLine(QStringLiteral("GPS read"));
     // A verdict the operator confirmed on tests 39 or 40 outranks the hardware reading.
     if (!biometricResultsProtected(store))
-        m_steps.biometricCheck(context);
+        co_await m_steps.biometricCheck(context);
     addLine(QStringLiteral("Biometric hardware read"));
 
     addLine(QStringLiteral("Done. Now do the hands-on tests, then open the Report."));

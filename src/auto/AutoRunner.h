@@ -28,7 +28,7 @@ struct AutoRunSteps {
     Step jailbreakCheck;         // step 19
     Step nfcCheck;               // step 20
     AsyncStep locationCheck;     // step 21
-    Step biometricCheck;         // step 22
+    AsyncStep biometricCheck;    // step 22
 
     // The app's own checks.
     static AutoRunSteps standard();

@@ -46,11 +46,11 @@ struct SimServices {
 };
 
 // Step 14.
-SimServices recordSimServices(const RunContext& context, TelephonyNetworkInfo& info) {
-    const qsizetype providers = entryCount(info.serviceSubscriberCellularProviders());
-    const qsizetype technologies = entryCount(info.serviceCurrentRadioAccessTechnology());
+SimServices recordSimServices(const RunContext& context, const TelephonyReading& telephony) {
+    const qsizetype providers = entryCount(telephony.serviceSubscriberCellularProviders);
+    const qsizetype technologies = entryCount(telephony.serviceCurrentRadioAccessTechnology);
     const qsizetype services = std::max(providers, technologies);
-    const bool embeddedSimReported = context.platform.telephony->supportsEmbeddedSIM();
+    const bool embeddedSimReported = telephony.supportsEmbeddedSIM;
     const QString count = QString::number(services);
     if (services >= 1)
         context.record(46, TestStatus::pass, count + QStringLiteral(" SIM service(s) seen"), {});
@@ -93,8 +93,8 @@ QString generationOf(const QString& technology) {
 }
 
 // Step 16.
-void recordRadioTechnology(const RunContext& context, TelephonyNetworkInfo& info) {
-    const ServiceMap technologies = info.serviceCurrentRadioAccessTechnology().value_or(ServiceMap());
+void recordRadioTechnology(const RunContext& context, const TelephonyReading& telephony) {
+    const ServiceMap technologies = telephony.serviceCurrentRadioAccessTechnology.value_or(ServiceMap());
     if (technologies.isEmpty()) {
         const QString observation = QStringLiteral("no cellular registration (no SIM / no signal)");
         context.record(47, TestStatus::inconclusive, {}, observation);
@@ -117,10 +117,11 @@ QCoro::Task<> runNetworkChecks(const RunContext& context) {
     monitor->cancel();
     recordNetworkPath(context, path);
 
-    std::unique_ptr<TelephonyNetworkInfo> info = context.platform.telephony->makeNetworkInfo();
-    const SimServices sims = recordSimServices(context, *info);
+    // One reading of the cellular side serves steps 14 to 16.
+    const TelephonyReading telephony = co_await context.platform.telephony->read();
+    const SimServices sims = recordSimServices(context, telephony);
     recordEmbeddedSim(context, sims);
-    recordRadioTechnology(context, *info);
+    recordRadioTechnology(context, telephony);
 }
 
 } // namespace velk

@@ -107,10 +107,10 @@ void runNfcCheck(const RunContext& context) {
     recordCheck(context, nfcRecord(available, modelNumber(context.platform.system->machineIdentifier())));
 }
 
-void runBiometricCheck(const RunContext& context) {
+QCoro::Task<> runBiometricCheck(const RunContext& context) {
     // The kind of hardware is known only once the context has been asked whether it can evaluate.
     const std::unique_ptr<BiometricContext> biometrics = context.platform.biometrics->makeContext();
-    const bool ready = biometrics->canEvaluateBiometrics();
+    const bool ready = co_await biometrics->canEvaluateBiometrics();
     for (const CheckRecord& check : biometricRecords(biometrics->biometryType(), ready))
         recordCheck(context, check);
 }

@@ -43,6 +43,6 @@ void runJailbreakCheck(const RunContext& context);
 void runNfcCheck(const RunContext& context);
 // Step 22: biometric hardware (tests 39 and 40). The run calls it only when neither test holds a
 // result the operator confirmed, and adds "Biometric hardware read" after it in either case.
-void runBiometricCheck(const RunContext& context);
+QCoro::Task<> runBiometricCheck(const RunContext& context);
 
 } // namespace velk

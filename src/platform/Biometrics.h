@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <memory>
 
 namespace velk {
@@ -14,8 +15,8 @@ public:
     virtual ~BiometricContext() = default;
 
     // Whether the user can authenticate with biometrics now: hardware present, available and
-    // enrolled. Any error only makes the answer no.
-    virtual bool canEvaluateBiometrics() = 0;
+    // enrolled. Any error, or no answer in time, only makes the answer no.
+    virtual QCoro::Task<bool> canEvaluateBiometrics() = 0;
     // `none` until `canEvaluateBiometrics` has been asked.
     virtual BiometryType biometryType() const = 0;
 };

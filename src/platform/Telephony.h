@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QLatin1String>
 #include <QMap>
 #include <QString>
-#include <memory>
 #include <optional>
 
 namespace velk {
@@ -26,16 +26,14 @@ inline constexpr QLatin1String CTRadioAccessTechnologyLTE{"CTRadioAccessTechnolo
 inline constexpr QLatin1String CTRadioAccessTechnologyNRNSA{"CTRadioAccessTechnologyNRNSA"};
 inline constexpr QLatin1String CTRadioAccessTechnologyNR{"CTRadioAccessTechnologyNR"};
 
-// What the telephony service reports about the device's cellular services, asked afresh at
-// each call.
-class TelephonyNetworkInfo {
-public:
-    virtual ~TelephonyNetworkInfo() = default;
-
+// What the telephony service reports about the device's cellular services at one reading.
+struct TelephonyReading {
     // The subscriber's carrier name per service; none when the system gives no map.
-    virtual std::optional<ServiceMap> serviceSubscriberCellularProviders() = 0;
+    std::optional<ServiceMap> serviceSubscriberCellularProviders;
     // The radio access technology per registered service; none when the system gives no map.
-    virtual std::optional<ServiceMap> serviceCurrentRadioAccessTechnology() = 0;
+    std::optional<ServiceMap> serviceCurrentRadioAccessTechnology;
+    // Cellular plan provisioning: whether the device can hold an embedded SIM.
+    bool supportsEmbeddedSIM = false;
 };
 
 // The device's cellular side. A device without a modem or a SIM reports no service.
@@ -43,9 +41,8 @@ class Telephony {
 public:
     virtual ~Telephony() = default;
 
-    virtual std::unique_ptr<TelephonyNetworkInfo> makeNetworkInfo() = 0;
-    // Cellular plan provisioning: whether the device can hold an embedded SIM.
-    virtual bool supportsEmbeddedSIM() = 0;
+    // Asks the system once; a run reads once and answers every question from that reading.
+    virtual QCoro::Task<TelephonyReading> read() = 0;
 };
 
 } // namespace velk

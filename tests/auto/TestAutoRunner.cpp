@@ -53,10 +53,11 @@ const QList<qint64> recordedInOrder{54, 51, 52, 64, 65, 23, 24, 67, 79, 25, 26, 
 // A biometric step that records as the hardware check does on a Face ID phone, and counts its calls.
 velk::AutoRunSteps withFaceIdStep(int& calls) {
     velk::AutoRunSteps steps = withInstantStorageTests();
-    steps.biometricCheck = [&calls](const velk::RunContext& context) {
+    steps.biometricCheck = [&calls](const velk::RunContext& context) -> QCoro::Task<> {
         ++calls;
         context.record(40, TestStatus::pass, "Face ID ready", "");
         context.record(39, TestStatus::na, "", "this model has Face ID, not Touch ID");
+        co_return;
     };
     return steps;
 }

@@ -80,9 +80,8 @@ private slots:
         QCOMPARE(run.fake.networkPath.events, (QStringList{"started", "read", "cancelled"}));
         QCOMPARE(run.fake.clock.totalSleptMs(), 1200);
         QCOMPARE(run.recordedInOrder, (QList<qint64>{42, 62, 48, 46, 60, 61, 47, 59}));
-        QVERIFY(run.lines.isEmpty()); // the run adds "Wi-Fi and cellular read" itself
-        QCOMPARE(run.fake.telephony.infoObjectsMade, 1);
-        QCOMPARE(run.fake.telephony.technologyQuestions, 2); // steps 14 and 16 each ask
+        QVERIFY(run.lines.isEmpty());          // the run adds "Wi-Fi and cellular read" itself
+        QCOMPARE(run.fake.telephony.reads, 1); // steps 14 to 16 share one reading
     }
 
     void networkPath_data() {

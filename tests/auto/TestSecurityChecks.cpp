@@ -245,7 +245,7 @@ private slots:
         // The fake, like the phone, tells the kind only after the question whether it can evaluate.
         run.fake.biometrics.type = type;
         run.fake.biometrics.canEvaluate = ready;
-        velk::runBiometricCheck(run.context);
+        QCoro::waitFor(velk::runBiometricCheck(run.context));
         QTEST(run.recorded(), "verdicts");
         QVERIFY(run.allAutomated());
         QCOMPARE(run.fake.biometrics.contextsMade, 1);

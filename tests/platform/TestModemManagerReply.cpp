@@ -1,14 +1,5 @@
-#include "platform/linux/LinuxTelephony.h"
 #include "platform/linux/ModemManagerReply.h"
 #include "support/TestMain.h"
-#include "support/Wait.h"
-
-#include <QDBusMetaType>
-#include <QDBusPendingCall>
-#include <QDBusServer>
-#include <QDBusVirtualObject>
-#include <QThread>
-#include <atomic>
 
 namespace mm = velk::modemmanager;
 
@@ -48,9 +39,6 @@ mm::InterfaceProperties modemObject(const QString& sim, const QStringList& simSl
     };
 }
 
-// The fake answers at once; the bound only keeps a loaded machine from failing the test.
-constexpr int answerWithinMs = 20'000;
-
 const QString modem0 = QStringLiteral("/org/freedesktop/ModemManager1/Modem/0");
 const QString modem1 = QStringLiteral("/org/freedesktop/ModemManager1/Modem/1");
 const QString sim0 = QStringLiteral("/org/freedesktop/ModemManager1/SIM/0");
@@ -72,93 +60,6 @@ QDBusMessage replyWith(const QVariantList& arguments) {
                                           "GetManagedObjects")
         .createReply(arguments);
 }
-
-// ModemManager as seen on a private connection: answers the bus's NameHasOwner, the object
-// manager and the SIMs' properties. Lives in a thread of its own, since the telephony service
-// blocks the main thread while it waits for an answer.
-class FakeModemManager final : public QDBusVirtualObject {
-public:
-    FakeModemManager(mm::ManagedObjects objects, QMap<QString, QVariantMap> sims, bool running)
-        : m_objects(std::move(objects))
-        , m_sims(std::move(sims))
-        , m_running(running) {}
-
-    QString introspect(const QString&) const override { return {}; }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        QDBusMessage reply;
-        const QString member = message.member();
-        if (member == "NameHasOwner" && message.arguments().value(0).toString() == mm::service)
-            reply = message.createReply(QVariantList{m_running});
-        else if (member == "GetManagedObjects" && message.path() == mm::rootPath)
-            reply = message.createReply(QVariantList{QVariant::fromValue(m_objects)});
-        else if (member == "GetAll" && m_sims.contains(message.path()) &&
-                 message.arguments().value(0).toString() == mm::simInterface)
-            reply = message.createReply(QVariantList{m_sims.value(message.path())});
-        else
-            reply = message.createErrorReply(QDBusError::UnknownMethod, member);
-        asked.fetch_add(1);
-        return QDBusConnection(connection).send(reply);
-    }
-
-    std::atomic<int> asked{0};
-
-private:
-    mm::ManagedObjects m_objects;
-    QMap<QString, QVariantMap> m_sims;
-    bool m_running;
-};
-
-// A private D-Bus connection to a fake ModemManager; no bus daemon needed.
-class PeerBus {
-public:
-    explicit PeerBus(FakeModemManager& service)
-        : m_service(service)
-        , m_server(QStringLiteral("unix:tmpdir=") + QDir::tempPath())
-        , m_name(QStringLiteral("peer-%1").arg(++s_count)) {
-        qDBusRegisterMetaType<mm::InterfaceProperties>();
-        qDBusRegisterMetaType<mm::ManagedObjects>();
-        m_thread.start();
-        m_service.moveToThread(&m_thread);
-        m_server.setAnonymousAuthenticationAllowed(true);
-        // Runs in the service's thread, whichever thread announces the connection.
-        QObject::connect(&m_server, &QDBusServer::newConnection, &m_service,
-                         [this](const QDBusConnection& connection) {
-                             // The server's end of the connection lives only while someone holds it.
-                             m_serverEnd = std::make_unique<QDBusConnection>(connection);
-                             m_serverEnd->registerVirtualObject("/", &m_service, QDBusConnection::SubPath);
-                             m_ready = true;
-                         });
-        m_client =
-            std::make_unique<QDBusConnection>(QDBusConnection::connectToPeer(m_server.address(), m_name));
-    }
-    ~PeerBus() {
-        QDBusConnection::disconnectFromPeer(m_name);
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    // Connected, and answering: the server's end dispatches only once the main thread has run
-    // the server's queued start, so one question is answered here before any blocking call.
-    bool ready() {
-        if (!m_client->isConnected() || !velk::test::waitUntil([this] { return m_ready.load(); }))
-            return false;
-        QDBusPendingCall ping =
-            m_client->asyncCall(QDBusMessage::createMethodCall("x.ping", "/", "x.ping", "Ping"));
-        return velk::test::waitUntil([&] { return ping.isFinished(); });
-    }
-    QDBusConnection connection() const { return *m_client; }
-
-private:
-    static inline int s_count = 0;
-    FakeModemManager& m_service;
-    QThread m_thread;
-    QDBusServer m_server;
-    QString m_name;
-    std::unique_ptr<QDBusConnection> m_serverEnd;
-    std::unique_ptr<QDBusConnection> m_client;
-    std::atomic<bool> m_ready{false};
-};
 
 } // namespace
 
@@ -245,38 +146,6 @@ private slots:
         QVERIFY(!mm::propertiesFromReply(replyWith({QVariant::fromValue(twoModems())})));
         QCOMPARE(mm::propertiesFromReply(replyWith({QVariantMap{{"SimType", 2u}}})),
                  (QVariantMap{{"SimType", 2u}}));
-    }
-
-    void telephonyReadsModemManagerOverTheBus() {
-        // Over a real connection the values arrive marshalled ("ao" as a D-Bus argument).
-        FakeModemManager service(twoModems(), {{sim0, {{"SimType", 1u}}}, {sim1, {{"SimType", 2u}}}}, true);
-        PeerBus bus(service);
-        QVERIFY(bus.ready());
-        velk::LinuxTelephony telephony(bus.connection(), answerWithinMs);
-        const auto info = telephony.makeNetworkInfo();
-        QCOMPARE(info->serviceSubscriberCellularProviders(), velk::ServiceMap({{modem0, "Vodafone"}}));
-        QCOMPARE(info->serviceCurrentRadioAccessTechnology(),
-                 velk::ServiceMap({{modem0, "CTRadioAccessTechnologyNRNSA"}}));
-        QVERIFY(telephony.supportsEmbeddedSIM());
-    }
-
-    void telephonyWithoutModemManagerHasNoService() {
-        FakeModemManager service(twoModems(), {{sim1, {{"SimType", 2u}}}}, false);
-        PeerBus bus(service);
-        QVERIFY(bus.ready());
-        const int askedBefore = service.asked.load();
-        velk::LinuxTelephony telephony(bus.connection(), answerWithinMs);
-        QCOMPARE(telephony.makeNetworkInfo()->serviceSubscriberCellularProviders(), std::nullopt);
-        QCOMPARE(telephony.makeNetworkInfo()->serviceCurrentRadioAccessTechnology(), std::nullopt);
-        QVERIFY(!telephony.supportsEmbeddedSIM());
-        QCOMPARE(service.asked.load() - askedBefore, 3); // only ever asked whether the service runs
-    }
-
-    void telephonyWithoutABusHasNoService() {
-        velk::LinuxTelephony telephony(QDBusConnection(QStringLiteral("never connected")));
-        QCOMPARE(telephony.makeNetworkInfo()->serviceSubscriberCellularProviders(), std::nullopt);
-        QCOMPARE(telephony.makeNetworkInfo()->serviceCurrentRadioAccessTechnology(), std::nullopt);
-        QVERIFY(!telephony.supportsEmbeddedSIM());
     }
 };
 

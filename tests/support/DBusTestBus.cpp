@@ -239,7 +239,9 @@ DBusMock* DBusTestBus::startProcess(const QString& busName, const QString& mainP
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_address);
     environment.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
     // Debian's interpreter: the first python3 on PATH may lack Debian's modules.
-    auto process = std::make_unique<TestProcess>(QStringLiteral("/usr/bin/python3"), arguments, environment);
+    const QString log = m_dir.filePath(QStringLiteral("mock-%1.log").arg(m_mocks.size() + 1));
+    auto process =
+        std::make_unique<TestProcess>(QStringLiteral("/usr/bin/python3"), arguments, environment, log);
     TestProcess* started = process.get();
     if (!process->waitForStarted() ||
         !waitUntil([&] { return !started->running() || hasOwner(busName); }, appearWithinMs) ||

@@ -24,9 +24,9 @@ private:
         explicit Context(const FakeBiometrics& hardware)
             : m_hardware(hardware) {}
 
-        bool canEvaluateBiometrics() override {
+        QCoro::Task<bool> canEvaluateBiometrics() override {
             m_asked = true;
-            return m_hardware.canEvaluate;
+            co_return m_hardware.canEvaluate;
         }
         BiometryType biometryType() const override { return m_asked ? m_hardware.type : BiometryType::none; }
 

@@ -5,18 +5,16 @@
 namespace velk {
 
 // Cellular services a test sets: by default none at all (no maps), as on a phone without a SIM.
-// Every network-information object reads the fields at each question and counts the questions.
+// Each reading copies the fields at once and is counted.
 class FakeTelephony final : public Telephony {
 public:
-    std::unique_ptr<TelephonyNetworkInfo> makeNetworkInfo() override;
-    bool supportsEmbeddedSIM() override { return embeddedSim; }
+    QCoro::Task<TelephonyReading> read() override;
 
     std::optional<ServiceMap> providers;
     std::optional<ServiceMap> technologies;
     bool embeddedSim = false;
 
-    int infoObjectsMade = 0;
-    int technologyQuestions = 0;
+    int reads = 0;
 };
 
 } // namespace velk

@@ -56,7 +56,7 @@ PulseAudioTestServer::PulseAudioTestServer() {
                     QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"),
                     QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
                     QStringLiteral("-F"), scriptPath},
-        m_environment);
+        m_environment, m_dir.filePath(QStringLiteral("server.log")));
     if (!m_server->waitForStarted() || !waitUntilReady()) {
         qWarning("pulseaudio did not start: %s", m_server->errors().constData());
         m_server.reset();

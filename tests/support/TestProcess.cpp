@@ -1,6 +1,7 @@
 #include "TestProcess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
@@ -9,8 +10,13 @@
 namespace velk::test {
 
 TestProcess::TestProcess(const QString& program, const QStringList& arguments,
-                         const QProcessEnvironment& environment) {
+                         const QProcessEnvironment& environment, const QString& logPath)
+    : m_logPath(logPath) {
     m_process.setProcessEnvironment(environment);
+    if (!logPath.isEmpty()) {
+        m_process.setStandardOutputFile(logPath);
+        m_process.setStandardErrorFile(logPath, QIODevice::Append);
+    }
     m_process.setChildProcessModifier([] {
         // Its own group, so its children end with it; and killed if the test dies first.
         ::setpgid(0, 0);
@@ -38,7 +44,10 @@ QByteArray TestProcess::readLine(int timeoutMs) {
 }
 
 QByteArray TestProcess::errors() {
-    return m_process.readAllStandardError();
+    if (m_logPath.isEmpty())
+        return m_process.readAllStandardError();
+    QFile log(m_logPath);
+    return log.open(QIODevice::ReadOnly) ? log.readAll().right(4096) : QByteArray();
 }
 
 void TestProcess::stop() {

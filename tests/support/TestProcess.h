@@ -12,8 +12,11 @@ namespace velk::test {
 // process even when the test crashes.
 class TestProcess {
 public:
+    // With a `logPath` what it writes goes to that file (a pipe nobody reads would stop it once
+    // full); without, its output can be read here.
     TestProcess(const QString& program, const QStringList& arguments,
-                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                const QString& logPath = {});
     ~TestProcess();
     TestProcess(const TestProcess&) = delete;
     TestProcess& operator=(const TestProcess&) = delete;
@@ -23,13 +26,14 @@ public:
     bool running() const { return m_process.state() == QProcess::Running; }
     // The first line it writes to its standard output within `timeoutMs`; empty when none came.
     QByteArray readLine(int timeoutMs = 10'000);
-    // What it wrote to its standard error so far, for a failure message.
+    // What it wrote to its standard error (or its log) so far, for a failure message.
     QByteArray errors();
     // Ends its whole process group: a polite signal, then a kill after a bounded wait.
     void stop();
 
 private:
     QProcess m_process;
+    QString m_logPath;
 };
 
 } // namespace velk::test

@@ -1,20 +1,69 @@
 #include "LinuxIdleTimer.h"
 
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
+#include "DBusCall.h"
+
+#include <optional>
 
 namespace velk {
+
+struct LinuxIdleTimer::Inhibition {
+    Inhibition(QDBusConnection bus, int timeoutMs)
+        : bus(std::move(bus))
+        , timeoutMs(timeoutMs) {}
+
+    QDBusConnection bus;
+    int timeoutMs;
+    // What was last asked for.
+    bool wanted = false;
+    // A sequence of calls is under way; it follows `wanted` until the two agree.
+    bool settling = false;
+    std::optional<quint32> cookie;
+};
 
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString path = QStringLiteral("/org/freedesktop/ScreenSaver");
 
+QDBusMessage inhibitCall() {
+    QDBusMessage message = dbusMethodCall(service, path, service, QStringLiteral("Inhibit"));
+    message << QStringLiteral("velk-diagnostics") << QStringLiteral("A test keeps the display awake");
+    return message;
+}
+
+void unInhibit(LinuxIdleTimer::Inhibition& inhibition) {
+    QDBusMessage message = dbusMethodCall(service, path, service, QStringLiteral("UnInhibit"));
+    message << *inhibition.cookie;
+    // Nothing to wait for: the answer changes nothing here.
+    inhibition.bus.send(message);
+    inhibition.cookie.reset();
+}
+
+// Brings the inhibition in line with what was last asked, however often that changed meanwhile.
+QCoro::Task<> settle(std::shared_ptr<LinuxIdleTimer::Inhibition> inhibition) {
+    inhibition->settling = true;
+    for (;;) {
+        if (!inhibition->wanted && inhibition->cookie) {
+            unInhibit(*inhibition);
+            continue;
+        }
+        if (!inhibition->wanted || inhibition->cookie || !inhibition->bus.isConnected())
+            break;
+        // Never starts the service: a desktop without one simply keeps its own timer.
+        if (!co_await dbusNameHasOwner(inhibition->bus, service, inhibition->timeoutMs))
+            break;
+        const QDBusMessage reply = co_await callDBus(inhibition->bus, inhibitCall(), inhibition->timeoutMs);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            break;
+        inhibition->cookie = reply.arguments().constFirst().toUInt();
+    }
+    inhibition->settling = false;
+}
+
 } // namespace
 
 LinuxIdleTimer::LinuxIdleTimer(QDBusConnection bus, int timeoutMs)
-    : m_bus(std::move(bus))
-    , m_timeoutMs(timeoutMs) {}
+    : m_inhibition(std::make_shared<Inhibition>(std::move(bus), timeoutMs)) {}
 
 LinuxIdleTimer::~LinuxIdleTimer() {
     setDisabled(false);
@@ -22,25 +71,9 @@ LinuxIdleTimer::~LinuxIdleTimer() {
 
 void LinuxIdleTimer::setDisabled(bool disabled) {
     m_disabled = disabled;
-    if (!m_bus.isConnected())
-        return;
-    if (disabled && !m_cookie) {
-        // Never starts the service: a desktop without one simply keeps its own timer.
-        QDBusConnectionInterface* names = m_bus.interface();
-        if (!names || !names->isServiceRegistered(service).value())
-            return;
-        QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Inhibit"));
-        call << QStringLiteral("velk-diagnostics") << QStringLiteral("A test keeps the display awake");
-        const QDBusMessage reply = m_bus.call(call, QDBus::Block, m_timeoutMs);
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-            m_cookie = reply.arguments().constFirst().toUInt();
-    } else if (!disabled && m_cookie) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(service, path, service, QStringLiteral("UnInhibit"));
-        call << *m_cookie;
-        m_bus.call(call, QDBus::Block, m_timeoutMs);
-        m_cookie.reset();
-    }
+    m_inhibition->wanted = disabled;
+    if (!m_inhibition->settling)
+        settle(m_inhibition);
 }
 
 } // namespace velk

@@ -32,12 +32,12 @@ Platform makeLinuxPlatform() {
     platform.scanners = std::make_unique<LinuxScanners>();
     platform.memory = std::make_unique<LinuxMemoryStatus>();
     platform.networkPath = std::make_unique<LinuxNetworkPath>();
-    platform.telephony = std::make_unique<LinuxTelephony>();
-    platform.idleTimer = std::make_unique<LinuxIdleTimer>();
+    platform.telephony = std::make_unique<LinuxTelephony>(QDBusConnection::systemBus());
+    platform.idleTimer = std::make_unique<LinuxIdleTimer>(QDBusConnection::sessionBus());
     platform.bluetooth = std::make_unique<LinuxBluetooth>();
     platform.location = std::make_unique<LinuxLocation>();
     platform.nfc = std::make_unique<LinuxNfc>();
-    platform.biometrics = std::make_unique<LinuxBiometrics>();
+    platform.biometrics = std::make_unique<LinuxBiometrics>(QDBusConnection::systemBus());
     platform.fileSystem = std::make_unique<LinuxFileSystem>();
     return platform;
 }

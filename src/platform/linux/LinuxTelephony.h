@@ -6,19 +6,18 @@
 
 namespace velk {
 
-// The cellular side as ModemManager reports it on the system bus. Every question is one short
-// call; no bus, no ModemManager, no answer in time or no modem means no cellular service, as on a
-// phone without a SIM.
+// The cellular side as ModemManager reports it on the system bus: one reading asks for the
+// modems once and for their SIMs' types, each call awaited with its own time limit. No bus, no
+// ModemManager, no answer in time or no modem means no cellular service, as on a phone without
+// a SIM.
 class LinuxTelephony final : public Telephony {
 public:
     // How long one call to the bus may take before it counts as no answer.
     static constexpr int defaultReplyTimeoutMs = 500;
 
-    explicit LinuxTelephony(QDBusConnection bus = QDBusConnection::systemBus(),
-                            int replyTimeoutMs = defaultReplyTimeoutMs);
+    explicit LinuxTelephony(QDBusConnection bus, int replyTimeoutMs = defaultReplyTimeoutMs);
 
-    std::unique_ptr<TelephonyNetworkInfo> makeNetworkInfo() override;
-    bool supportsEmbeddedSIM() override;
+    QCoro::Task<TelephonyReading> read() override;
 
 private:
     QDBusConnection m_bus;
