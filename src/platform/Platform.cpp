@@ -3,6 +3,7 @@
 #include "Battery.h"
 #include "Biometrics.h"
 #include "Bluetooth.h"
+#include "Brightness.h"
 #include "CameraBackend.h"
 #include "Clock.h"
 #include "CodeScanner.h"

@@ -7,6 +7,7 @@ namespace velk {
 class Battery;
 class Biometrics;
 class Bluetooth;
+class Brightness;
 class CameraBackend;
 class Clock;
 class FileSystem;
@@ -37,6 +38,7 @@ struct Platform {
     std::unique_ptr<Storage> storage;
     std::unique_ptr<Battery> battery;
     std::unique_ptr<Screen> screen;
+    std::unique_ptr<Brightness> brightness;
     std::unique_ptr<Scanners> scanners;
     std::unique_ptr<MemoryStatus> memory;
     std::unique_ptr<NetworkPath> networkPath;

@@ -3,6 +3,7 @@
 #include "FakeBattery.h"
 #include "FakeBiometrics.h"
 #include "FakeBluetooth.h"
+#include "FakeBrightness.h"
 #include "FakeCameraBackend.h"
 #include "FakeClock.h"
 #include "FakeFileSystem.h"
@@ -38,6 +39,7 @@ public:
     FakeStorage& storage;
     FakeBattery& battery;
     FakeScreen& screen;
+    FakeBrightness& brightness;
     FakeScanners& scanners;
     FakeMemoryStatus& memory;
     FakeNetworkPath& networkPath;

@@ -3,6 +3,7 @@
 #include "LinuxBattery.h"
 #include "LinuxBiometrics.h"
 #include "LinuxBluetooth.h"
+#include "LinuxBrightness.h"
 #include "LinuxCamera.h"
 #include "LinuxClock.h"
 #include "LinuxFileSystem.h"
@@ -29,6 +30,7 @@ Platform makeLinuxPlatform() {
     platform.storage = std::make_unique<LinuxStorage>();
     platform.battery = std::make_unique<LinuxBattery>();
     platform.screen = std::make_unique<LinuxScreen>();
+    platform.brightness = std::make_unique<LinuxBrightness>(*platform.clock);
     platform.scanners = std::make_unique<LinuxScanners>();
     platform.memory = std::make_unique<LinuxMemoryStatus>();
     platform.networkPath = std::make_unique<LinuxNetworkPath>();

@@ -1,8 +1,7 @@
 #include "LinuxScreen.h"
 
-#include "SysfsFile.h"
+#include "Backlight.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -21,39 +20,19 @@ QScreen* realScreen() {
     return QGuiApplication::primaryScreen();
 }
 
-// Which backlight interface to read when there are several: the kernel's advice to user space.
-int backlightRank(const QString& type) {
-    if (type == QLatin1String("firmware"))
-        return 0;
-    if (type == QLatin1String("platform"))
-        return 1;
-    if (type == QLatin1String("raw"))
-        return 2;
-    return 3;
-}
-
 } // namespace
 
 LinuxScreen::LinuxScreen(QString root)
     : m_root(std::move(root)) {}
 
 std::optional<double> backlightBrightness(const QString& root) {
-    const QDir dir(root + QStringLiteral("/sys/class/backlight"));
-    QStringList devices = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    const auto typeOf = [&](const QString& device) {
-        return readAttribute(dir.filePath(device) + QStringLiteral("/type")).value_or(QString());
-    };
-    std::stable_sort(devices.begin(), devices.end(), [&](const QString& a, const QString& b) {
-        return backlightRank(typeOf(a)) < backlightRank(typeOf(b));
-    });
-    for (const QString& device : devices) {
-        const QString path = dir.filePath(device);
-        const std::optional<qint64> now = readIntegerAttribute(path + QStringLiteral("/brightness"));
-        const std::optional<qint64> max = readIntegerAttribute(path + QStringLiteral("/max_brightness"));
-        if (now && max && *max > 0)
-            return std::clamp(double(*now) / double(*max), 0.0, 1.0);
-    }
-    return std::nullopt;
+    const std::optional<BacklightDevice> device = findBacklight(root);
+    if (!device)
+        return std::nullopt;
+    const std::optional<qint64> now = readBacklightLevel(*device);
+    if (!now)
+        return std::nullopt;
+    return std::clamp(double(*now) / double(device->maxRaw), 0.0, 1.0);
 }
 
 QSizeF nativePixelSize(QSizeF logicalSize, double pixelRatio, bool rotated) {

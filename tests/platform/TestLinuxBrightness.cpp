@@ -1,0 +1,246 @@
+#include "platform/linux/LinuxBrightness.h"
+#include "support/DBusTestBus.h"
+#include "support/FakeClock.h"
+#include "support/TestMain.h"
+#include "support/Wait.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+const QString device = QStringLiteral("sys/class/backlight/intel_backlight/");
+
+// A backlight of `max` steps at `level`, below `root`.
+void writeBacklight(const QString& root, qint64 max, qint64 level) {
+    QVERIFY(QDir().mkpath(root + QLatin1Char('/') + device));
+    const auto put = [&](const char* name, qint64 value) {
+        QFile file(root + QLatin1Char('/') + device + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::number(value) + '\n');
+    };
+    put("type", 0);
+    put("max_brightness", max);
+    put("brightness", level);
+    put("actual_brightness", level);
+}
+
+QString readLevel(const QString& root, const char* name = "brightness") {
+    QFile file(root + QLatin1Char('/') + device + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+void setActual(const QString& root, qint64 level) {
+    QFile file(root + QLatin1Char('/') + device + QStringLiteral("actual_brightness"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::number(level) + '\n');
+}
+
+// A bus connection that is not connected: nothing can be sent over it.
+QDBusConnection noBus() {
+    return QDBusConnection(QStringLiteral("velk-no-bus"));
+}
+
+// Lets a poller whose listeners have gone see that and end, so no sleep outlives the clock.
+void stopPolling(velk::FakeClock& clock) {
+    clock.advance(10'000);
+    QCOMPARE(clock.waitingCount(), 0);
+}
+
+// While it lives, this thread writes files as an ordinary user would: root's override of file
+// permissions is dropped from the effective capabilities (and given back at the end).
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride() {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutPermissionOverride() {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_lowered = false;
+};
+
+} // namespace
+
+class TestLinuxBrightness : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesTheFileAndNoticesAtOnce() {
+        QTemporaryDir root;
+        writeBacklight(root.path(), 1000, 400);
+        velk::FakeClock clock;
+        velk::LinuxBrightness brightness(clock, root.path(), noBus());
+        QVERIFY(brightness.isAvailable());
+        QCOMPARE(brightness.brightness(), 0.4);
+
+        {
+            QSignalSpy changes(&brightness, &velk::Brightness::brightnessChanged);
+            brightness.setBrightness(0.25);
+            QCOMPARE(readLevel(root.path()), QStringLiteral("250"));
+            QCOMPARE(changes.count(), 1);
+            QCOMPARE(changes.at(0).at(0).toDouble(), 0.25);
+        }
+        stopPolling(clock);
+
+        brightness.setBrightness(1.0);
+        QCOMPARE(readLevel(root.path()), QStringLiteral("1000"));
+    }
+
+    void neverWritesFullyDark() {
+        QTemporaryDir root;
+        writeBacklight(root.path(), 255, 128);
+        velk::FakeClock clock;
+        velk::LinuxBrightness brightness(clock, root.path(), noBus());
+        for (double level : {0.0, 0.001, -0.5}) {
+            brightness.setBrightness(level);
+            QCOMPARE(readLevel(root.path()), QStringLiteral("1"));
+        }
+        brightness.setBrightness(7.0);
+        QCOMPARE(readLevel(root.path()), QStringLiteral("255"));
+    }
+
+    void restoresTheRawLevelItFound() {
+        // 37 of 937 steps does not survive a trip through 0..1 and back on every scale: the raw
+        // value itself is written back.
+        QTemporaryDir root;
+        writeBacklight(root.path(), 937, 37);
+        velk::FakeClock clock;
+        velk::LinuxBrightness brightness(clock, root.path(), noBus());
+        const std::optional<velk::Brightness::Snapshot> found = brightness.snapshot();
+        QVERIFY(found);
+        QCOMPARE(found->raw, 37);
+        brightness.setBrightness(0.9);
+        QCOMPARE(readLevel(root.path()), QStringLiteral("843"));
+        brightness.restore(*found);
+        QCOMPARE(readLevel(root.path()), QStringLiteral("37"));
+    }
+
+    void aFileItMayNotWriteStaysUntouched() {
+        QTemporaryDir root;
+        writeBacklight(root.path(), 100, 60);
+        const QString file = root.path() + QLatin1Char('/') + device + QStringLiteral("brightness");
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+        WithoutPermissionOverride asUser;
+        velk::FakeClock clock;
+        velk::LinuxBrightness brightness(clock, root.path(), noBus());
+        {
+            QSignalSpy changes(&brightness, &velk::Brightness::brightnessChanged);
+            brightness.setBrightness(0.2);
+            QCOMPARE(readLevel(root.path()), QStringLiteral("60"));
+            // The write went to logind (here no bus at all); the level asked for is still told.
+            QCOMPARE(changes.count(), 1);
+            QCOMPARE(brightness.brightness(), 0.6);
+        }
+        stopPolling(clock);
+    }
+
+    void aFileItMayNotWriteGoesThroughLogind() {
+        velk::test::DBusTestBus bus;
+        QVERIFY(bus.isValid());
+        velk::test::DBusMock* logind =
+            bus.startTemplate(QStringLiteral("logind"), QStringLiteral("org.freedesktop.login1"),
+                              QStringLiteral("/org/freedesktop/login1"));
+        QVERIFY(logind);
+        const QDBusMessage added = logind->call(
+            QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.DBus.Mock"),
+            QStringLiteral("AddSession"),
+            {QStringLiteral("c1"), QStringLiteral("seat0"), quint32(1000), QStringLiteral("operator"), true});
+        QCOMPARE(added.type(), QDBusMessage::ReplyMessage);
+        const QString session = added.arguments().value(0).toString();
+        QVERIFY(logind->addMethod(
+            session, QStringLiteral("org.freedesktop.login1.Session"),
+            {QStringLiteral("SetBrightness"), QStringLiteral("ssu"), QString(), QString()}));
+
+        QTemporaryDir root;
+        writeBacklight(root.path(), 255, 200);
+        const QString file = root.path() + QLatin1Char('/') + device + QStringLiteral("brightness");
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+        WithoutPermissionOverride asUser;
+        velk::FakeClock clock;
+        velk::LinuxBrightness brightness(clock, root.path(), bus.connection(), session);
+        const std::optional<velk::Brightness::Snapshot> found = brightness.snapshot();
+        QVERIFY(found);
+        brightness.setBrightness(0.5);
+        brightness.setBrightness(0.0);
+        brightness.restore(*found);
+
+        QList<QVariantList> calls;
+        QVERIFY(velk::test::waitUntil([&] {
+            calls = logind->methodCalls(session, QStringLiteral("SetBrightness"));
+            return calls.size() >= 3;
+        }));
+        const QList<QVariantList> expected{
+            {QStringLiteral("backlight"), QStringLiteral("intel_backlight"), quint32(128)},
+            {QStringLiteral("backlight"), QStringLiteral("intel_backlight"), quint32(1)},
+            {QStringLiteral("backlight"), QStringLiteral("intel_backlight"), quint32(200)},
+        };
+        QCOMPARE(calls, expected);
+        QCOMPARE(readLevel(root.path()), QStringLiteral("200"));
+    }
+
+    void withoutABacklightReadsAndWritesNothing() {
+        QTemporaryDir root;
+        QVERIFY(QDir().mkpath(root.path() + QStringLiteral("/sys/class/backlight")));
+        velk::FakeClock clock;
+        velk::LinuxBrightness brightness(clock, root.path(), noBus());
+        QSignalSpy changes(&brightness, &velk::Brightness::brightnessChanged);
+        QVERIFY(!brightness.isAvailable());
+        QCOMPARE(brightness.brightness(), std::nullopt);
+        QVERIFY(!brightness.snapshot());
+        brightness.setBrightness(0.5);
+        brightness.restore({0.5, 50});
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(QDir(root.path() + QStringLiteral("/sys/class/backlight"))
+                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
+        QCOMPARE(clock.waitingCount(), 0);
+    }
+
+    void pollsTheHardwareLevelOnlyWhileSomeoneListens() {
+        QTemporaryDir root;
+        writeBacklight(root.path(), 100, 50);
+        velk::FakeClock clock;
+        clock.setAutoAdvance(false);
+        velk::LinuxBrightness brightness(clock, root.path(), noBus());
+        QCOMPARE(clock.waitingCount(), 0);
+
+        QList<double> seen;
+        auto connection = QObject::connect(&brightness, &velk::Brightness::brightnessChanged,
+                                           [&](double level) { seen.append(level); });
+        clock.advance(500);
+        QCOMPARE(seen, QList<double>());
+        setActual(root.path(), 80);
+        clock.advance(499);
+        QCOMPARE(seen, QList<double>());
+        clock.advance(1);
+        QCOMPARE(seen, QList<double>{0.8});
+        clock.advance(500);
+        QCOMPARE(seen, QList<double>{0.8});
+
+        QObject::disconnect(connection);
+        setActual(root.path(), 30);
+        clock.advance(500);
+        QCOMPARE(seen, QList<double>{0.8});
+        QCOMPARE(clock.waitingCount(), 0);
+    }
+};
+
+VELK_TEST_MAIN(TestLinuxBrightness)
+#include "TestLinuxBrightness.moc"
