@@ -29,8 +29,7 @@ QString thermalName(int state) {
 }
 
 ChargeProbe::ChargeProbe(Battery& battery, SystemInfo& system, Clock& clock, QObject* parent)
-    : QObject(parent)
-    , m_battery(battery)
+    : PowerProbe(battery, parent)
     , m_system(system)
     , m_clock(clock) {}
 
@@ -41,27 +40,8 @@ ChargeProbe& ChargeProbe::forApp(const Environment& env) {
     return *probe;
 }
 
-bool ChargeProbe::onPower() const {
-    const BatteryState state = m_battery.state();
-    return state == BatteryState::charging || state == BatteryState::full;
-}
-
-void ChargeProbe::setRunning(bool running) {
-    if (m_running == running)
-        return;
-    m_running = running;
-    emit runningChanged();
-}
-
-void ChargeProbe::setStatus(const QString& status) {
-    if (m_status == status)
-        return;
-    m_status = status;
-    emit statusChanged();
-}
-
 QCoro::Task<> ChargeProbe::run(ResultStore& store) {
-    if (m_running)
+    if (running())
         co_return;
     setRunning(true);
     m_battery.setMonitoringEnabled(true);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "PowerProbe.h"
+
 #include <QCoro/QCoroTask>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +21,7 @@ QString thermalName(int state);
 // 45 s, waits up to 75 s more for the level to gain a step, then records tests 26, 66 and 80.
 // A run is never cancelled and a second start while one goes on returns at once. The app has one
 // probe (`forApp`), owned by the store's side, so a screen shown anew shows the run going on.
-class ChargeProbe final : public QObject {
+class ChargeProbe final : public PowerProbe {
     Q_OBJECT
 
 public:
@@ -29,25 +30,11 @@ public:
     // The app's probe: a child of the store, made on first use.
     static ChargeProbe& forApp(const Environment& env);
 
-    bool running() const { return m_running; }
-    const QString& status() const { return m_status; }
-
     QCoro::Task<> run(ResultStore& store);
 
-signals:
-    void runningChanged();
-    void statusChanged();
-
 private:
-    bool onPower() const;
-    void setRunning(bool running);
-    void setStatus(const QString& status);
-
-    Battery& m_battery;
     SystemInfo& m_system;
     Clock& m_clock;
-    bool m_running = false;
-    QString m_status = QStringLiteral("Not run yet.");
 };
 
 } // namespace velk

@@ -11,8 +11,7 @@ using namespace std::chrono_literals;
 namespace velk {
 
 WirelessProbe::WirelessProbe(Battery& battery, Clock& clock, QObject* parent)
-    : QObject(parent)
-    , m_battery(battery)
+    : PowerProbe(battery, parent)
     , m_clock(clock) {}
 
 WirelessProbe& WirelessProbe::forApp(const Environment& env) {
@@ -22,27 +21,8 @@ WirelessProbe& WirelessProbe::forApp(const Environment& env) {
     return *probe;
 }
 
-bool WirelessProbe::onPower() const {
-    const BatteryState state = m_battery.state();
-    return state == BatteryState::charging || state == BatteryState::full;
-}
-
-void WirelessProbe::setRunning(bool running) {
-    if (m_running == running)
-        return;
-    m_running = running;
-    emit runningChanged();
-}
-
-void WirelessProbe::setStatus(const QString& status) {
-    if (m_status == status)
-        return;
-    m_status = status;
-    emit statusChanged();
-}
-
 QCoro::Task<> WirelessProbe::run(ResultStore& store) {
-    if (m_running)
+    if (running())
         co_return;
     setRunning(true);
     m_battery.setMonitoringEnabled(true);

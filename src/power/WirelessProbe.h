@@ -1,7 +1,8 @@
 #pragma once
 
+#include "PowerProbe.h"
+
 #include <QCoro/QCoroTask>
-#include <QObject>
 #include <QString>
 
 namespace velk {
@@ -14,7 +15,7 @@ struct Environment;
 // Guides test 28: every cable out within 60 s, then up to 60 s for charging on a wireless pad. The
 // platform cannot tell wireless from wired charging, so the probe only marks test 28 as exercised
 // and the operator judges it. One probe for the app (`forApp`); a run is never cancelled.
-class WirelessProbe final : public QObject {
+class WirelessProbe final : public PowerProbe {
     Q_OBJECT
 
 public:
@@ -23,24 +24,10 @@ public:
     // The app's probe: a child of the store, made on first use.
     static WirelessProbe& forApp(const Environment& env);
 
-    bool running() const { return m_running; }
-    const QString& status() const { return m_status; }
-
     QCoro::Task<> run(ResultStore& store);
 
-signals:
-    void runningChanged();
-    void statusChanged();
-
 private:
-    bool onPower() const;
-    void setRunning(bool running);
-    void setStatus(const QString& status);
-
-    Battery& m_battery;
     Clock& m_clock;
-    bool m_running = false;
-    QString m_status = QStringLiteral("Not run yet.");
 };
 
 } // namespace velk
