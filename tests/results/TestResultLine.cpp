@@ -1,5 +1,6 @@
 #include "results/Catalogue.h"
 #include "results/ResultLine.h"
+#include "results/ResultRows.h"
 #include "results/ResultStore.h"
 #include "results/StatusChip.h"
 #include "support/FakePlatform.h"
@@ -10,6 +11,7 @@
 #include "ui/Theme.h"
 
 #include <QDir>
+#include <memory>
 
 using velk::TestMethod;
 using velk::TestStatus;
@@ -91,6 +93,20 @@ private slots:
         // The chip at the trailing edge, the caption under the title.
         QVERIFY(first->chip()->geometry().right() >= first->width() - 1);
         QVERIFY(first->captionLabel()->geometry().top() > first->titleLabel()->geometry().bottom());
+    }
+    void rowsOfAnIdListKeepItsOrderAndSkipUnknownIds() {
+        velk::FakePlatform fake;
+        velk::ResultStore store(fake.platform());
+        // 53 is not in the catalogue; the rest is out of catalogue order on purpose.
+        const QList<velk::ResultLine*> rows = velk::resultRows({78, 51, 53, 54, 51}, store);
+        QList<qint64> ids;
+        for (velk::ResultLine* row : rows)
+            ids << row->test().id;
+        qDeleteAll(rows);
+        QCOMPARE(ids, (QList<qint64>{78, 51, 54, 51}));
+        QCOMPARE(velk::resultLine(53, store), nullptr);
+        std::unique_ptr<velk::ResultLine> line(velk::resultLine(55, store));
+        QCOMPARE(line->test(), *velk::catalogueTest(55));
     }
 };
 
