@@ -1,5 +1,6 @@
 #include "camera/CamHeader.h"
 #include "camera/CamLab.h"
+#include "camera/ExtraLensScreen.h"
 #include "camera/LensTestScreen.h"
 #include "components/TestCard.h"
 #include "results/Catalogue.h"
@@ -9,6 +10,8 @@
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/ListSection.h"
+#include "ui/SegmentedPicker.h"
 
 #include <QBuffer>
 #include <QThreadPool>
@@ -59,6 +62,19 @@ class TestLensScreens : public QObject {
 
     void photograph() {
         backend().lastSession->deliverPhoto(pngPhoto());
+        settle();
+    }
+
+    std::unique_ptr<velk::ExtraLensScreen> showExtra() {
+        auto screen = std::make_unique<velk::ExtraLensScreen>(m_t->env, test(18));
+        screen->resize(390, 844);
+        screen->show();
+        settle();
+        return screen;
+    }
+
+    void pick(velk::ExtraLensScreen& screen, const QString& lens) {
+        screen.picker()->pick(lens);
         settle();
     }
 
@@ -148,6 +164,68 @@ private slots:
         auto screen = show(17, Lens::wide);
         screen->card()->verdictButton(TestStatus::pass)->click();
         QCOMPARE(m_t->store.results().value(17).value, QString());
+    }
+    void extraLensesEachNeedAPhoto() {
+        backend().addPhoneCameras();
+        auto screen = showExtra();
+        QCOMPARE(screen->lensSection()->header(), "Lenses found on this phone: Ultra-wide, Telephoto");
+        QCOMPARE(screen->picker()->options(), (QStringList{"Ultra-wide", "Telephoto"}));
+        QCOMPARE(backend().lastSession->camera()->id, "ultra");
+        QCOMPARE(screen->captureButton()->text(), "Capture with Ultra-wide");
+        QCOMPARE(screen->capturedLine()->text(), "Captured:  of 2 lens(es)");
+
+        for (int i = 0; i < 2; ++i) {
+            screen->captureButton()->click();
+            photograph();
+        }
+        QCOMPARE(screen->capturedLine()->text(), "Captured: Ultra-wide of 2 lens(es)");
+        QVERIFY(!m_t->store.ran().contains(18));
+
+        const QString info = screen->cam().info();
+        pick(*screen, "Telephoto");
+        QCOMPARE(backend().lastSession->camera()->id, "tele");
+        QCOMPARE(screen->captureButton()->text(), "Capture with Telephoto");
+        QVERIFY(screen->cam().image().isNull());
+        QVERIFY(!screen->photo()->isVisibleTo(screen.get()));
+        QCOMPARE(screen->infoLabel()->text(), info);
+
+        screen->captureButton()->click();
+        photograph();
+        QVERIFY(m_t->store.ran().contains(18));
+        QCOMPARE(screen->capturedLine()->text(), "Captured: Telephoto, Ultra-wide of 2 lens(es)");
+        screen->card()->verdictButton(TestStatus::pass)->click();
+        QCOMPARE(m_t->store.results().value(18).value, "tested: Telephoto, Ultra-wide");
+    }
+
+    void lateExtraLensPhotoCountsForNoLens() {
+        backend().addPhoneCameras();
+        auto screen = showExtra();
+        screen->captureButton()->click();
+        pick(*screen, "Telephoto");
+        photograph();
+        QVERIFY(screen->done().isEmpty());
+        QVERIFY(screen->cam().image().isNull());
+        QVERIFY(!screen->photo()->isVisibleTo(screen.get()));
+
+        // Ultra-wide was never photographed, so a telephoto photo does not complete the set.
+        screen->captureButton()->click();
+        photograph();
+        QCOMPARE(screen->done(), QSet<Lens>{Lens::tele});
+        QVERIFY(!m_t->store.ran().contains(18));
+    }
+
+    void phoneWithoutExtraLensOnlyUnlocks() {
+        backend().addDevice({"wide", velk::CameraPosition::back, velk::CameraType::wideAngle});
+        auto screen = showExtra();
+        QCOMPARE(screen->lensSection()->header(),
+                 "Lenses found on this phone: none (this model has no extra lens)");
+        QVERIFY(!screen->picker());
+        QCOMPARE(backend().accessRequests, 0);
+        QVERIFY(!m_t->store.ran().contains(18));
+        screen->unlockButton()->click();
+        QVERIFY(m_t->store.ran().contains(18));
+        screen->card()->verdictButton(TestStatus::na)->click();
+        QCOMPARE(m_t->store.results().value(18).value, "tested: ");
     }
 };
 
