@@ -4,6 +4,9 @@
 #include "ui/Label.h"
 #include "ui/RoundedBox.h"
 
+#include <QEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 
 namespace velk {
@@ -22,8 +25,20 @@ CamHeader::CamHeader(CamLab& cam, CameraPreview::TapAction onTap, QWidget* paren
     frame->addWidget(m_preview, 1);
     layout->addWidget(frame);
 
+    // The picture is clipped to the frame's rounded corners.
+    m_preview->installEventFilter(this);
+
     m_warning->setVisible(cam.denied());
     connect(&cam, &CamLab::deniedChanged, this, [this, &cam] { m_warning->setVisible(cam.denied()); });
+}
+
+bool CamHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_preview && event->type() == QEvent::Resize) {
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(m_preview->rect()), 12, 12);
+        m_preview->setMask(QRegion(corners.toFillPolygon().toPolygon()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace velk

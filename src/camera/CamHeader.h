@@ -20,6 +20,9 @@ public:
     Label* warningLabel() const { return m_warning; }
     CameraPreview* preview() const { return m_preview; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     Label* m_warning = nullptr;
     CameraPreview* m_preview = nullptr;
