@@ -99,6 +99,8 @@ public:
 
     // The focus lens position, 0.0 to 1.0.
     virtual float lensPosition(const QString& deviceId) const = 0;
+    // Whether the device reports its focus lens position at all (else it always reads 0).
+    virtual bool isLensPositionSupported(const QString& deviceId) const = 0;
 
 signals:
     // The lens of that device moved.

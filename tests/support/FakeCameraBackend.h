@@ -15,6 +15,7 @@ struct FakeCameraFeatures {
     bool torch = false;
     bool focusPoint = false;
     bool flash = false;
+    bool lensPosition = true;
 };
 
 // A session that records what the engine asks of it; the test delivers photos and ends recordings.
@@ -90,6 +91,9 @@ public:
     bool isFocusPointSupported(const QString& deviceId) const override;
     bool focus(const QString& deviceId, QPointF point) override;
     float lensPosition(const QString& deviceId) const override { return m_lensPositions.value(deviceId); }
+    bool isLensPositionSupported(const QString& deviceId) const override {
+        return m_features.value(deviceId).lensPosition;
+    }
 
     // Moves a device's lens and reports it.
     void moveLens(const QString& deviceId, float position);

@@ -275,10 +275,14 @@ bool LinuxCameraBackend::focus(const QString& deviceId, QPointF point) {
 }
 
 float LinuxCameraBackend::lensPosition(const QString& deviceId) const {
-    const QCamera* camera = liveCamera(deviceId);
-    if (!camera || !camera->supportedFeatures().testFlag(QCamera::Feature::FocusDistance))
+    if (!isLensPositionSupported(deviceId))
         return 0;
-    return camera->focusDistance();
+    return liveCamera(deviceId)->focusDistance();
+}
+
+bool LinuxCameraBackend::isLensPositionSupported(const QString& deviceId) const {
+    const QCamera* camera = liveCamera(deviceId);
+    return camera && camera->supportedFeatures().testFlag(QCamera::Feature::FocusDistance);
 }
 
 } // namespace velk

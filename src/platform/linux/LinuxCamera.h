@@ -83,6 +83,7 @@ public:
     bool isFocusPointSupported(const QString& deviceId) const override;
     bool focus(const QString& deviceId, QPointF point) override;
     float lensPosition(const QString& deviceId) const override;
+    bool isLensPositionSupported(const QString& deviceId) const override;
 
 private:
     friend class LinuxCameraSession;

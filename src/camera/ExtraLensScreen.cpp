@@ -1,0 +1,164 @@
+#include "ExtraLensScreen.h"
+
+#include "CamHeader.h"
+#include "CamLab.h"
+#include "components/TestCard.h"
+#include "platform/CameraBackend.h"
+#include "platform/Platform.h"
+#include "results/Environment.h"
+#include "results/ResultStore.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/InsetGroupedList.h"
+#include "ui/Label.h"
+#include "ui/ListSection.h"
+#include "ui/SegmentedPicker.h"
+
+#include <algorithm>
+
+namespace velk {
+
+namespace {
+
+QStringList lensNames(const QList<Lens>& lenses) {
+    QStringList names;
+    for (const Lens lens : lenses)
+        names.append(rawText(lens));
+    return names;
+}
+
+} // namespace
+
+ExtraLensScreen::ExtraLensScreen(const Environment& env, const QTest& test, QWidget* parent)
+    : Page(parent)
+    , m_test(test)
+    , m_store(env.store)
+    , m_backend(*env.platform.camera)
+    , m_cam(new CamLab(env.platform, this)) {
+    setTitle(m_test.name);
+    auto* list = new InsetGroupedList;
+    setContent(list);
+
+    const QList<Lens> lenses = extraLenses(m_backend);
+    const QString found = lenses.isEmpty() ? QStringLiteral("none (this model has no extra lens)")
+                                           : lensNames(lenses).join(QStringLiteral(", "));
+    m_section = list->addSection(QStringLiteral("Lenses found on this phone: ") + found);
+    if (lenses.isEmpty()) {
+        m_unlock = new Button(QStringLiteral("This model has no extra lens: unlock the verdict"));
+        connect(m_unlock, &Button::clicked, this, [this] { m_store.markRan({m_test.id}); });
+        m_section->addRow(m_unlock);
+    } else {
+        m_picker = new SegmentedPicker(lensNames(lenses));
+        m_picker->setCurrentText(rawText(m_lens));
+        connect(m_picker, &SegmentedPicker::picked, this, [this](const QString& text) {
+            if (const std::optional<Lens> picked = lensFromText(text))
+                pickLens(*picked);
+        });
+        m_section->addRow(m_picker);
+        m_header = new CamHeader(*m_cam);
+        m_section->addRow(m_header);
+        m_capture = new Button({}, ButtonStyle::borderedProminent);
+        connect(m_capture, &Button::clicked, this, &ExtraLensScreen::capture);
+        m_section->addRow(m_capture);
+        m_photo = new ImageView;
+        m_photo->setMaximumImageHeight(220);
+        m_photo->hide();
+        m_section->addRow(m_photo);
+        m_info = new Label({}, TextStyle::footnote);
+        m_info->hide();
+        m_section->addRow(m_info);
+        m_captured = new Label({}, TextStyle::footnote);
+        m_section->addRow(m_captured);
+        refreshCaptured();
+    }
+
+    m_card = new TestCard(env, m_test, true, [this] { return QStringLiteral("tested: ") + doneList(); });
+    list->addSection()->addRow(m_card);
+
+    // Connected after the engine's own handler, so the photo's tag is taken as it arrives.
+    connect(&m_cam->session(), &CameraSession::photoCaptured, this, &ExtraLensScreen::photoArrived);
+    connect(m_cam, &CamLab::imageChanged, this, &ExtraLensScreen::imageChanged);
+    connect(m_cam, &CamLab::infoChanged, this, [this] {
+        if (!m_info)
+            return;
+        m_info->setText(m_cam->info());
+        m_info->setVisible(!m_cam->info().isEmpty());
+    });
+}
+
+ExtraLensScreen::~ExtraLensScreen() = default;
+
+QString ExtraLensScreen::doneList() const {
+    QStringList names = lensNames(m_done.values());
+    std::sort(names.begin(), names.end());
+    return names.join(QStringLiteral(", "));
+}
+
+void ExtraLensScreen::pickLens(Lens lens) {
+    if (lens == m_lens)
+        return;
+    m_lens = lens;
+    if (m_picker)
+        m_picker->setCurrentText(rawText(lens));
+    m_cam->setImage(QImage());
+    m_cam->start(lens, false);
+    refreshCaptured();
+}
+
+void ExtraLensScreen::capture() {
+    const CameraSession& session = m_cam->session();
+    // Only a request the session can answer gets a tag; the others bring no photo.
+    if (session.isRunning() && session.hasCameraInput() && session.hasPhotoOutput())
+        m_requested.append(m_lens);
+    m_cam->capture(false);
+}
+
+void ExtraLensScreen::photoArrived() {
+    m_arrivedLens = m_requested.isEmpty() ? std::nullopt : std::optional<Lens>(m_requested.takeFirst());
+}
+
+void ExtraLensScreen::imageChanged() {
+    const QImage image = m_cam->image();
+    if (!image.isNull() && m_arrivedLens != m_lens) {
+        // A late photo of another lens: it neither counts nor shows under this one.
+        m_cam->setImage(QImage());
+        return;
+    }
+    if (m_photo) {
+        m_photo->setImage(image);
+        m_photo->setVisible(!image.isNull());
+    }
+    if (image.isNull())
+        return;
+    m_done.insert(m_lens);
+    if (m_done.size() >= extraLenses(m_backend).size())
+        m_store.markRan({m_test.id});
+    refreshCaptured();
+}
+
+void ExtraLensScreen::refreshCaptured() {
+    if (!m_captured)
+        return;
+    m_capture->setText(QStringLiteral("Capture with ") + rawText(m_lens));
+    m_captured->setText(QStringLiteral("Captured: ") + doneList() + QStringLiteral(" of ") +
+                        QString::number(extraLenses(m_backend).size()) + QStringLiteral(" lens(es)"));
+}
+
+void ExtraLensScreen::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    const QList<Lens> lenses = extraLenses(m_backend);
+    if (lenses.isEmpty())
+        return;
+    m_lens = lenses.first();
+    if (m_picker)
+        m_picker->setCurrentText(rawText(m_lens));
+    refreshCaptured();
+    m_cam->start(m_lens, false);
+}
+
+void ExtraLensScreen::hideEvent(QHideEvent* event) {
+    Page::hideEvent(event);
+    m_cam->stop();
+}
+
+} // namespace velk

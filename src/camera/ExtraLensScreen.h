@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Lens.h"
+#include "results/Catalogue.h"
+#include "ui/Page.h"
+
+#include <QList>
+#include <QSet>
+
+namespace velk {
+
+class Button;
+class CamHeader;
+class CamLab;
+class CameraBackend;
+class ImageView;
+class Label;
+class ListSection;
+class ResultStore;
+class SegmentedPicker;
+class TestCard;
+struct Environment;
+
+// The test of the extra rear lenses: a photo with each of them marks the test. On a phone without
+// one, a single button unlocks the verdict and no camera is started. Each photo counts for the lens
+// that was configured when it was asked for: one that arrives after the picker moved on is dropped.
+class ExtraLensScreen : public Page {
+    Q_OBJECT
+
+public:
+    ExtraLensScreen(const Environment& env, const QTest& test, QWidget* parent = nullptr);
+    ~ExtraLensScreen() override;
+
+    CamLab& cam() const { return *m_cam; }
+    Lens lens() const { return m_lens; }
+    const QSet<Lens>& done() const { return m_done; }
+    // "Lens1, Lens2": the photographed lenses in plain text order.
+    QString doneList() const;
+
+    ListSection* lensSection() const { return m_section; }
+    // Null on a phone without extra lens.
+    SegmentedPicker* picker() const { return m_picker; }
+    CamHeader* header() const { return m_header; }
+    Button* captureButton() const { return m_capture; }
+    ImageView* photo() const { return m_photo; }
+    Label* infoLabel() const { return m_info; }
+    Label* capturedLine() const { return m_captured; }
+    // Only on a phone without extra lens.
+    Button* unlockButton() const { return m_unlock; }
+    TestCard* card() const { return m_card; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void pickLens(Lens lens);
+    void capture();
+    void photoArrived();
+    void imageChanged();
+    void refreshCaptured();
+
+    const QTest m_test;
+    ResultStore& m_store;
+    CameraBackend& m_backend;
+    CamLab* m_cam;
+    Lens m_lens = Lens::ultra;
+    QSet<Lens> m_done;
+    // The lens of each photo asked for that the session can deliver, oldest first.
+    QList<Lens> m_requested;
+    // The lens of the last photo that arrived; none when it was not asked for here.
+    std::optional<Lens> m_arrivedLens;
+
+    ListSection* m_section = nullptr;
+    SegmentedPicker* m_picker = nullptr;
+    CamHeader* m_header = nullptr;
+    Button* m_capture = nullptr;
+    ImageView* m_photo = nullptr;
+    Label* m_info = nullptr;
+    Label* m_captured = nullptr;
+    Button* m_unlock = nullptr;
+    TestCard* m_card = nullptr;
+};
+
+} // namespace velk

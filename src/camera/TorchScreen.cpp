@@ -1,0 +1,83 @@
+#include "TorchScreen.h"
+
+#include "CamLab.h"
+#include "components/TestCard.h"
+#include "platform/CameraBackend.h"
+#include "platform/Platform.h"
+#include "results/Environment.h"
+#include "results/ResultStore.h"
+#include "ui/Button.h"
+#include "ui/InsetGroupedList.h"
+#include "ui/Label.h"
+#include "ui/ListSection.h"
+
+namespace velk {
+
+TorchScreen::TorchScreen(const Environment& env, const QTest& test, QWidget* parent)
+    : Page(parent)
+    , m_test(test)
+    , m_store(env.store)
+    , m_backend(*env.platform.camera)
+    , m_cam(new CamLab(env.platform, this)) {
+    setTitle(m_test.name);
+    auto* list = new InsetGroupedList;
+    setContent(list);
+
+    ListSection* torch = list->addSection();
+    m_report = new Label({}, TextStyle::footnote);
+    torch->addRow(m_report);
+    m_on = new Button(QStringLiteral("Torch ON"), ButtonStyle::bordered);
+    connect(m_on, &Button::clicked, this, [this] {
+        m_cam->setTorch(true);
+        m_onSeen = true;
+        refreshReport();
+    });
+    torch->addRow(m_on);
+    m_off = new Button(QStringLiteral("Torch OFF"), ButtonStyle::bordered);
+    connect(m_off, &Button::clicked, this, [this] {
+        m_cam->setTorch(false);
+        if (m_onSeen)
+            m_store.markRan({m_test.id});
+        refreshReport();
+    });
+    torch->addRow(m_off);
+    m_flash = new Button(QStringLiteral("Take photo with flash"), ButtonStyle::bordered);
+    connect(m_flash, &Button::clicked, this, [this] {
+        m_cam->capture(true);
+        m_flashShot = true;
+        refreshReport();
+    });
+    torch->addRow(m_flash);
+    torch->addRow(new Label(QStringLiteral("Did the light come on each time? Then judge below."),
+                            TextStyle::footnote, SystemColor::secondaryLabel));
+
+    m_card = new TestCard(env, m_test, true, [this] {
+        return QStringLiteral("torch on/off tested") +
+               (m_flashShot ? QStringLiteral(", flash photo taken") : QString());
+    });
+    list->addSection()->addRow(m_card);
+    refreshReport();
+}
+
+TorchScreen::~TorchScreen() = default;
+
+void TorchScreen::refreshReport() {
+    const std::optional<CameraDevice> device = m_backend.defaultVideoDevice();
+    m_report->setText(device && m_backend.hasTorch(device->id)
+                          ? QStringLiteral("This phone reports a torch / flash.")
+                          : QStringLiteral("This phone reports NO torch."));
+}
+
+void TorchScreen::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    refreshReport();
+    m_cam->start(Lens::wide, false);
+}
+
+void TorchScreen::hideEvent(QHideEvent* event) {
+    Page::hideEvent(event);
+    m_cam->setTorch(false);
+    m_cam->stop();
+}
+
+} // namespace velk

@@ -1,0 +1,233 @@
+#include "camera/CamHeader.h"
+#include "camera/CamLab.h"
+#include "camera/ExtraLensScreen.h"
+#include "camera/LensTestScreen.h"
+#include "components/TestCard.h"
+#include "results/Catalogue.h"
+#include "results/ResultStore.h"
+#include "support/TestEnvironment.h"
+#include "support/TestMain.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/ListSection.h"
+#include "ui/SegmentedPicker.h"
+
+#include <QBuffer>
+#include <QThreadPool>
+#include <memory>
+
+using velk::Lens;
+using velk::TestStatus;
+
+namespace {
+
+QByteArray pngPhoto() {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(120, 90, 60));
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return data;
+}
+
+// Lets the access answer, the photo analysis and queued events reach the screen.
+void settle() {
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+const velk::QTest& test(qint64 id) {
+    return *velk::catalogueTest(id);
+}
+
+} // namespace
+
+class TestLensScreens : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<velk::TestEnvironment> m_t;
+
+    velk::FakeCameraBackend& backend() { return m_t->fake.camera; }
+
+    std::unique_ptr<velk::LensTestScreen> show(qint64 id, Lens lens) {
+        auto screen = std::make_unique<velk::LensTestScreen>(m_t->env, test(id), lens);
+        screen->resize(390, 844);
+        screen->show();
+        settle();
+        return screen;
+    }
+
+    void photograph() {
+        backend().lastSession->deliverPhoto(pngPhoto());
+        settle();
+    }
+
+    std::unique_ptr<velk::ExtraLensScreen> showExtra() {
+        auto screen = std::make_unique<velk::ExtraLensScreen>(m_t->env, test(18));
+        screen->resize(390, 844);
+        screen->show();
+        settle();
+        return screen;
+    }
+
+    void pick(velk::ExtraLensScreen& screen, const QString& lens) {
+        screen.picker()->pick(lens);
+        settle();
+    }
+
+private slots:
+    void init() {
+        m_t = std::make_unique<velk::TestEnvironment>();
+        m_t->fake.clock.setAutoAdvance(false);
+    }
+    void cleanup() { m_t.reset(); }
+
+    void photoMarksAndVerdictRecordsTheInfoOfThatMoment_data() {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<Lens>("lens");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("front, test 16") << qint64(16) << Lens::front << "front";
+        QTest::newRow("rear main, test 17") << qint64(17) << Lens::wide << "wide";
+    }
+    void photoMarksAndVerdictRecordsTheInfoOfThatMoment() {
+        QFETCH(qint64, id);
+        QFETCH(Lens, lens);
+        QFETCH(QString, device);
+        backend().addPhoneCameras();
+        auto screen = show(id, lens);
+        QCOMPARE(screen->title(), test(id).name);
+        QCOMPARE(backend().lastSession->camera()->id, device);
+        QVERIFY(!screen->header()->warningLabel()->isVisibleTo(screen.get()));
+        QCOMPARE(screen->photoLine()->text(), "Capture a photo first.");
+        QCOMPARE(screen->card()->state(), velk::TestCardState::locked);
+
+        screen->captureButton()->click();
+        QCOMPARE(backend().lastSession->photoRequests, QList<bool>{false});
+        QVERIFY(!m_t->store.ran().contains(id));
+        photograph();
+        QVERIFY(m_t->store.ran().contains(id));
+        QVERIFY(screen->photo()->isVisibleTo(screen.get()));
+        QCOMPARE(screen->photoLine()->text(), "Photo captured.");
+        const QString info = screen->cam().info();
+        QVERIFY(!info.isEmpty());
+        QCOMPARE(screen->infoLabel()->text(), info);
+        QVERIFY(screen->infoLabel()->isVisibleTo(screen.get()));
+
+        screen->card()->verdictButton(TestStatus::pass)->click();
+        const velk::TestResult result = m_t->store.results().value(id);
+        QCOMPARE(result.status, TestStatus::pass);
+        QCOMPARE(result.value, info);
+        QCOMPARE(result.method, velk::TestMethod::operatorConfirmed);
+
+        screen->hide();
+        QVERIFY(!backend().lastSession->isRunning());
+    }
+
+    void testsSeventeenAndTwentyTwoAreMarkedApart() {
+        backend().addPhoneCameras();
+        auto screen = show(22, Lens::wide);
+        photograph();
+        QVERIFY(m_t->store.ran().contains(22));
+        QVERIFY(!m_t->store.ran().contains(17));
+    }
+
+    void missingLensShowsItsLineAndMarksNothing() {
+        backend().addDevice({"wide", velk::CameraPosition::back, velk::CameraType::wideAngle});
+        auto screen = show(16, Lens::front);
+        QCOMPARE(screen->infoLabel()->text(), "Front camera not present on this phone.");
+        QVERIFY(screen->infoLabel()->isVisibleTo(screen.get()));
+        screen->captureButton()->click();
+        settle();
+        QVERIFY(!m_t->store.ran().contains(16));
+        QVERIFY(screen->cam().image().isNull());
+    }
+
+    void deniedAccessShowsTheWarning() {
+        backend().addPhoneCameras();
+        backend().accessGranted = false;
+        auto screen = show(17, Lens::wide);
+        QVERIFY(screen->header()->warningLabel()->isVisibleTo(screen.get()));
+        QCOMPARE(screen->header()->warningLabel()->text(),
+                 "Camera permission is off: allow it in Settings > VELK Diagnostics.");
+        QVERIFY(!backend().lastSession->isRunning());
+        screen->captureButton()->click();
+        settle();
+        QVERIFY(!m_t->store.ran().contains(17));
+    }
+
+    void verdictBeforeAnyPhotoRecordsTheEmptyInfo() {
+        backend().addPhoneCameras();
+        m_t->store.record(17, TestStatus::na, "old", "", velk::TestMethod::operatorConfirmed);
+        auto screen = show(17, Lens::wide);
+        screen->card()->verdictButton(TestStatus::pass)->click();
+        QCOMPARE(m_t->store.results().value(17).value, QString());
+    }
+    void extraLensesEachNeedAPhoto() {
+        backend().addPhoneCameras();
+        auto screen = showExtra();
+        QCOMPARE(screen->lensSection()->header(), "Lenses found on this phone: Ultra-wide, Telephoto");
+        QCOMPARE(screen->picker()->options(), (QStringList{"Ultra-wide", "Telephoto"}));
+        QCOMPARE(backend().lastSession->camera()->id, "ultra");
+        QCOMPARE(screen->captureButton()->text(), "Capture with Ultra-wide");
+        QCOMPARE(screen->capturedLine()->text(), "Captured:  of 2 lens(es)");
+
+        for (int i = 0; i < 2; ++i) {
+            screen->captureButton()->click();
+            photograph();
+        }
+        QCOMPARE(screen->capturedLine()->text(), "Captured: Ultra-wide of 2 lens(es)");
+        QVERIFY(!m_t->store.ran().contains(18));
+
+        const QString info = screen->cam().info();
+        pick(*screen, "Telephoto");
+        QCOMPARE(backend().lastSession->camera()->id, "tele");
+        QCOMPARE(screen->captureButton()->text(), "Capture with Telephoto");
+        QVERIFY(screen->cam().image().isNull());
+        QVERIFY(!screen->photo()->isVisibleTo(screen.get()));
+        QCOMPARE(screen->infoLabel()->text(), info);
+
+        screen->captureButton()->click();
+        photograph();
+        QVERIFY(m_t->store.ran().contains(18));
+        QCOMPARE(screen->capturedLine()->text(), "Captured: Telephoto, Ultra-wide of 2 lens(es)");
+        screen->card()->verdictButton(TestStatus::pass)->click();
+        QCOMPARE(m_t->store.results().value(18).value, "tested: Telephoto, Ultra-wide");
+    }
+
+    void lateExtraLensPhotoCountsForNoLens() {
+        backend().addPhoneCameras();
+        auto screen = showExtra();
+        screen->captureButton()->click();
+        pick(*screen, "Telephoto");
+        photograph();
+        QVERIFY(screen->done().isEmpty());
+        QVERIFY(screen->cam().image().isNull());
+        QVERIFY(!screen->photo()->isVisibleTo(screen.get()));
+
+        // Ultra-wide was never photographed, so a telephoto photo does not complete the set.
+        screen->captureButton()->click();
+        photograph();
+        QCOMPARE(screen->done(), QSet<Lens>{Lens::tele});
+        QVERIFY(!m_t->store.ran().contains(18));
+    }
+
+    void phoneWithoutExtraLensOnlyUnlocks() {
+        backend().addDevice({"wide", velk::CameraPosition::back, velk::CameraType::wideAngle});
+        auto screen = showExtra();
+        QCOMPARE(screen->lensSection()->header(),
+                 "Lenses found on this phone: none (this model has no extra lens)");
+        QVERIFY(!screen->picker());
+        QCOMPARE(backend().accessRequests, 0);
+        QVERIFY(!m_t->store.ran().contains(18));
+        screen->unlockButton()->click();
+        QVERIFY(m_t->store.ran().contains(18));
+        screen->card()->verdictButton(TestStatus::na)->click();
+        QCOMPARE(m_t->store.results().value(18).value, "tested: ");
+    }
+};
+
+VELK_TEST_MAIN(TestLensScreens)
+#include "TestLensScreens.moc"
