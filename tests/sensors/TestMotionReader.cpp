@@ -1,8 +1,13 @@
+#include "platform/linux/LinuxMotion.h"
 #include "sensors/MotionReader.h"
+#include "support/FakeClock.h"
 #include "support/FakeMotion.h"
 #include "support/TestMain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <memory>
 
 using velk::FakeMotion;
@@ -31,6 +36,7 @@ private slots:
     void failedSamplesKeepMotionButClearPressure();
     void flagsLastAcrossStopAndStart();
     void goneReaderStopsItsSources();
+    void readsTheMachinesSensorsEveryTenthOfASecond();
 };
 
 void TestMotionReader::startsOnlyTheSourcesThePhoneHas() {
@@ -184,6 +190,42 @@ void TestMotionReader::goneReaderStopsItsSources() {
     for (MotionSource source : allSources)
         QVERIFY(!motion.isRunning(source));
     QVERIFY(!motion.altitudeRunning);
+}
+
+void TestMotionReader::readsTheMachinesSensorsEveryTenthOfASecond() {
+    QTemporaryDir root;
+    const QString device = root.path() + "/sys/bus/iio/devices/iio:device0/";
+    QVERIFY(QDir().mkpath(device));
+    const auto write = [&](const QString& name, const QByteArray& value) {
+        QFile file(device + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(value + '\n');
+    };
+    write("in_accel_x_raw", "0");
+    write("in_accel_y_raw", "0");
+    write("in_accel_z_raw", "1000");
+    write("in_accel_scale", "0.00980665"); // 1000 steps = 1 g
+    velk::FakeClock clock;
+    clock.setAutoAdvance(false);
+    velk::LinuxMotion motion(clock, root.path());
+    MotionReader reader(motion);
+    reader.start();
+    QCOMPARE(reader.accelText(), "-");
+
+    clock.advance(100);
+    QCOMPARE(reader.accelText(), "x=0.00 y=0.00 z=1.00 g");
+    QVERIFY(!reader.gyro() && !reader.mag() && !reader.pressure()); // the machine has none
+
+    write("in_accel_z_raw", "1300");
+    clock.advance(99);
+    QVERIFY(!reader.accelMoved());
+    clock.advance(1);
+    QCOMPARE(reader.accelText(), "x=0.00 y=0.00 z=1.30 g");
+    QVERIFY(reader.accelMoved());
+
+    reader.stop();
+    clock.advance(100);
+    QCOMPARE(clock.waitingCount(), 0);
 }
 
 VELK_TEST_MAIN(TestMotionReader)
