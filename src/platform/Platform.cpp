@@ -12,6 +12,7 @@
 #include "KeyValueStore.h"
 #include "Location.h"
 #include "MemoryStatus.h"
+#include "Motion.h"
 #include "NetworkPath.h"
 #include "Nfc.h"
 #include "Screen.h"

@@ -15,6 +15,7 @@ class IdleTimer;
 class KeyValueStore;
 class Location;
 class MemoryStatus;
+class Motion;
 class NetworkPath;
 class Nfc;
 class Scanners;
@@ -51,6 +52,7 @@ struct Platform {
     std::unique_ptr<FileSystem> fileSystem;
     std::unique_ptr<CameraBackend> camera;
     std::unique_ptr<Session> session;
+    std::unique_ptr<Motion> motion;
 };
 
 } // namespace velk

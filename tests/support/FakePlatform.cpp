@@ -34,6 +34,7 @@ FakePlatform::FakePlatform()
     , biometrics(install<FakeBiometrics>(m_platform.biometrics))
     , fileSystem(install<FakeFileSystem>(m_platform.fileSystem))
     , camera(install<FakeCameraBackend>(m_platform.camera))
-    , session(install<FakeSession>(m_platform.session)) {}
+    , session(install<FakeSession>(m_platform.session))
+    , motion(install<FakeMotion>(m_platform.motion)) {}
 
 } // namespace velk

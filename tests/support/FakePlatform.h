@@ -11,6 +11,7 @@
 #include "FakeKeyValueStore.h"
 #include "FakeLocation.h"
 #include "FakeMemoryStatus.h"
+#include "FakeMotion.h"
 #include "FakeNetworkPath.h"
 #include "FakeNfc.h"
 #include "FakeScanners.h"
@@ -52,6 +53,7 @@ public:
     FakeFileSystem& fileSystem;
     FakeCameraBackend& camera;
     FakeSession& session;
+    FakeMotion& motion;
 };
 
 } // namespace velk

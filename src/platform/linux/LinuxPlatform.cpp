@@ -11,6 +11,7 @@
 #include "LinuxKeyValueStore.h"
 #include "LinuxLocation.h"
 #include "LinuxMemoryStatus.h"
+#include "LinuxMotion.h"
 #include "LinuxNetworkPath.h"
 #include "LinuxNfc.h"
 #include "LinuxScanners.h"
@@ -43,6 +44,7 @@ Platform makeLinuxPlatform() {
     platform.fileSystem = std::make_unique<LinuxFileSystem>();
     platform.camera = std::make_unique<LinuxCameraBackend>();
     platform.session = std::make_unique<LinuxSession>();
+    platform.motion = std::make_unique<LinuxMotion>(*platform.clock);
     return platform;
 }
 

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Motion.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace velk {
+
+class Clock;
+
+// One channel of an IIO device directory: (raw + offset) × scale, in the kernel's unit for the
+// channel type (m/s², rad/s, gauss, kPa). `type` is such as "in_accel", `axis` "x" or empty for a
+// channel without axes ("in_pressure"). The scale and offset are read from the channel's own file,
+// else from the one its type shares ("in_accel_scale"); a missing scale is 1 and a missing offset 0.
+// A channel without "_raw" but with a processed "_input" reads that. None when it cannot be read.
+std::optional<double> readIioChannel(const QString& deviceDirectory, const QString& type,
+                                     const QString& axis = {});
+
+// The directory of the first IIO device below `root` (root + "/sys/bus/iio/devices", in name
+// order) that can read every axis of `type` (or the channel itself without axes); empty when none.
+QString findIioDevice(const QString& root, const QString& type, const QStringList& axes);
+
+// The motion sensors as the kernel's Industrial I/O devices in sysfs, read below `root` and
+// polled on the platform clock.
+class LinuxMotion final : public Motion {
+    Q_OBJECT
+
+public:
+    explicit LinuxMotion(Clock& clock, QString root = QStringLiteral("/"));
+
+    bool isAvailable(MotionSource source) const override;
+    void start(MotionSource source, std::chrono::milliseconds interval) override;
+    void stop(MotionSource source) override;
+
+    bool isRelativeAltitudeAvailable() const override;
+    void startRelativeAltitude() override;
+    void stopRelativeAltitude() override;
+
+    // How often the barometer is read while relative-altitude updates run.
+    static constexpr std::chrono::milliseconds pressureInterval{1000};
+
+private:
+    struct Poll {
+        QString device;
+        std::chrono::milliseconds interval{0};
+        bool running = false;
+        quint64 generation = 0; // a stop or restart ends the polls scheduled before it
+    };
+
+    void schedule(int slot);
+    void poll(int slot, quint64 generation);
+    void readMotion(MotionSource source, const QString& device);
+    void readPressure(const QString& device);
+
+    Clock& m_clock;
+    QString m_root;
+    std::array<Poll, 4> m_polls; // the three motion sources, then the barometer
+};
+
+} // namespace velk

@@ -1,0 +1,130 @@
+#include "MotionReader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velk {
+
+namespace {
+
+constexpr double accelSpreadThreshold = 0.25; // g
+constexpr double rotationThreshold = 1.0;     // rad/s
+constexpr double magSpreadThreshold = 15;     // µT
+
+constexpr MotionSource motionSources[] = {MotionSource::accelerometer, MotionSource::gyroscope,
+                                          MotionSource::magnetometer};
+
+double magnitude(const MotionVector& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+QString fixed(double value, int decimals) {
+    return QString::number(value, 'f', decimals);
+}
+
+QString axesText(const MotionVector& v, int decimals) {
+    return QStringLiteral("x=") + fixed(v.x, decimals) + QStringLiteral(" y=") + fixed(v.y, decimals) +
+           QStringLiteral(" z=") + fixed(v.z, decimals);
+}
+
+const QString noReading = QStringLiteral("-");
+
+} // namespace
+
+MotionReader::MotionReader(Motion& motion, QObject* parent)
+    : QObject(parent)
+    , m_motion(&motion) {
+    // The reader is the context: a sample that arrives after it is gone is dropped.
+    connect(&motion, &Motion::sampled, this, &MotionReader::onSample);
+    connect(&motion, &Motion::pressureSampled, this, [this](double kilopascals) {
+        m_pressure = kilopascals;
+        emit changed();
+    });
+    connect(&motion, &Motion::pressureFailed, this, [this] {
+        m_pressure.reset();
+        emit changed();
+    });
+}
+
+MotionReader::~MotionReader() {
+    stop();
+}
+
+void MotionReader::start() {
+    if (!m_motion)
+        return;
+    for (MotionSource source : motionSources) {
+        if (m_motion->isAvailable(source))
+            m_motion->start(source, updateInterval);
+    }
+    if (m_motion->isRelativeAltitudeAvailable())
+        m_motion->startRelativeAltitude();
+}
+
+void MotionReader::stop() {
+    if (!m_motion)
+        return;
+    for (MotionSource source : motionSources)
+        m_motion->stop(source);
+    m_motion->stopRelativeAltitude();
+}
+
+void MotionReader::onSample(MotionSource source, MotionVector value) {
+    switch (source) {
+    case MotionSource::accelerometer:
+        acceleration(value);
+        break;
+    case MotionSource::gyroscope:
+        rotation(value);
+        break;
+    case MotionSource::magnetometer:
+        magneticField(value);
+        break;
+    }
+    emit changed();
+}
+
+void MotionReader::acceleration(MotionVector value) {
+    m_accel = value;
+    const double m = magnitude(value);
+    m_aMin = std::min(m_aMin, m);
+    m_aMax = std::max(m_aMax, m);
+    if (m_aMax - m_aMin > accelSpreadThreshold)
+        m_accelMoved = true;
+}
+
+void MotionReader::rotation(MotionVector value) {
+    m_gyro = value;
+    if (magnitude(value) > rotationThreshold)
+        m_gyroMoved = true;
+}
+
+void MotionReader::magneticField(MotionVector value) {
+    m_mag = value;
+    // The spread of x + y alone, not of the magnitude; z never counts.
+    const double v = value.x + value.y;
+    m_mMin = std::min(m_mMin, v);
+    m_mMax = std::max(m_mMax, v);
+    if (m_mMax - m_mMin > magSpreadThreshold)
+        m_magMoved = true;
+}
+
+QString MotionReader::accelText() const {
+    return m_accel ? axesText(*m_accel, 2) + QStringLiteral(" g") : noReading;
+}
+
+QString MotionReader::gyroText() const {
+    return m_gyro ? axesText(*m_gyro, 2) + QStringLiteral(" rad/s") : noReading;
+}
+
+QString MotionReader::magText() const {
+    if (!m_mag)
+        return noReading;
+    return axesText(*m_mag, 0) + QStringLiteral(" uT (|B|=") + fixed(magnitude(*m_mag), 0) + QLatin1Char(')');
+}
+
+QString MotionReader::pressureText() const {
+    return m_pressure ? fixed(*m_pressure, 1) + QStringLiteral(" kPa") : noReading;
+}
+
+} // namespace velk
