@@ -97,7 +97,16 @@ Toggle::Toggle(const QString& title, QWidget* parent)
     setCheckable(true);
     setFont(textFont(TextStyle::body));
     setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(title.isEmpty() ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(title.isEmpty() ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(!title.isEmpty());
+    setSizePolicy(policy);
+}
+
+int Toggle::heightForWidth(int width) const {
+    const int textWidth = qMax(1, width - switchWidth - 12);
+    const QRect text =
+        fontMetrics().boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, this->text());
+    return qMax(switchHeight, text.height());
 }
 
 QSize Toggle::sizeHint() const {
@@ -111,8 +120,8 @@ void Toggle::paintEvent(QPaintEvent*) {
     const QRectF track(width() - switchWidth, (height() - switchHeight) / 2.0, switchWidth, switchHeight);
     if (!text().isEmpty()) {
         painter.setPen(color(isEnabled() ? SystemColor::label : SystemColor::tertiaryLabel));
-        painter.drawText(QRectF(0, 0, track.left() - 12, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, int(track.left()) - 12));
+        painter.drawText(QRectF(0, 0, track.left() - 12, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
     }
     QColor on = color(SystemColor::green);
     if (!isEnabled())

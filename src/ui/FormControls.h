@@ -76,6 +76,9 @@ public:
     explicit Toggle(const QString& title = {}, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    // A long title wraps onto more lines instead of being cut.
+    bool hasHeightForWidth() const override { return !text().isEmpty(); }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
