@@ -28,13 +28,6 @@ QByteArray pngOfNoise() {
     return data;
 }
 
-// Lets queued answers, queued reads and finished workers reach the engine.
-void settle() {
-    QThreadPool::globalInstance()->waitForDone();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 } // namespace
 
 class TestCamLab : public QObject {
@@ -49,7 +42,7 @@ class TestCamLab : public QObject {
 
     void startAndSettle(velk::Lens lens, bool withAudio = false) {
         m_cam->start(lens, withAudio);
-        settle();
+        velk::test::settle();
     }
 
 private slots:
@@ -77,7 +70,7 @@ private slots:
         backend().addPhoneCameras();
         m_cam->start(lens);
         QVERIFY(!session().isRunning()); // nothing before the access answer
-        settle();
+        velk::test::settle();
         QVERIFY(session().isRunning());
         QCOMPARE(session().camera()->id, device);
         QCOMPARE(m_cam->device()->id, device);
@@ -191,7 +184,7 @@ private slots:
         QSignalSpy images(m_cam.get(), &velk::CamLab::imageChanged);
         session().deliverPhoto({});
         session().deliverPhoto("garbage");
-        settle();
+        velk::test::settle();
         QCOMPARE(images.count(), 0);
         QCOMPARE(m_cam->info(), info);
         // A screen may clear the photo; the engine never does.
@@ -256,20 +249,20 @@ private slots:
     void lensPositionFollowsTheConfiguredDevice() {
         backend().addPhoneCameras();
         backend().moveLens("wide", 0.1f);
-        settle();
+        velk::test::settle();
         QCOMPARE(m_cam->lensPos(), 0.0f); // not watched before a start
         startAndSettle(velk::Lens::wide);
         backend().moveLens("wide", 0.3f);
         QCOMPARE(m_cam->lensPos(), 0.0f); // read on a later turn of the main loop
         backend().moveLens("wide", 0.6f);
-        settle();
+        velk::test::settle();
         QCOMPARE(m_cam->lensPos(), 0.6f);
         backend().moveLens("front", 0.9f);
-        settle();
+        velk::test::settle();
         QCOMPARE(m_cam->lensPos(), 0.6f);
         m_cam->stop();
         backend().moveLens("wide", 0.2f);
-        settle();
+        velk::test::settle();
         QCOMPARE(m_cam->lensPos(), 0.6f);
     }
 
@@ -374,7 +367,7 @@ private slots:
         // An access answer.
         m_cam->start(velk::Lens::wide, true);
         m_cam.reset();
-        settle();
+        velk::test::settle();
 
         // A photo being judged and a pending five-second stop.
         m_cam = std::make_unique<velk::CamLab>(m_fake->platform());
@@ -384,9 +377,9 @@ private slots:
         QPointer<velk::FakeCameraSession> gone = backend().lastSession;
         m_cam.reset();
         QVERIFY(!gone);
-        settle();
+        velk::test::settle();
         m_fake->clock.advance(5000);
-        settle();
+        velk::test::settle();
     }
 
     void previewShowsFramesAndReportsTaps() {

@@ -7,6 +7,7 @@
 #include "results/ResultStore.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
+#include "support/Wait.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/Theme.h"
@@ -17,12 +18,6 @@
 using velk::TestStatus;
 
 namespace {
-
-void settle() {
-    QThreadPool::globalInstance()->waitForDone();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 const velk::QTest& test(qint64 id) {
     return *velk::catalogueTest(id);
@@ -41,7 +36,7 @@ class TestFocusTorchScreens : public QObject {
         auto screen = std::make_unique<Screen>(m_t->env, test(id));
         screen->resize(390, 844);
         screen->show();
-        settle();
+        velk::test::settle();
         return screen;
     }
 
@@ -54,11 +49,11 @@ class TestFocusTorchScreens : public QObject {
     void tapAndRead(velk::AutofocusScreen& screen, float position) {
         screen.tapToFocus(QPointF(0.5, 0.5));
         m_t->fake.clock.advance(1199);
-        settle();
+        velk::test::settle();
         backend().moveLens("wide", position);
-        settle();
+        velk::test::settle();
         m_t->fake.clock.advance(1);
-        settle();
+        velk::test::settle();
     }
 
 private slots:
@@ -148,7 +143,7 @@ private slots:
         screen->hide();
         QVERIFY(!backend().lastSession->isRunning());
         m_t->fake.clock.advance(1200);
-        settle();
+        velk::test::settle();
         QCOMPARE(screen->positions().size(), 2);
         QVERIFY(m_t->store.ran().contains(19));
 
@@ -156,7 +151,7 @@ private slots:
         screen->tapToFocus(QPointF(0.1, 0.1));
         screen.reset();
         m_t->fake.clock.advance(1200);
-        settle();
+        velk::test::settle();
         QVERIFY(!m_t->store.ran().contains(19));
     }
 

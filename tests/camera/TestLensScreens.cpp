@@ -7,6 +7,7 @@
 #include "results/ResultStore.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
+#include "support/Wait.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -32,13 +33,6 @@ QByteArray pngPhoto() {
     return data;
 }
 
-// Lets the access answer, the photo analysis and queued events reach the screen.
-void settle() {
-    QThreadPool::globalInstance()->waitForDone();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 const velk::QTest& test(qint64 id) {
     return *velk::catalogueTest(id);
 }
@@ -56,26 +50,26 @@ class TestLensScreens : public QObject {
         auto screen = std::make_unique<velk::LensTestScreen>(m_t->env, test(id), lens);
         screen->resize(390, 844);
         screen->show();
-        settle();
+        velk::test::settle();
         return screen;
     }
 
     void photograph() {
         backend().lastSession->deliverPhoto(pngPhoto());
-        settle();
+        velk::test::settle();
     }
 
     std::unique_ptr<velk::ExtraLensScreen> showExtra() {
         auto screen = std::make_unique<velk::ExtraLensScreen>(m_t->env, test(18));
         screen->resize(390, 844);
         screen->show();
-        settle();
+        velk::test::settle();
         return screen;
     }
 
     void pick(velk::ExtraLensScreen& screen, const QString& lens) {
         screen.picker()->pick(lens);
-        settle();
+        velk::test::settle();
     }
 
 private slots:
@@ -140,7 +134,7 @@ private slots:
         QCOMPARE(screen->infoLabel()->text(), "Front camera not present on this phone.");
         QVERIFY(screen->infoLabel()->isVisibleTo(screen.get()));
         screen->captureButton()->click();
-        settle();
+        velk::test::settle();
         QVERIFY(!m_t->store.ran().contains(16));
         QVERIFY(screen->cam().image().isNull());
     }
@@ -154,7 +148,7 @@ private slots:
                  "Camera permission is off: allow it in Settings > VELK Diagnostics.");
         QVERIFY(!backend().lastSession->isRunning());
         screen->captureButton()->click();
-        settle();
+        velk::test::settle();
         QVERIFY(!m_t->store.ran().contains(17));
     }
 

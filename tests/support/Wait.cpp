@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace velk::test {
@@ -23,6 +24,12 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void settle() {
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 }
 
 } // namespace velk::test

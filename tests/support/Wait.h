@@ -11,4 +11,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10'000);
 // Deletes now what `deleteLater` left for the event loop.
 void flushDeletes();
 
+// Lets finished workers of the global thread pool and the events they queued reach the main thread.
+void settle();
+
 } // namespace velk::test
