@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMediaDevices>
+#include <QThread>
 #include <atomic>
 #include <cmath>
 #include <pulse/def.h>
@@ -178,11 +179,15 @@ void TestMeterLoop::recordingIsACafInTheInputsFormatAndPlaysBack() {
     QCOMPARE(info.samplerate, int(input.sampleRate));
     QCOMPARE(info.channels, input.channels);
     QVERIFY(info.frames >= 15 * 2048);
+    QCOMPARE(info.frames % SoundMeter::bufferFrames, 0); // whole blocks of the tap's size
 
     // Listen to the sink straight from a capture engine, so no recording is replaced.
     std::atomic<int> loudBlocks = 0;
+    std::atomic<bool> onMainThread = false;
     std::unique_ptr<velk::AudioCapture> listener = audio.makeCapture();
     listener->installTap(SoundMeter::bufferFrames, [&](const velk::AudioBuffer& buffer) {
+        if (QThread::currentThread() == qApp->thread())
+            onMainThread = true;
         if (velk::blockLevel(buffer.data, buffer.frames, buffer.channels) > toneLevel - 1.0)
             ++loudBlocks;
     });
@@ -191,6 +196,7 @@ void TestMeterLoop::recordingIsACafInTheInputsFormatAndPlaysBack() {
     QVERIFY(waitUntil([&] { return loudBlocks >= 5; }, 15'000));
     listener->removeTap();
     listener->stop();
+    QVERIFY(!onMainThread);
 }
 
 void TestMeterLoop::routeNamesTheNullSink() {
