@@ -8,6 +8,7 @@ class Battery;
 class Biometrics;
 class Bluetooth;
 class Brightness;
+class CallsAndMessages;
 class CameraBackend;
 class Clock;
 class FileSystem;
@@ -53,6 +54,7 @@ struct Platform {
     std::unique_ptr<CameraBackend> camera;
     std::unique_ptr<Session> session;
     std::unique_ptr<Motion> motion;
+    std::unique_ptr<CallsAndMessages> callsAndMessages;
 };
 
 } // namespace velk

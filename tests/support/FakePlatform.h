@@ -4,6 +4,7 @@
 #include "FakeBiometrics.h"
 #include "FakeBluetooth.h"
 #include "FakeBrightness.h"
+#include "FakeCallsAndMessages.h"
 #include "FakeCameraBackend.h"
 #include "FakeClock.h"
 #include "FakeFileSystem.h"
@@ -54,6 +55,7 @@ public:
     FakeCameraBackend& camera;
     FakeSession& session;
     FakeMotion& motion;
+    FakeCallsAndMessages& callsAndMessages;
 };
 
 } // namespace velk

@@ -4,6 +4,7 @@
 #include "LinuxBiometrics.h"
 #include "LinuxBluetooth.h"
 #include "LinuxBrightness.h"
+#include "LinuxCallsAndMessages.h"
 #include "LinuxCamera.h"
 #include "LinuxClock.h"
 #include "LinuxFileSystem.h"
@@ -45,6 +46,7 @@ Platform makeLinuxPlatform() {
     platform.camera = std::make_unique<LinuxCameraBackend>();
     platform.session = std::make_unique<LinuxSession>();
     platform.motion = std::make_unique<LinuxMotion>(*platform.clock);
+    platform.callsAndMessages = std::make_unique<LinuxCallsAndMessages>(QDBusConnection::systemBus());
     return platform;
 }
 
