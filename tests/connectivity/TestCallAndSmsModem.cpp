@@ -201,8 +201,9 @@ void TestCallAndSmsModem::incomingCallIsReportedLikeAnOutgoingOne() {
     QVERIFY(velk::test::waitUntil([&] { return reports.size() == 2; }));
     QVERIFY(reports.last().hasConnected);
     // The watcher's own observer may still be reading the call.
-    QVERIFY(velk::test::waitUntil(
-        [&] { return watcher.state() == QStringLiteral("Call connected ✓ (speak, listen on the earpiece)"); }));
+    QVERIFY(velk::test::waitUntil([&] {
+        return watcher.state() == QStringLiteral("Call connected ✓ (speak, listen on the earpiece)");
+    }));
     session.bootMs += 7'000;
     QVERIFY(emitState(*mock, call0, 4, 7));
     QVERIFY(velk::test::waitUntil([&] { return watcher.finished(); }));
