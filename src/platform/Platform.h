@@ -9,6 +9,7 @@ class Battery;
 class Biometrics;
 class Bluetooth;
 class Brightness;
+class CallsAndMessages;
 class CameraBackend;
 class Clock;
 class FileSystem;
@@ -55,6 +56,7 @@ struct Platform {
     std::unique_ptr<Session> session;
     std::unique_ptr<Motion> motion;
     std::unique_ptr<AudioSession> audio;
+    std::unique_ptr<CallsAndMessages> callsAndMessages;
 };
 
 } // namespace velk

@@ -5,6 +5,7 @@
 #include "FakeBiometrics.h"
 #include "FakeBluetooth.h"
 #include "FakeBrightness.h"
+#include "FakeCallsAndMessages.h"
 #include "FakeCameraBackend.h"
 #include "FakeClock.h"
 #include "FakeFileSystem.h"
@@ -56,6 +57,7 @@ public:
     FakeSession& session;
     FakeMotion& motion;
     FakeAudioSession& audio;
+    FakeCallsAndMessages& callsAndMessages;
 };
 
 } // namespace velk

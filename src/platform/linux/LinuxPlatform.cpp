@@ -5,6 +5,7 @@
 #include "LinuxBiometrics.h"
 #include "LinuxBluetooth.h"
 #include "LinuxBrightness.h"
+#include "LinuxCallsAndMessages.h"
 #include "LinuxCamera.h"
 #include "LinuxClock.h"
 #include "LinuxFileSystem.h"
@@ -47,6 +48,7 @@ Platform makeLinuxPlatform() {
     platform.session = std::make_unique<LinuxSession>();
     platform.motion = std::make_unique<LinuxMotion>(*platform.clock);
     platform.audio = std::make_unique<LinuxAudioSession>();
+    platform.callsAndMessages = std::make_unique<LinuxCallsAndMessages>(QDBusConnection::systemBus());
     return platform;
 }
 
