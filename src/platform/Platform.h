@@ -10,6 +10,7 @@ class Bluetooth;
 class Brightness;
 class CameraBackend;
 class Clock;
+class DeviceSensors;
 class FileSystem;
 class IdleTimer;
 class KeyValueStore;
@@ -53,6 +54,7 @@ struct Platform {
     std::unique_ptr<CameraBackend> camera;
     std::unique_ptr<Session> session;
     std::unique_ptr<Motion> motion;
+    std::unique_ptr<DeviceSensors> deviceSensors;
 };
 
 } // namespace velk

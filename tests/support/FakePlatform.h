@@ -6,6 +6,7 @@
 #include "FakeBrightness.h"
 #include "FakeCameraBackend.h"
 #include "FakeClock.h"
+#include "FakeDeviceSensors.h"
 #include "FakeFileSystem.h"
 #include "FakeIdleTimer.h"
 #include "FakeKeyValueStore.h"
@@ -54,6 +55,7 @@ public:
     FakeCameraBackend& camera;
     FakeSession& session;
     FakeMotion& motion;
+    FakeDeviceSensors& deviceSensors;
 };
 
 } // namespace velk

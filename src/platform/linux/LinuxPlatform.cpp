@@ -6,6 +6,7 @@
 #include "LinuxBrightness.h"
 #include "LinuxCamera.h"
 #include "LinuxClock.h"
+#include "LinuxDeviceSensors.h"
 #include "LinuxFileSystem.h"
 #include "LinuxIdleTimer.h"
 #include "LinuxKeyValueStore.h"
@@ -45,6 +46,7 @@ Platform makeLinuxPlatform() {
     platform.camera = std::make_unique<LinuxCameraBackend>();
     platform.session = std::make_unique<LinuxSession>();
     platform.motion = std::make_unique<LinuxMotion>(*platform.clock);
+    platform.deviceSensors = std::make_unique<LinuxDeviceSensors>(QDBusConnection::systemBus());
     return platform;
 }
 
