@@ -110,6 +110,9 @@ void SensorsTestView::buildProximityAndLight(ListSection* section) {
         section, 34, [this] { return brightnessPresent() ? m_state.brightnessValue() : QStringLiteral("-"); },
         TestMethod::operatorConfirmed, m_brightnessLine);
 
+    // A card shows its line again after "Retest": a missing sensor then unlocks it again.
+    m_proximityLine->installEventFilter(this);
+    m_brightnessLine->installEventFilter(this);
     connect(m_env.platform.deviceSensors.get(), &DeviceSensors::proximityPresenceChanged, this, [this] {
         refreshLines();
         if (m_watching)
@@ -134,6 +137,13 @@ void SensorsTestView::hideEvent(QHideEvent* event) {
     if (!event->spontaneous())
         stopWatching();
     Page::hideEvent(event);
+}
+
+bool SensorsTestView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && m_watching &&
+        (watched == m_proximityLine || watched == m_brightnessLine))
+        markMissingSensors();
+    return Page::eventFilter(watched, event);
 }
 
 void SensorsTestView::startWatching() {

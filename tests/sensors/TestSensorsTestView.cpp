@@ -167,6 +167,13 @@ void TestSensorsTestView::missingSensorsUnlockForNA() {
     t.fake.motion.send(MotionSource::accelerometer, {0, 0, 1});
     QCOMPARE(body(view, 35)->textLabel()->text(), QStringLiteral("x=0.00 y=0.00 z=1.00 g"));
 
+    // After a failure and "Retest" the missing sensors unlock again.
+    for (qint64 id : {38, 34, 33}) {
+        giveVerdict(t, view, id, TestStatus::fail);
+        view.card(id)->retestButton()->click();
+        QVERIFY2(t.store.hasRun(id), qPrintable(QString::number(id)));
+    }
+
     QCOMPARE(giveVerdict(t, view, 38, TestStatus::na).value, QStringLiteral("-"));
     QCOMPARE(giveVerdict(t, view, 34, TestStatus::na).value, QStringLiteral("-"));
     QCOMPARE(giveVerdict(t, view, 33, TestStatus::na).value,
