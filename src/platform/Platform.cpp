@@ -9,6 +9,7 @@
 #include "CameraBackend.h"
 #include "Clock.h"
 #include "CodeScanner.h"
+#include "DeviceSensors.h"
 #include "FileSystem.h"
 #include "IdleTimer.h"
 #include "KeyValueStore.h"

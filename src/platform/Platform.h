@@ -12,6 +12,7 @@ class Brightness;
 class CallsAndMessages;
 class CameraBackend;
 class Clock;
+class DeviceSensors;
 class FileSystem;
 class IdleTimer;
 class KeyValueStore;
@@ -57,6 +58,7 @@ struct Platform {
     std::unique_ptr<Motion> motion;
     std::unique_ptr<AudioSession> audio;
     std::unique_ptr<CallsAndMessages> callsAndMessages;
+    std::unique_ptr<DeviceSensors> deviceSensors;
 };
 
 } // namespace velk

@@ -37,6 +37,7 @@ FakePlatform::FakePlatform()
     , session(install<FakeSession>(m_platform.session))
     , motion(install<FakeMotion>(m_platform.motion))
     , audio(install<FakeAudioSession>(m_platform.audio))
-    , callsAndMessages(install<FakeCallsAndMessages>(m_platform.callsAndMessages)) {}
+    , callsAndMessages(install<FakeCallsAndMessages>(m_platform.callsAndMessages))
+    , deviceSensors(install<FakeDeviceSensors>(m_platform.deviceSensors)) {}
 
 } // namespace velk

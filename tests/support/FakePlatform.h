@@ -8,6 +8,7 @@
 #include "FakeCallsAndMessages.h"
 #include "FakeCameraBackend.h"
 #include "FakeClock.h"
+#include "FakeDeviceSensors.h"
 #include "FakeFileSystem.h"
 #include "FakeIdleTimer.h"
 #include "FakeKeyValueStore.h"
@@ -58,6 +59,7 @@ public:
     FakeMotion& motion;
     FakeAudioSession& audio;
     FakeCallsAndMessages& callsAndMessages;
+    FakeDeviceSensors& deviceSensors;
 };
 
 } // namespace velk

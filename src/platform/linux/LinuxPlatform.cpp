@@ -8,6 +8,7 @@
 #include "LinuxCallsAndMessages.h"
 #include "LinuxCamera.h"
 #include "LinuxClock.h"
+#include "LinuxDeviceSensors.h"
 #include "LinuxFileSystem.h"
 #include "LinuxIdleTimer.h"
 #include "LinuxKeyValueStore.h"
@@ -49,6 +50,7 @@ Platform makeLinuxPlatform() {
     platform.motion = std::make_unique<LinuxMotion>(*platform.clock);
     platform.audio = std::make_unique<LinuxAudioSession>();
     platform.callsAndMessages = std::make_unique<LinuxCallsAndMessages>(QDBusConnection::systemBus());
+    platform.deviceSensors = std::make_unique<LinuxDeviceSensors>(QDBusConnection::systemBus());
     return platform;
 }
 

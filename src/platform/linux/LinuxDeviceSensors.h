@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/DeviceSensors.h"
+
+#include <QDBusConnection>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace velk {
+
+// Proximity and orientation from iio-sensor-proxy on the bus handed in. Monitoring claims the
+// sensor (ClaimProximity, ClaimAccelerometer) and reads its properties; the proxy then announces
+// changes to us with PropertiesChanged until the matching release. No proxy on the bus, or no
+// answer in time, means no proximity sensor and an orientation that stays unknown. The proxy is
+// never started by us: it runs where the machine has sensors.
+class LinuxDeviceSensors final : public DeviceSensors {
+    Q_OBJECT
+
+public:
+    static constexpr int defaultReplyTimeoutMs = 1500;
+
+    explicit LinuxDeviceSensors(QDBusConnection bus = QDBusConnection::systemBus(),
+                                int replyTimeoutMs = defaultReplyTimeoutMs, QObject* parent = nullptr);
+    // Releases what is still claimed.
+    ~LinuxDeviceSensors() override;
+
+    SensorPresence proximityPresence() const override { return m_proximityPresence; }
+    void setProximityMonitoringEnabled(bool enabled) override;
+    bool proximityState() const override { return m_near; }
+
+    void beginOrientationNotifications() override;
+    void endOrientationNotifications() override;
+    DeviceOrientation orientation() const override { return m_orientation; }
+
+    // The proxy's orientation names ("normal", "left-up", ...) as the phone numbers them.
+    static DeviceOrientation orientationFromName(const QString& name);
+
+private slots:
+    void onPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                             const QStringList& invalidated);
+
+private:
+    void watchChanges();
+    void send(const QString& method);
+    void readProperties();
+    void apply(const QVariantMap& properties);
+    void setProximityPresence(SensorPresence presence);
+    void setNear(bool near);
+    void setOrientation(DeviceOrientation orientation);
+
+    QDBusConnection m_bus;
+    int m_replyTimeoutMs;
+    bool m_watching = false;
+    bool m_proximityEnabled = false;
+    bool m_orientationBegun = false;
+    SensorPresence m_proximityPresence = SensorPresence::unknown;
+    bool m_near = false;
+    DeviceOrientation m_orientation = DeviceOrientation::unknown;
+};
+
+} // namespace velk

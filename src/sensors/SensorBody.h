@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace velk {
+
+class Label;
+class ResultStore;
+
+// The content of a motion-sensor card: the live reading (or the not-present line) and whether
+// real movement has been seen. A sensor that is not present when the body is shown counts as
+// exercised at once, so that the operator can record N/A.
+class SensorBody : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Reading {
+        QString text;
+        bool present = false;
+        bool moved = false;
+    };
+    using ReadFunction = std::function<Reading()>;
+
+    SensorBody(ResultStore& store, qint64 testId, ReadFunction read, QString hint, QWidget* parent = nullptr);
+
+    // Shows the reading of this moment.
+    void refresh();
+
+    Label* textLabel() const { return m_text; }
+    Label* captionLabel() const { return m_caption; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    ResultStore& m_store;
+    qint64 m_testId;
+    ReadFunction m_read;
+    QString m_hint;
+    Label* m_text;
+    Label* m_caption;
+};
+
+// The line a card shows for a part the phone does not have.
+QString notPresentText();
+
+} // namespace velk
