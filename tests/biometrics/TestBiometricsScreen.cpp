@@ -12,6 +12,9 @@
 #include "ui/Label.h"
 #include "ui/ListSection.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QSignalSpy>
 
 using velk::BiometryType;
@@ -149,6 +152,22 @@ struct BusScreen {
 };
 
 using Statuses = QList<QPair<QString, bool>>;
+
+// The system's prompt of the verification under way, when it shows.
+QDialog* shownPrompt() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("fingerprintPrompt") && window->isVisible())
+            return qobject_cast<QDialog*>(window);
+    }
+    return nullptr;
+}
+
+QStringList labelTexts(QWidget* widget) {
+    QStringList texts;
+    for (QLabel* label : widget->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
 
 } // namespace
 
@@ -316,22 +335,27 @@ private slots:
 
     void fprintdVerification_data() {
         QTest::addColumn<Statuses>("statuses");
+        QTest::addColumn<bool>("cancel");
         QTest::addColumn<QStringList>("recorded");
         QTest::addColumn<QString>("resultText");
         QTest::newRow("match after a retry")
-            << Statuses{{"verify-retry-scan", false}, {"verify-match", true}}
+            << Statuses{{"verify-retry-scan", false}, {"verify-match", true}} << false
             << QStringList{"PASS", "real auth succeeded", "", "apk-automated"}
             << "PASS - authentication succeeded";
-        QTest::newRow("no match") << Statuses{{"verify-no-match", true}}
+        QTest::newRow("no match") << Statuses{{"verify-no-match", true}} << false
                                   << QStringList{"FAIL", "", "Fingerprint not recognized.", "apk-automated"}
                                   << "FAIL - Fingerprint not recognized.";
         QTest::newRow("reader disconnected")
-            << Statuses{{"verify-disconnected", true}}
+            << Statuses{{"verify-disconnected", true}} << false
             << QStringList{"FAIL", "", "The fingerprint reader was disconnected.", "apk-automated"}
             << "FAIL - The fingerprint reader was disconnected.";
+        QTest::newRow("cancelled at the prompt")
+            << Statuses{} << true << QStringList{"FAIL", "", "Authentication was cancelled.", "apk-automated"}
+            << "FAIL - Authentication was cancelled.";
     }
     void fprintdVerification() {
         QFETCH(Statuses, statuses);
+        QFETCH(bool, cancel);
         BusScreen s;
         s.mock = startFprintd(s.bus, oneReader, oneFinger);
         QVERIFY(s.mock);
@@ -345,11 +369,20 @@ private slots:
         QVERIFY(s.verifyStarted());
         QCOMPARE(s.calls("Claim"), QList<QVariantList>{{QString()}}); // the calling user
         QCOMPARE(s.calls("VerifyStart"), QList<QVariantList>{{QStringLiteral("any")}});
+        QDialog* prompt = shownPrompt();
+        QVERIFY(prompt);
+        QVERIFY(prompt->isModal());
+        QCOMPARE(labelTexts(prompt),
+                 (QStringList{"QC test: confirm Fingerprint sensor works", "Touch the fingerprint reader."}));
+        if (cancel)
+            QTest::mouseClick(prompt->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
         for (const auto& [result, done] : statuses)
             QVERIFY(s.mock->emitSignal(fprintDevice, deviceInterface, "VerifyStatus", "sb", {result, done}));
         QVERIFY(s.recorded(39));
         QTEST(fields(s.t.store, 39), "recorded");
         QTEST(view.resultText(), "resultText");
+        QVERIFY(!shownPrompt());
         QCOMPARE(s.calls("VerifyStop").size(), 1);
         QCOMPARE(s.calls("Release").size(), 1);
         QCOMPARE(fields(s.t.store, 40), notApplicable("hardware not present"));

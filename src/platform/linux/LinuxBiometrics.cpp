@@ -1,6 +1,7 @@
 #include "LinuxBiometrics.h"
 
 #include "DBusCall.h"
+#include "FingerprintPrompt.h"
 #include "FprintdReply.h"
 #include "platform/Clock.h"
 
@@ -89,21 +90,26 @@ BiometricAuthentication noEnrolledReader() {
 }
 
 // Waits for the end of one verification on a claimed reader: its VerifyStatus signal with a
-// match or an end, the service leaving the bus, or `timeout` from its making on the platform clock.
+// match or an end, the service leaving the bus, the user cancelling the prompt, or `timeout` from
+// its making on the platform clock. The prompt shows until the end.
 class VerifyWatch : public QObject {
     Q_OBJECT
 
 public:
-    VerifyWatch(QDBusConnection bus, const QString& device, Clock& clock, std::chrono::milliseconds timeout)
+    VerifyWatch(QDBusConnection bus, const QString& device, const QString& reason, Clock& clock,
+                std::chrono::milliseconds timeout)
         : m_bus(std::move(bus))
         , m_device(device)
-        , m_serviceWatcher(fprintd::service, m_bus, QDBusServiceWatcher::WatchForUnregistration) {
+        , m_serviceWatcher(fprintd::service, m_bus, QDBusServiceWatcher::WatchForUnregistration)
+        , m_prompt(reason) {
         m_bus.connect(fprintd::service, m_device, fprintd::deviceInterface, QStringLiteral("VerifyStatus"),
                       this, SLOT(verifyStatus(QString, bool)));
         connect(&m_serviceWatcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
             end({false, fprintd::serviceLostText});
         });
         clock.callAfter(timeout, this, [this] { end({false, fprintd::timedOutText}); });
+        connect(&m_prompt, &QDialog::rejected, this, [this] { end({false, fprintd::cancelledText}); });
+        m_prompt.show();
     }
     ~VerifyWatch() override {
         m_bus.disconnect(fprintd::service, m_device, fprintd::deviceInterface, QStringLiteral("VerifyStatus"),
@@ -132,17 +138,19 @@ private:
         if (m_outcome)
             return;
         m_outcome = outcome;
+        m_prompt.hide();
         emit ended();
     }
 
     QDBusConnection m_bus;
     QString m_device;
     QDBusServiceWatcher m_serviceWatcher;
+    FingerprintPrompt m_prompt;
     std::optional<BiometricAuthentication> m_outcome;
 };
 
-QCoro::Task<BiometricAuthentication> verifyOnce(QDBusConnection bus, Clock& clock, int timeoutMs,
-                                                std::chrono::milliseconds verifyTimeout) {
+QCoro::Task<BiometricAuthentication> verifyOnce(QDBusConnection bus, QString reason, Clock& clock,
+                                                int timeoutMs, std::chrono::milliseconds verifyTimeout) {
     const Readers readers = co_await readReaders(bus, timeoutMs);
     const std::optional<QString> device = fprintd::enrolledReader(readers.devices, readers.enrolled);
     if (!device)
@@ -151,7 +159,7 @@ QCoro::Task<BiometricAuthentication> verifyOnce(QDBusConnection bus, Clock& cloc
     if (claimed.type() != QDBusMessage::ReplyMessage)
         co_return fprintd::callFailure(claimed);
     // Listening before the start, so that no status is missed.
-    const auto watch = std::make_unique<VerifyWatch>(bus, *device, clock, verifyTimeout);
+    const auto watch = std::make_unique<VerifyWatch>(bus, *device, reason, clock, verifyTimeout);
     const QDBusMessage started = co_await callDBus(bus, verifyStartCall(*device), timeoutMs);
     BiometricAuthentication outcome;
     if (started.type() == QDBusMessage::ReplyMessage) {
@@ -181,10 +189,8 @@ public:
 
     BiometryType biometryType() const override { return m_reading.type; }
 
-    // The reader has no screen: the reason is for a prompt of the desktop, which this system
-    // does not show.
-    QCoro::Task<BiometricAuthentication> evaluateBiometrics(QString) override {
-        return verifyOnce(m_bus, m_clock, m_timeoutMs, m_verifyTimeout);
+    QCoro::Task<BiometricAuthentication> evaluateBiometrics(QString reason) override {
+        return verifyOnce(m_bus, std::move(reason), m_clock, m_timeoutMs, m_verifyTimeout);
     }
 
 private:
