@@ -14,10 +14,10 @@ class Clock;
 // biometric hardware. Each context asks afresh when it is asked whether it can evaluate; every
 // call is awaited with its own time limit.
 //
-// An authentication claims the first reader with an enrolled finger, verifies any finger on it and
-// releases it again, showing a prompt with the app's reason meanwhile. The verification ends on the reader's
-// answer, when fprintd leaves the bus or when the prompt is cancelled or `verifyTimeout` has passed on the
-// platform clock.
+// An authentication claims the first reader with an enrolled finger, verifies any finger on it
+// and releases it again, showing a prompt with the app's reason meanwhile. The verification ends
+// on the reader's answer, when fprintd leaves the bus, when the prompt is cancelled or when
+// `verifyTimeout` has passed on the platform clock.
 class LinuxBiometrics final : public Biometrics {
 public:
     // How long one call to the bus may take; the first may start fprintd.
