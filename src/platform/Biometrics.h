@@ -1,12 +1,23 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <memory>
+#include <optional>
 
 namespace velk {
 
 // The kind of biometric hardware of the device.
 enum class BiometryType { none, touchID, faceID };
+
+// The outcome of one biometric authentication: success, or a failure with the system's own text
+// of its error when it gives one.
+struct BiometricAuthentication {
+    bool success = false;
+    std::optional<QString> error;
+
+    friend bool operator==(const BiometricAuthentication&, const BiometricAuthentication&) = default;
+};
 
 // One round of questions to the biometric hardware. As on the phone, the kind of hardware is known
 // only once the context has been asked whether it can evaluate.
@@ -19,6 +30,10 @@ public:
     virtual QCoro::Task<bool> canEvaluateBiometrics() = 0;
     // `none` until `canEvaluateBiometrics` has been asked.
     virtual BiometryType biometryType() const = 0;
+    // One real authentication of the device owner with biometrics; the system shows its own prompt
+    // with `reason`. It always ends: a refusal, a cancel, a lost service or no answer in time is a
+    // failure.
+    virtual QCoro::Task<BiometricAuthentication> evaluateBiometrics(QString reason) = 0;
 };
 
 // Makes biometric contexts.

@@ -2,6 +2,7 @@
 #include "platform/linux/LinuxIdleTimer.h"
 #include "platform/linux/LinuxTelephony.h"
 #include "support/DBusTestBus.h"
+#include "support/FakeClock.h"
 #include "support/TestMain.h"
 #include "support/Wait.h"
 
@@ -233,7 +234,8 @@ private slots:
     void biometricsWithoutFprintdHasNoHardware() {
         DBusTestBus bus;
         QVERIFY(bus.isValid());
-        velk::LinuxBiometrics biometrics(bus.connection(), answerWithinMs);
+        velk::FakeClock clock;
+        velk::LinuxBiometrics biometrics(bus.connection(), clock, answerWithinMs);
         const auto context = biometrics.makeContext();
         QVERIFY(!QCoro::waitFor(context->canEvaluateBiometrics()));
         QCOMPARE(context->biometryType(), velk::BiometryType::none);
@@ -266,7 +268,8 @@ private slots:
         QVERIFY(mock->addMethod(fprintManager, "", {"GetDevices", "", "ao", devices}));
         QVERIFY(mock->addObject(fprintDevice, "net.reactivated.Fprint.Device", {},
                                 {{"ListEnrolledFingers", "s", "as", fingers}}));
-        velk::LinuxBiometrics biometrics(bus.connection(), answerWithinMs);
+        velk::FakeClock clock;
+        velk::LinuxBiometrics biometrics(bus.connection(), clock, answerWithinMs);
         const auto context = biometrics.makeContext();
         QCOMPARE(context->biometryType(), velk::BiometryType::none); // nothing known before the question
         QTEST(QCoro::waitFor(context->canEvaluateBiometrics()), "ready");

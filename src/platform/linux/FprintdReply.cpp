@@ -59,4 +59,40 @@ BiometricReading readingFrom(const std::optional<QStringList>& devices,
     return {BiometryType::touchID, enrolled};
 }
 
+std::optional<QString> enrolledReader(const std::optional<QStringList>& devices,
+                                      const QList<std::optional<QStringList>>& enrolledFingers) {
+    const QStringList readers = devices.value_or(QStringList());
+    for (qsizetype i = 0; i < readers.size() && i < enrolledFingers.size(); ++i) {
+        const std::optional<QStringList>& fingers = enrolledFingers.at(i);
+        if (fingers && !fingers->isEmpty())
+            return readers.at(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<BiometricAuthentication> verifyOutcome(const QString& result, bool done) {
+    if (result == QLatin1String("verify-match"))
+        return BiometricAuthentication{true, std::nullopt};
+    if (!done)
+        return std::nullopt;
+    if (result == QLatin1String("verify-no-match"))
+        return BiometricAuthentication{false, QStringLiteral("Fingerprint not recognized.")};
+    if (result == QLatin1String("verify-disconnected"))
+        return BiometricAuthentication{false, QStringLiteral("The fingerprint reader was disconnected.")};
+    return BiometricAuthentication{false, QStringLiteral("The fingerprint reader failed.")};
+}
+
+BiometricAuthentication callFailure(const QDBusMessage& reply) {
+    const QString name = reply.errorName();
+    if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
+        return {false, QStringLiteral("The fingerprint service did not answer.")};
+    if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.Disconnected") || name.isEmpty())
+        return {false, serviceLostText};
+    // fprintd words its own errors ("Device was already claimed").
+    const QString message = reply.errorMessage().trimmed();
+    return {false, message.isEmpty() ? QStringLiteral("The fingerprint reader could not be used.") : message};
+}
+
 } // namespace velk::fprintd

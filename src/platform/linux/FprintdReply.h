@@ -38,4 +38,21 @@ struct BiometricReading {
 BiometricReading readingFrom(const std::optional<QStringList>& devices,
                              const QList<std::optional<QStringList>>& enrolledFingers);
 
+// The first reader with an enrolled finger; `enrolledFingers` as for `readingFrom`.
+std::optional<QString> enrolledReader(const std::optional<QStringList>& devices,
+                                      const QList<std::optional<QStringList>>& enrolledFingers);
+
+// What one VerifyStatus signal means: none while the verification goes on (the reader asks for
+// another scan), else its outcome. A match succeeds; any other end fails with its own text.
+std::optional<BiometricAuthentication> verifyOutcome(const QString& result, bool done);
+
+// The failure of a call to the reader (Claim, VerifyStart) that did not succeed.
+BiometricAuthentication callFailure(const QDBusMessage& reply);
+
+// Texts of the failures that fprintd does not word itself.
+inline const QString noEnrolledReaderText = QStringLiteral("No fingerprint is enrolled on this reader.");
+inline const QString serviceLostText = QStringLiteral("The fingerprint service stopped.");
+inline const QString timedOutText = QStringLiteral("Authentication timed out.");
+inline const QString cancelledText = QStringLiteral("Authentication was cancelled.");
+
 } // namespace velk::fprintd

@@ -43,7 +43,7 @@ Platform makeLinuxPlatform() {
     platform.bluetooth = std::make_unique<LinuxBluetooth>();
     platform.location = std::make_unique<LinuxLocation>();
     platform.nfc = std::make_unique<LinuxNfc>();
-    platform.biometrics = std::make_unique<LinuxBiometrics>(QDBusConnection::systemBus());
+    platform.biometrics = std::make_unique<LinuxBiometrics>(QDBusConnection::systemBus(), *platform.clock);
     platform.fileSystem = std::make_unique<LinuxFileSystem>();
     platform.camera = std::make_unique<LinuxCameraBackend>();
     platform.session = std::make_unique<LinuxSession>();

@@ -1,0 +1,44 @@
+#include "BiometricKind.h"
+
+namespace velk {
+
+BiometricKind fingerprintKind() {
+    return {39, QStringLiteral("Fingerprint sensor")};
+}
+
+BiometricKind faceKind() {
+    return {40, QStringLiteral("Face authentication hardware")};
+}
+
+std::optional<BiometricKind> detectedKind(bool canEvaluate, BiometryType type) {
+    if (!canEvaluate)
+        return std::nullopt;
+    switch (type) {
+    case BiometryType::touchID:
+        return fingerprintKind();
+    case BiometryType::faceID:
+        return faceKind();
+    case BiometryType::none:
+        break;
+    }
+    return std::nullopt;
+}
+
+BiometricKind absentKind(const BiometricKind& detected) {
+    return detected == fingerprintKind() ? faceKind() : fingerprintKind();
+}
+
+QString authenticationReason(const BiometricKind& kind) {
+    return QStringLiteral("QC test: confirm ") + kind.name + QStringLiteral(" works");
+}
+
+AuthenticationRecord authenticationRecord(const BiometricAuthentication& outcome) {
+    if (outcome.success)
+        return {QStringLiteral("PASS - authentication succeeded"), TestStatus::pass,
+                QStringLiteral("real auth succeeded"), QString()};
+    if (outcome.error)
+        return {QStringLiteral("FAIL - ") + *outcome.error, TestStatus::fail, QString(), *outcome.error};
+    return {QStringLiteral("FAIL - authentication did not succeed"), TestStatus::fail, QString(), QString()};
+}
+
+} // namespace velk
