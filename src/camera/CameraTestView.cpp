@@ -5,6 +5,7 @@
 #include "ExtraLensScreen.h"
 #include "LensTestScreen.h"
 #include "TorchScreen.h"
+#include "VideoScreen.h"
 #include "components/TestLinks.h"
 #include "ui/InsetGroupedList.h"
 #include "ui/ListSection.h"
@@ -39,6 +40,8 @@ CameraTestView::CameraTestView(const Environment& env, QWidget* parent)
          [](const Environment& e, const QTest& t) { return new AutofocusScreen(e, t); }},
         {cameraTest(20, "Flash / torch"),
          [](const Environment& e, const QTest& t) { return new TorchScreen(e, t); }},
+        {cameraTest(21, "Video recording & playback"),
+         [](const Environment& e, const QTest& t) { return new VideoScreen(e, t); }},
         {cameraTest(22, "Lens & image quality inspection"), lensScreen(Lens::wide)},
     };
     ListSection* hands =

@@ -4,6 +4,7 @@
 #include "camera/ExtraLensScreen.h"
 #include "camera/LensTestScreen.h"
 #include "camera/TorchScreen.h"
+#include "camera/VideoScreen.h"
 #include "components/TestLinks.h"
 #include "results/Catalogue.h"
 #include "results/ResultLine.h"
@@ -110,7 +111,7 @@ private slots:
         addCameras({"front", "wide", "ultra", "tele"});
         auto stack = showCameraList();
         const QList<velk::TestLink*> links = stack->root()->findChildren<velk::TestLink*>();
-        const QList<qint64> ids{16, 17, 18, 19, 20, 22};
+        const QList<qint64> ids{16, 17, 18, 19, 20, 21, 22};
         QCOMPARE(links.size(), ids.size());
         const auto kindOf = [](velk::Page* page) -> QString {
             if (qobject_cast<velk::LensTestScreen*>(page))
@@ -121,9 +122,11 @@ private slots:
                 return "focus";
             if (qobject_cast<velk::TorchScreen*>(page))
                 return "torch";
+            if (qobject_cast<velk::VideoScreen*>(page))
+                return "video";
             return page->metaObject()->className();
         };
-        const QStringList kinds{"lens", "lens", "extra", "focus", "torch", "lens"};
+        const QStringList kinds{"lens", "lens", "extra", "focus", "torch", "video", "lens"};
         for (qsizetype i = 0; i < links.size(); ++i) {
             // The screen's own rows are the catalogue's.
             const velk::QTest& test = links[i]->line()->test();
