@@ -5,13 +5,20 @@
 
 namespace velk {
 
-// The camera tests: a link to each lens, focus, torch and video test and the automatic camera count.
-// It keeps nothing of the environment: its rows take what they need when they are made.
+class CameraCountRow;
+
+// The camera tests: a link to each lens, focus, torch and video test, then the automatic camera
+// count, which records test 70 each time the screen is shown.
 class CameraTestView : public Page {
     Q_OBJECT
 
 public:
     explicit CameraTestView(const Environment& env, QWidget* parent = nullptr);
+
+    CameraCountRow* countRow() const { return m_count; }
+
+private:
+    CameraCountRow* m_count = nullptr;
 };
 
 } // namespace velk

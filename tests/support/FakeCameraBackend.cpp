@@ -70,7 +70,7 @@ void FakeCameraSession::finishRecording(bool succeeded) {
     if (succeeded) {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
-            file.write("moov");
+            file.write(movieData);
     }
     emit recordingFinished(succeeded);
 }

@@ -58,6 +58,8 @@ public:
     int startRunningCalls = 0;
     // Ends each recording as soon as it is stopped (the default), or leaves that to the test.
     bool finishOnStop = true;
+    // What a recording that succeeds writes to its file (a real movie where a test plays it).
+    QByteArray movieData = QByteArrayLiteral("moov");
 
 private:
     FakeCameraBackend& m_backend;

@@ -1,0 +1,47 @@
+#include "CameraCountRow.h"
+
+#include "platform/Platform.h"
+#include "platform/SystemInfo.h"
+#include "results/Environment.h"
+#include "results/ResultLine.h"
+#include "results/ResultStore.h"
+#include "ui/Label.h"
+
+#include <QVBoxLayout>
+
+namespace velk {
+
+CameraCountRow::CameraCountRow(const Environment& env, QWidget* parent)
+    : QWidget(parent)
+    , m_store(env.store)
+    , m_platform(env.platform)
+    , m_line(new ResultLine(
+          QTest{70, QStringLiteral("Camera module count matches model spec"), QStringLiteral("Camera")},
+          env.store))
+    , m_lenses(new Label({}, TextStyle::footnote, SystemColor::secondaryLabel)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(m_line);
+    layout->addWidget(m_lenses);
+    showCount();
+}
+
+CameraCount CameraCountRow::showCount() {
+    CameraCount count = countCameras(*m_platform.camera);
+    m_lenses->setText(cameraCountText(count, m_platform.system->machineIdentifier()));
+    return count;
+}
+
+void CameraCountRow::recordCameraCount() {
+    const CameraCount count = showCount();
+    const CameraCountVerdict verdict = cameraCountVerdict(count);
+    m_store.record(70, verdict.status, verdict.value, verdict.observation, TestMethod::automated);
+}
+
+void CameraCountRow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    recordCameraCount();
+}
+
+} // namespace velk

@@ -1,0 +1,98 @@
+#include "VideoScreen.h"
+
+#include "CamHeader.h"
+#include "CamLab.h"
+#include "audio/MicPermission.h"
+#include "components/TestCard.h"
+#include "platform/AudioSession.h"
+#include "platform/Platform.h"
+#include "results/ResultStore.h"
+#include "ui/Button.h"
+#include "ui/InsetGroupedList.h"
+#include "ui/ListSection.h"
+
+#include <QAudioOutput>
+#include <QCoro/QCoroTask>
+#include <QMediaPlayer>
+#include <QVideoWidget>
+
+namespace velk {
+
+VideoScreen::VideoScreen(const Environment& env, const QTest& test, QWidget* parent)
+    : Page(parent)
+    , m_test(test)
+    , m_env(env)
+    , m_cam(new CamLab(env.platform, this)) {
+    setTitle(m_test.name);
+    auto* list = new InsetGroupedList;
+    setContent(list);
+
+    ListSection* recording = list->addSection();
+    m_header = new CamHeader(*m_cam);
+    recording->addRow(m_header);
+    m_record = new Button(QString(), ButtonStyle::borderedProminent);
+    connect(m_record, &Button::clicked, this, &VideoScreen::record);
+    recording->addRow(m_record);
+    m_playerView = new QVideoWidget;
+    m_playerView->setFixedHeight(240);
+    m_playerView->hide();
+    recording->addRow(m_playerView);
+
+    m_card = new TestCard(env, m_test, true, [] { return QStringLiteral("5 s video recorded and played"); });
+    list->addSection()->addRow(m_card);
+
+    connect(m_cam, &CamLab::recordingChanged, this, &VideoScreen::refreshButton);
+    connect(m_cam, &CamLab::movieNumberChanged, this, &VideoScreen::playLatestMovie);
+    refreshButton();
+}
+
+VideoScreen::~VideoScreen() = default;
+
+void VideoScreen::record() {
+    // Asked at every press; a refusal records nothing and shows nothing.
+    QCoro::connect(requestMic(m_env), this, [this](bool granted) {
+        if (granted)
+            m_cam->recordFiveSeconds();
+    });
+}
+
+void VideoScreen::refreshButton() {
+    const bool recording = m_cam->recording();
+    m_record->setText(recording ? QStringLiteral("Recording\u2026 (5 s) speak now")
+                                : QStringLiteral("Record 5 s video with sound"));
+    m_record->setEnabled(!recording);
+}
+
+void VideoScreen::playLatestMovie() {
+    if (m_cam->movieURL().isEmpty())
+        return;
+    // Failures of the audio session are passed over: the movie is played all the same.
+    AudioSession& audio = *m_env.platform.audio;
+    audio.setCategory(AudioCategory::playback);
+    audio.setActive(true);
+
+    // A new player for each recording: the file name stays the same, its content does not.
+    m_player.reset();
+    m_player = std::make_unique<QMediaPlayer>();
+    auto* output = new QAudioOutput(m_player.get());
+    m_player->setAudioOutput(output);
+    m_player->setVideoOutput(m_playerView);
+    m_player->setSource(m_cam->movieURL());
+    m_playerView->show();
+    m_player->play();
+    m_env.store.markRan({m_test.id});
+}
+
+void VideoScreen::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    m_cam->start(Lens::wide, true);
+}
+
+void VideoScreen::hideEvent(QHideEvent* event) {
+    Page::hideEvent(event);
+    m_cam->stop();
+    if (m_player)
+        m_player->pause();
+}
+
+} // namespace velk

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "results/Catalogue.h"
+#include "results/Environment.h"
+#include "ui/Page.h"
+
+#include <memory>
+
+class QAudioOutput;
+class QMediaPlayer;
+class QVideoWidget;
+
+namespace velk {
+
+class Button;
+class CamHeader;
+class CamLab;
+class TestCard;
+
+// The video test: a five-second movie with the rear main camera and the microphone, played back as
+// soon as it is finished so that the operator can judge picture and sound. Each finished recording
+// is played and marks the test; a failed one plays nothing.
+class VideoScreen : public Page {
+    Q_OBJECT
+
+public:
+    VideoScreen(const Environment& env, const QTest& test, QWidget* parent = nullptr);
+    ~VideoScreen() override;
+
+    CamLab& cam() const { return *m_cam; }
+    CamHeader* header() const { return m_header; }
+    Button* recordButton() const { return m_record; }
+    // The player of the last finished recording; null before the first.
+    QMediaPlayer* player() const { return m_player.get(); }
+    QVideoWidget* playerView() const { return m_playerView; }
+    TestCard* card() const { return m_card; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void record();
+    void refreshButton();
+    void playLatestMovie();
+
+    const QTest m_test;
+    const Environment m_env;
+    CamLab* m_cam;
+    CamHeader* m_header = nullptr;
+    Button* m_record = nullptr;
+    QVideoWidget* m_playerView = nullptr;
+    TestCard* m_card = nullptr;
+    std::unique_ptr<QMediaPlayer> m_player;
+};
+
+} // namespace velk

@@ -1,0 +1,225 @@
+#include "camera/CamHeader.h"
+#include "camera/CamLab.h"
+#include "camera/VideoScreen.h"
+#include "components/TestCard.h"
+#include "results/Catalogue.h"
+#include "results/ResultStore.h"
+#include "support/PulseAudioTestServer.h"
+#include "support/TestEnvironment.h"
+#include "support/TestMain.h"
+#include "support/Wait.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+
+#include <QFile>
+#include <QMediaPlayer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QVideoWidget>
+#include <memory>
+
+using velk::TestStatus;
+
+namespace {
+
+const QString idleLabel = QStringLiteral("Record 5 s video with sound");
+const QString recordingLabel = QStringLiteral("Recording\u2026 (5 s) speak now");
+
+// A two-second QuickTime movie with H.264 picture and AAC sound, as the camera writes them.
+std::optional<QByteArray> makeMovie(const QString& path) {
+    QProcess gst;
+    gst.start(QStringLiteral("gst-launch-1.0"), {"-q",
+                                                 "videotestsrc",
+                                                 "num-buffers=30",
+                                                 "!",
+                                                 "video/x-raw,width=160,height=120,framerate=15/1",
+                                                 "!",
+                                                 "x264enc",
+                                                 "!",
+                                                 "h264parse",
+                                                 "!",
+                                                 "qtmux",
+                                                 "name=mux",
+                                                 "!",
+                                                 "filesink",
+                                                 "location=" + path,
+                                                 "audiotestsrc",
+                                                 "num-buffers=86",
+                                                 "!",
+                                                 "audioconvert",
+                                                 "!",
+                                                 "avenc_aac",
+                                                 "!",
+                                                 "mux."});
+    if (!gst.waitForFinished(60'000)) {
+        gst.kill();
+        gst.waitForFinished();
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (gst.exitCode() != 0 || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
+
+class TestVideoScreen : public QObject {
+    Q_OBJECT
+
+    // The player's sound goes to a null sink of a server of the test's own.
+    std::unique_ptr<velk::test::PulseAudioTestServer> m_pulse;
+    QTemporaryDir m_dir;
+    QByteArray m_movie;
+    std::unique_ptr<velk::TestEnvironment> m_t;
+
+    velk::FakeCameraBackend& backend() { return m_t->fake.camera; }
+    velk::FakeCameraSession& session() { return *backend().lastSession; }
+    velk::FakeAudioSession& audio() { return m_t->fake.audio; }
+
+    std::unique_ptr<velk::VideoScreen> show() {
+        auto screen = std::make_unique<velk::VideoScreen>(m_t->env, *velk::catalogueTest(21));
+        screen->resize(390, 844);
+        screen->show();
+        velk::test::settle();
+        session().movieData = m_movie;
+        return screen;
+    }
+
+    // Presses the button and lets the engine end the recording five seconds later.
+    void recordOnce(velk::VideoScreen& screen) {
+        screen.recordButton()->click();
+        velk::test::settle();
+        QVERIFY(screen.cam().recording());
+        m_t->fake.clock.advance(5000);
+        velk::test::settle();
+    }
+
+    static bool playing(const QMediaPlayer* player) {
+        return player && player->playbackState() == QMediaPlayer::PlayingState && player->position() > 0;
+    }
+
+private slots:
+    void initTestCase() {
+        m_pulse = std::make_unique<velk::test::PulseAudioTestServer>();
+        QVERIFY(m_pulse->isValid());
+        const std::optional<QByteArray> movie = makeMovie(m_dir.filePath("movie.mov"));
+        QVERIFY2(movie, "gst-launch-1.0 could not make the test movie");
+        m_movie = *movie;
+    }
+    void init() {
+        m_t = std::make_unique<velk::TestEnvironment>();
+        m_t->fake.clock.setAutoAdvance(false);
+        backend().addPhoneCameras();
+    }
+    void cleanup() { m_t.reset(); }
+    void cleanupTestCase() { m_pulse.reset(); }
+
+    // Waiting for the microphone, recording, then the finished movie plays and marks the test.
+    void recordingIsPlayedBackAndMarks() {
+        auto screen = show();
+        QCOMPARE(session().camera()->id, "wide");
+        QVERIFY(session().hasAudioInput());
+        QVERIFY(session().hasMovieOutput());
+        QCOMPARE(screen->recordButton()->text(), idleLabel);
+        QVERIFY(!screen->player());
+        QVERIFY(!screen->playerView()->isVisibleTo(screen.get()));
+
+        audio().holdPermission = true;
+        screen->recordButton()->click();
+        velk::test::settle();
+        QCOMPARE(screen->recordButton()->text(), idleLabel);
+        QVERIFY(screen->recordButton()->isEnabled());
+        QVERIFY(session().recordingPaths.isEmpty());
+
+        audio().answerPermission(true);
+        velk::test::settle();
+        QCOMPARE(screen->recordButton()->text(), recordingLabel);
+        QVERIFY(!screen->recordButton()->isEnabled());
+        screen->recordButton()->click(); // disabled: no second recording
+        velk::test::settle();
+        QCOMPARE(audio().permissionRequests, 1);
+        QCOMPARE(session().recordingPaths.size(), 1);
+        QVERIFY(!m_t->store.ran().contains(21));
+
+        m_t->fake.clock.advance(5000);
+        velk::test::settle();
+        QCOMPARE(screen->recordButton()->text(), idleLabel);
+        QVERIFY(screen->recordButton()->isEnabled());
+        QVERIFY(m_t->store.ran().contains(21));
+        QCOMPARE(audio().category, velk::AudioCategory::playback);
+        QVERIFY(audio().active);
+        QVERIFY(screen->player());
+        QCOMPARE(screen->player()->source(), screen->cam().movieURL());
+        QVERIFY(screen->playerView()->isVisibleTo(screen.get()));
+        QVERIFY2(velk::test::waitUntil([&] { return playing(screen->player()); }),
+                 qPrintable(screen->player()->errorString()));
+
+        screen->card()->verdictButton(TestStatus::pass)->click();
+        QCOMPARE(m_t->store.results().value(21).value, "5 s video recorded and played");
+    }
+
+    // The same file name again is still a new movie: it is played and marks the test again. A
+    // recording that fails plays nothing and marks nothing.
+    void eachFinishedRecordingIsPlayed() {
+        auto screen = show();
+        recordOnce(*screen);
+        QVERIFY(velk::test::waitUntil([&] { return playing(screen->player()); }));
+        screen->player()->pause();
+        m_t->store.clear(21);
+
+        recordOnce(*screen);
+        QVERIFY(m_t->store.ran().contains(21));
+        QVERIFY(velk::test::waitUntil([&] { return playing(screen->player()); }));
+        screen->player()->pause();
+        m_t->store.clear(21);
+
+        session().finishOnStop = false;
+        recordOnce(*screen);
+        session().finishRecording(false);
+        velk::test::settle();
+        QCOMPARE(screen->recordButton()->text(), idleLabel);
+        QVERIFY(!m_t->store.ran().contains(21));
+        QCOMPARE(screen->player()->playbackState(), QMediaPlayer::PausedState);
+    }
+
+    void nothingIsRecordedWithoutPermission_data() {
+        QTest::addColumn<bool>("microphone");
+        QTest::addColumn<bool>("camera");
+        QTest::newRow("microphone refused") << false << true;
+        QTest::newRow("camera refused") << true << false;
+    }
+    void nothingIsRecordedWithoutPermission() {
+        QFETCH(bool, microphone);
+        QFETCH(bool, camera);
+        audio().permission = microphone;
+        backend().accessGranted = camera;
+        auto screen = show();
+        QCOMPARE(screen->header()->warningLabel()->isVisibleTo(screen.get()), !camera);
+        for (int press = 1; press <= 2; ++press) {
+            screen->recordButton()->click();
+            velk::test::settle();
+            QCOMPARE(audio().permissionRequests, press); // asked at every press
+            QCOMPARE(screen->recordButton()->text(), idleLabel);
+            QVERIFY(screen->recordButton()->isEnabled());
+        }
+        m_t->fake.clock.advance(5000);
+        velk::test::settle();
+        QVERIFY(session().recordingPaths.isEmpty());
+        QVERIFY(!screen->player());
+        QVERIFY(!m_t->store.ran().contains(21));
+    }
+
+    void leavingPausesThePlayerAndStopsTheEngine() {
+        auto screen = show();
+        recordOnce(*screen);
+        QVERIFY(velk::test::waitUntil([&] { return playing(screen->player()); }));
+        screen->hide();
+        QVERIFY(!session().isRunning());
+        QVERIFY(velk::test::waitUntil(
+            [&] { return screen->player()->playbackState() == QMediaPlayer::PausedState; }));
+    }
+};
+
+VELK_TEST_MAIN(TestVideoScreen)
+#include "TestVideoScreen.moc"
