@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "CodeScanner.h"
 #include "FileSystem.h"
+#include "Haptics.h"
 #include "IdleTimer.h"
 #include "KeyValueStore.h"
 #include "Location.h"

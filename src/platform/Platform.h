@@ -11,6 +11,7 @@ class Brightness;
 class CameraBackend;
 class Clock;
 class FileSystem;
+class Haptics;
 class IdleTimer;
 class KeyValueStore;
 class Location;
@@ -53,6 +54,7 @@ struct Platform {
     std::unique_ptr<CameraBackend> camera;
     std::unique_ptr<Session> session;
     std::unique_ptr<Motion> motion;
+    std::unique_ptr<Haptics> haptics;
 };
 
 } // namespace velk

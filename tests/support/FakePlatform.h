@@ -7,6 +7,7 @@
 #include "FakeCameraBackend.h"
 #include "FakeClock.h"
 #include "FakeFileSystem.h"
+#include "FakeHaptics.h"
 #include "FakeIdleTimer.h"
 #include "FakeKeyValueStore.h"
 #include "FakeLocation.h"
@@ -54,6 +55,7 @@ public:
     FakeCameraBackend& camera;
     FakeSession& session;
     FakeMotion& motion;
+    FakeHaptics& haptics;
 };
 
 } // namespace velk

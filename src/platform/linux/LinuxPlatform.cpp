@@ -7,6 +7,7 @@
 #include "LinuxCamera.h"
 #include "LinuxClock.h"
 #include "LinuxFileSystem.h"
+#include "LinuxHaptics.h"
 #include "LinuxIdleTimer.h"
 #include "LinuxKeyValueStore.h"
 #include "LinuxLocation.h"
@@ -45,6 +46,7 @@ Platform makeLinuxPlatform() {
     platform.camera = std::make_unique<LinuxCameraBackend>();
     platform.session = std::make_unique<LinuxSession>();
     platform.motion = std::make_unique<LinuxMotion>(*platform.clock);
+    platform.haptics = std::make_unique<LinuxHaptics>();
     return platform;
 }
 
