@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeAudioSession.h"
 #include "FakeBattery.h"
 #include "FakeBiometrics.h"
 #include "FakeBluetooth.h"
@@ -55,6 +56,7 @@ public:
     FakeCameraBackend& camera;
     FakeSession& session;
     FakeMotion& motion;
+    FakeAudioSession& audio;
     FakeHaptics& haptics;
 };
 
