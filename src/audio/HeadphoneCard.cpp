@@ -35,7 +35,10 @@ HeadphoneCard::HeadphoneCard(const Environment& env, const QTest& test, QWidget*
     connect(m_play, &QAbstractButton::clicked, this, &HeadphoneCard::playTone);
     // The route is not watched: it is read again whenever the card redraws.
     connect(&m_env.store, &ResultStore::ranChanged, this, &HeadphoneCard::refreshOutput);
-    connect(&m_env.store, &ResultStore::resultChanged, this, &HeadphoneCard::refreshOutput);
+    connect(&m_env.store, &ResultStore::resultChanged, this, [this](qint64 id) {
+        if (id == m_testId)
+            refreshOutput();
+    });
     refreshOutput();
 }
 
