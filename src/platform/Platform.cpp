@@ -11,6 +11,7 @@
 #include "CodeScanner.h"
 #include "DeviceSensors.h"
 #include "FileSystem.h"
+#include "Haptics.h"
 #include "IdleTimer.h"
 #include "KeyValueStore.h"
 #include "Location.h"

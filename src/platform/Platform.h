@@ -14,6 +14,7 @@ class CameraBackend;
 class Clock;
 class DeviceSensors;
 class FileSystem;
+class Haptics;
 class IdleTimer;
 class KeyValueStore;
 class Location;
@@ -59,6 +60,7 @@ struct Platform {
     std::unique_ptr<AudioSession> audio;
     std::unique_ptr<CallsAndMessages> callsAndMessages;
     std::unique_ptr<DeviceSensors> deviceSensors;
+    std::unique_ptr<Haptics> haptics;
 };
 
 } // namespace velk

@@ -38,6 +38,7 @@ FakePlatform::FakePlatform()
     , motion(install<FakeMotion>(m_platform.motion))
     , audio(install<FakeAudioSession>(m_platform.audio))
     , callsAndMessages(install<FakeCallsAndMessages>(m_platform.callsAndMessages))
-    , deviceSensors(install<FakeDeviceSensors>(m_platform.deviceSensors)) {}
+    , deviceSensors(install<FakeDeviceSensors>(m_platform.deviceSensors))
+    , haptics(install<FakeHaptics>(m_platform.haptics)) {}
 
 } // namespace velk

@@ -10,6 +10,7 @@
 #include "FakeClock.h"
 #include "FakeDeviceSensors.h"
 #include "FakeFileSystem.h"
+#include "FakeHaptics.h"
 #include "FakeIdleTimer.h"
 #include "FakeKeyValueStore.h"
 #include "FakeLocation.h"
@@ -60,6 +61,7 @@ public:
     FakeAudioSession& audio;
     FakeCallsAndMessages& callsAndMessages;
     FakeDeviceSensors& deviceSensors;
+    FakeHaptics& haptics;
 };
 
 } // namespace velk

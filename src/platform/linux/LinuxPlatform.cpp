@@ -10,6 +10,7 @@
 #include "LinuxClock.h"
 #include "LinuxDeviceSensors.h"
 #include "LinuxFileSystem.h"
+#include "LinuxHaptics.h"
 #include "LinuxIdleTimer.h"
 #include "LinuxKeyValueStore.h"
 #include "LinuxLocation.h"
@@ -51,6 +52,7 @@ Platform makeLinuxPlatform() {
     platform.audio = std::make_unique<LinuxAudioSession>();
     platform.callsAndMessages = std::make_unique<LinuxCallsAndMessages>(QDBusConnection::systemBus());
     platform.deviceSensors = std::make_unique<LinuxDeviceSensors>(QDBusConnection::systemBus());
+    platform.haptics = std::make_unique<LinuxHaptics>();
     return platform;
 }
 

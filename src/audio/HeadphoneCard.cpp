@@ -1,0 +1,64 @@
+#include "HeadphoneCard.h"
+
+#include "OutputRoute.h"
+#include "ToneGenerator.h"
+#include "components/TestCard.h"
+#include "platform/AudioSession.h"
+#include "platform/Platform.h"
+#include "results/ResultStore.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+
+#include <QVBoxLayout>
+
+namespace velk {
+
+HeadphoneCard::HeadphoneCard(const Environment& env, const QTest& test, QWidget* parent)
+    : QWidget(parent)
+    , m_env(env)
+    , m_testId(test.id) {
+    auto* controls = new QWidget;
+    auto* column = new QVBoxLayout(controls);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_output = new Label(QString(), TextStyle::footnote);
+    column->addWidget(m_output);
+    m_play = new Button(QStringLiteral("Play tone on the current output"), ButtonStyle::bordered);
+    column->addWidget(m_play, 0, Qt::AlignLeft);
+
+    m_card = new TestCard(
+        env, test, true, [this] { return m_route; }, TestMethod::operatorConfirmed, controls);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_card);
+
+    connect(m_play, &QAbstractButton::clicked, this, &HeadphoneCard::playTone);
+    // The route is not watched: it is read again whenever the card redraws.
+    connect(&m_env.store, &ResultStore::ranChanged, this, &HeadphoneCard::refreshOutput);
+    connect(&m_env.store, &ResultStore::resultChanged, this, [this](qint64 id) {
+        if (id == m_testId)
+            refreshOutput();
+    });
+    refreshOutput();
+}
+
+void HeadphoneCard::playTone() {
+    AudioSession& session = *m_env.platform.audio;
+    session.setCategory(AudioCategory::playback);
+    session.setActive(true);
+    m_route = outputRouteDescription(m_env);
+    sharedTone(m_env).play(2.0, 0.0f);
+    m_env.store.markRan({m_testId});
+    refreshOutput();
+}
+
+void HeadphoneCard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshOutput();
+}
+
+void HeadphoneCard::refreshOutput() {
+    m_output->setText(QStringLiteral("Current output: ") + outputRouteDescription(m_env));
+}
+
+} // namespace velk

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "results/Catalogue.h"
+#include "results/Environment.h"
+
+#include <QWidget>
+
+namespace velk {
+
+class Button;
+class Label;
+class TestCard;
+
+// The headphone / audio output card (test 14): the current output route and a button that plays
+// the shared test tone on it. The verdict records the route taken at the last tap.
+class HeadphoneCard : public QWidget {
+    Q_OBJECT
+
+public:
+    HeadphoneCard(const Environment& env, const QTest& test, QWidget* parent = nullptr);
+
+    // The action of the play button.
+    void playTone();
+
+    QString route() const { return m_route; }
+    TestCard* testCard() const { return m_card; }
+    Label* outputLabel() const { return m_output; }
+    Button* playButton() const { return m_play; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refreshOutput();
+
+    Environment m_env;
+    qint64 m_testId;
+    QString m_route;
+    TestCard* m_card = nullptr;
+    Label* m_output = nullptr;
+    Button* m_play = nullptr;
+};
+
+} // namespace velk

@@ -1,0 +1,89 @@
+#include "MeasurementSentences.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace velk {
+
+namespace {
+
+// A window without a reading counts as silence.
+constexpr double silence = -120.0;
+
+} // namespace
+
+QString wholeNumber(double value) {
+    // std::to_chars with a precision prints as printf does in the C locale; 320 characters hold
+    // every finite double in fixed notation.
+    std::array<char, 320> text{};
+    const auto [end, error] =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 0);
+    if (error != std::errc())
+        return {};
+    return QString::fromLatin1(text.data(), end - text.data());
+}
+
+double roomLevel(std::optional<double> roomAverage) {
+    return roomAverage.value_or(-90.0);
+}
+
+Sentence speakerSentence(SpeakerKind kind, std::optional<double> roomAverage,
+                         std::optional<double> toneAverage) {
+    const double room = roomLevel(roomAverage);
+    const double tone = toneAverage.value_or(silence);
+    const double rise = tone - room;
+    if (kind == SpeakerKind::earpiece) {
+        const bool good = rise >= 6;
+        return {QStringLiteral("tone ") + wholeNumber(tone) + QStringLiteral(" dBFS, room ") +
+                    wholeNumber(room) + QStringLiteral(" dBFS, rise ") + wholeNumber(rise) +
+                    QStringLiteral(" dB: ") +
+                    (good ? QStringLiteral("earpiece is working")
+                          : QStringLiteral("too weak: hold the phone's top against the mic area and retry")),
+                good};
+    }
+    const bool good = rise >= 12;
+    return {QStringLiteral("tone ") + wholeNumber(tone) + QStringLiteral(" dBFS at the mic, room ") +
+                wholeNumber(room) + QStringLiteral(" dBFS, rise ") + wholeNumber(rise) +
+                QStringLiteral(" dB: ") +
+                (good ? QStringLiteral("loud and clear")
+                      : QStringLiteral("too weak: speaker may be dead or blocked")),
+            good};
+}
+
+Sentence balanceSentence(std::optional<double> roomAverage, std::optional<double> leftAverage,
+                         std::optional<double> rightAverage) {
+    const double room = roomLevel(roomAverage);
+    const double left = leftAverage.value_or(silence) - room;
+    const double right = rightAverage.value_or(silence) - room;
+    const double difference = std::abs(left - right);
+    const bool good = left >= 6 && right >= 6 && difference <= 8;
+    return {QStringLiteral("left +") + wholeNumber(left) + QStringLiteral(" dB, right +") +
+                wholeNumber(right) + QStringLiteral(" dB, difference ") + wholeNumber(difference) +
+                QStringLiteral(" dB: ") +
+                (good ? QStringLiteral("balanced") : QStringLiteral("one side weak or missing")),
+            good};
+}
+
+Sentence micSentence(const std::optional<SoundMeter::Reading>& reading) {
+    if (!reading)
+        return {QStringLiteral("No sound captured."), false};
+    const double rise = reading->peak - reading->floor;
+    const bool good = rise >= 15 && reading->peak >= -35;
+    return {QStringLiteral("peak ") + wholeNumber(reading->peak) + QStringLiteral(" dBFS, average ") +
+                wholeNumber(reading->average) + QStringLiteral(", quiet floor ") +
+                wholeNumber(reading->floor) + QStringLiteral(", rise ") + wholeNumber(rise) +
+                QStringLiteral(" dB: ") +
+                (good ? QStringLiteral("mic hears well")
+                      : QStringLiteral("weak or dead: speak/clap closer, retry")),
+            good};
+}
+
+QString listeningLabel(int seconds, double liveDb) {
+    // Cut toward zero; the meter's levels are finite, from -120 to a few dB above full scale.
+    const auto live = qint64(std::trunc(liveDb));
+    return QStringLiteral("Listening… ") + QString::number(seconds) + QStringLiteral("s  (live ") +
+           QString::number(live) + QStringLiteral(" dBFS)");
+}
+
+} // namespace velk

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "SoundMeter.h"
+
+#include <QString>
+#include <optional>
+
+namespace velk {
+
+// The three outputs a speaker card measures.
+enum class SpeakerKind { speaker, earpiece, balance };
+
+// A measurement's sentence and whether it met its rule (green when it did, red otherwise).
+struct Sentence {
+    QString text;
+    bool good = false;
+};
+
+// A number as "%.0f" prints it in the C locale: rounded to a whole number (halves to even, as the
+// C library rounds the exact binary value), with the sign of a negative number that rounds to zero
+// ("-0"). Independent of the process's locale.
+QString wholeNumber(double value);
+
+// The room level of a speaker run: the room window's average, or -90 when the window gave no reading.
+double roomLevel(std::optional<double> roomAverage);
+
+// The loudspeaker's or the earpiece's sentence from the averages of the room and tone windows
+// (none: the window gave no reading). The loudspeaker must rise 12 dB above the room, the earpiece 6.
+Sentence speakerSentence(SpeakerKind kind, std::optional<double> roomAverage,
+                         std::optional<double> toneAverage);
+
+// The balance sentence: each side must rise 6 dB above the room and the two rises lie within 8 dB.
+Sentence balanceSentence(std::optional<double> roomAverage, std::optional<double> leftAverage,
+                         std::optional<double> rightAverage);
+
+// A microphone's sentence from the reading of its four seconds: the loudest level must reach -35 dBFS
+// and stand 15 dB above the quiet floor. "No sound captured." without a reading.
+Sentence micSentence(const std::optional<SoundMeter::Reading>& reading);
+
+// The microphone button while it listens: the second and the live level cut to a whole number.
+QString listeningLabel(int seconds, double liveDb);
+
+} // namespace velk

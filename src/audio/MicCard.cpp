@@ -1,0 +1,66 @@
+#include "MicCard.h"
+
+#include "MeasurementSentences.h"
+#include "MicRun.h"
+#include "SoundMeter.h"
+#include "components/TestCard.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+
+#include <QVBoxLayout>
+
+namespace velk {
+
+MicCard::MicCard(const Environment& env, const QTest& test, MicOrientation orientation, const QString& label,
+                 QWidget* parent)
+    : QWidget(parent)
+    , m_run(std::make_shared<MicRun>(env, test.id, orientation))
+    , m_label(label) {
+    auto* controls = new QWidget;
+    auto* column = new QVBoxLayout(controls);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_measure = new Button(QString(), ButtonStyle::bordered);
+    column->addWidget(m_measure, 0, Qt::AlignLeft);
+    m_playBack = new Button(QStringLiteral("Play back what the mic recorded"), ButtonStyle::bordered);
+    column->addWidget(m_playBack, 0, Qt::AlignLeft);
+    m_result = new Label(QString(), monospacedFont(TextStyle::footnote), color(SystemColor::red));
+    column->addWidget(m_result);
+    m_status = new Label(QString(), TextStyle::footnote, SystemColor::orange);
+    column->addWidget(m_status);
+
+    std::shared_ptr<MicRun> run = m_run;
+    m_card = new TestCard(
+        env, test, true, [run] { return run->result(); }, TestMethod::operatorConfirmed, controls);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_card);
+
+    SoundMeter* meter = &m_run->meter();
+    connect(m_run.get(), &MicRun::changed, this, &MicCard::refresh);
+    connect(meter, &SoundMeter::runningChanged, this, &MicCard::refresh);
+    connect(meter, &SoundMeter::liveDbChanged, this, &MicCard::refresh);
+    connect(meter, &SoundMeter::statusTextChanged, this, &MicCard::refresh);
+    connect(meter, &SoundMeter::hasRecordingChanged, this, &MicCard::refresh);
+    connect(m_measure, &QAbstractButton::clicked, this, [this] { MicRun::measure(m_run); });
+    connect(m_playBack, &QAbstractButton::clicked, this, [this] { m_run->meter().playRecording(); });
+    refresh();
+}
+
+MicCard::~MicCard() = default;
+
+void MicCard::refresh() {
+    const SoundMeter& meter = m_run->meter();
+    m_measure->setText(meter.running() ? listeningLabel(m_run->seconds(), meter.liveDb())
+                                       : QStringLiteral("Measure ") + m_label + QStringLiteral(" (4 s)"));
+    m_measure->setEnabled(!meter.running());
+    m_playBack->setEnabled(meter.hasRecording() && !meter.running());
+
+    m_result->setText(m_run->result());
+    m_result->setVisible(!m_run->result().isEmpty());
+    m_result->setColor(m_run->good() ? SystemColor::green : SystemColor::red);
+    m_status->setText(meter.statusText());
+    m_status->setVisible(!meter.statusText().isEmpty());
+}
+
+} // namespace velk

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/AudioSession.h"
+#include "results/Catalogue.h"
+#include "results/Environment.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace velk {
+
+class Button;
+class Label;
+class MicRun;
+class TestCard;
+
+// The card of one built-in microphone: a four-second measurement with its live level, the play-back
+// of the recording, the measurement sentence and the meter's reason when it could not start, and the
+// operator's verdict, which records the sentence. The measurement belongs to a run that outlives the card.
+class MicCard : public QWidget {
+    Q_OBJECT
+
+public:
+    MicCard(const Environment& env, const QTest& test, MicOrientation orientation, const QString& label,
+            QWidget* parent = nullptr);
+    ~MicCard() override;
+
+    MicRun& run() const { return *m_run; }
+    TestCard* testCard() const { return m_card; }
+    Button* measureButton() const { return m_measure; }
+    Button* playBackButton() const { return m_playBack; }
+    Label* resultLabel() const { return m_result; }
+    Label* statusLabel() const { return m_status; }
+
+private:
+    void refresh();
+
+    std::shared_ptr<MicRun> m_run;
+    QString m_label;
+    TestCard* m_card = nullptr;
+    Button* m_measure = nullptr;
+    Button* m_playBack = nullptr;
+    Label* m_result = nullptr;
+    Label* m_status = nullptr;
+};
+
+} // namespace velk

@@ -1,0 +1,69 @@
+#include "MicRun.h"
+
+#include "MeasurementSentences.h"
+#include "MicPermission.h"
+#include "SoundMeter.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+#include "results/ResultStore.h"
+
+using namespace std::chrono_literals;
+
+namespace velk {
+
+MicRun::MicRun(const Environment& env, qint64 testId, MicOrientation orientation)
+    : m_env(env)
+    , m_testId(testId)
+    , m_orientation(orientation)
+    , m_meter(std::make_unique<SoundMeter>(env)) {}
+
+MicRun::~MicRun() = default;
+
+void MicRun::measure(const std::shared_ptr<MicRun>& run) {
+    // Set before the permission is asked: a second tap meanwhile starts nothing.
+    if (run->m_started)
+        return;
+    run->m_started = true;
+    keepAlive(run);
+}
+
+QCoro::Task<> MicRun::keepAlive(std::shared_ptr<MicRun> run) {
+    co_await run->steps();
+}
+
+QCoro::Task<> MicRun::steps() {
+    const bool granted = co_await requestMic(m_env);
+    if (!granted) {
+        m_result = QStringLiteral("Microphone permission denied: allow it in Settings.");
+        m_started = false;
+        emit changed();
+        co_return;
+    }
+    // A microphone that does not start shows the meter's reason; the operator still judges.
+    if (!m_meter->start(m_orientation, false)) {
+        finish();
+        co_return;
+    }
+
+    Clock& clock = *m_env.platform.clock;
+    for (int second = 1; second <= 4; ++second) {
+        m_seconds = second;
+        emit changed();
+        co_await clock.sleep(1s);
+    }
+    const std::optional<SoundMeter::Reading> reading = m_meter->reading(2);
+    m_meter->stop();
+
+    const Sentence sentence = micSentence(reading);
+    m_result = sentence.text;
+    m_good = sentence.good;
+    finish();
+}
+
+void MicRun::finish() {
+    m_env.store.markRan({m_testId});
+    m_started = false;
+    emit changed();
+}
+
+} // namespace velk

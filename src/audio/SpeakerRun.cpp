@@ -1,0 +1,106 @@
+#include "SpeakerRun.h"
+
+#include "MicPermission.h"
+#include "SoundMeter.h"
+#include "ToneGenerator.h"
+#include "platform/AudioSession.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+#include "results/ResultStore.h"
+
+using namespace std::chrono_literals;
+
+namespace velk {
+
+namespace {
+
+std::optional<double> averageOf(const std::optional<SoundMeter::Reading>& reading) {
+    return reading ? std::optional<double>(reading->average) : std::nullopt;
+}
+
+} // namespace
+
+SpeakerRun::SpeakerRun(const Environment& env, qint64 testId, SpeakerKind kind)
+    : m_env(env)
+    , m_testId(testId)
+    , m_kind(kind)
+    , m_meter(std::make_unique<SoundMeter>(env)) {}
+
+SpeakerRun::~SpeakerRun() = default;
+
+void SpeakerRun::measure(const std::shared_ptr<SpeakerRun>& run) {
+    // Set before the permission is asked: a second tap meanwhile starts nothing.
+    if (run->m_started)
+        return;
+    run->m_started = true;
+    keepAlive(run);
+}
+
+QCoro::Task<> SpeakerRun::keepAlive(std::shared_ptr<SpeakerRun> run) {
+    co_await run->steps();
+}
+
+QCoro::Task<> SpeakerRun::steps() {
+    const bool granted = co_await requestMic(m_env);
+    if (!granted) {
+        m_result = QStringLiteral(
+            "Microphone permission denied: allow it in Settings (the mic is used to measure the speaker).");
+        m_meterFailed = false;
+        m_started = false;
+        emit changed();
+        co_return;
+    }
+    setBusy(true);
+
+    AudioSession& session = *m_env.platform.audio;
+    Clock& clock = *m_env.platform.clock;
+    // The earpiece is heard by the front microphone, the loudspeaker by the bottom one.
+    const bool earpiece = m_kind == SpeakerKind::earpiece;
+    const bool meterStarted =
+        m_meter->start(earpiece ? MicOrientation::front : MicOrientation::bottom, !earpiece).has_value();
+    session.overrideOutputPort(earpiece ? AudioPortOverride::none : AudioPortOverride::speaker);
+
+    co_await clock.sleep(800ms);
+    const std::optional<double> room = averageOf(m_meter->reading(1));
+    m_meter->clearSamples();
+
+    ToneGenerator tone(session);
+    Sentence sentence;
+    if (m_kind == SpeakerKind::balance) {
+        tone.play(1.8, -1.0f);
+        co_await clock.sleep(2200ms);
+        const std::optional<double> left = averageOf(m_meter->reading(3));
+        m_meter->clearSamples();
+        tone.play(1.8, 1.0f);
+        co_await clock.sleep(2200ms);
+        const std::optional<double> right = averageOf(m_meter->reading(3));
+        sentence = balanceSentence(room, left, right);
+    } else {
+        tone.play(2.5, 0.0f);
+        co_await clock.sleep(3000ms);
+        sentence = speakerSentence(m_kind, room, averageOf(m_meter->reading(3)));
+    }
+    m_meter->stop();
+    tone.stop();
+
+    if (meterStarted) {
+        m_result = sentence.text;
+        m_good = sentence.good;
+        m_meterFailed = false;
+    } else {
+        // The microphone failed, not the speaker: its reason stands in for the sentence.
+        m_result = m_meter->statusText();
+        m_good = false;
+        m_meterFailed = true;
+    }
+    m_env.store.markRan({m_testId});
+    m_started = false;
+    setBusy(false);
+}
+
+void SpeakerRun::setBusy(bool busy) {
+    m_busy = busy;
+    emit changed();
+}
+
+} // namespace velk

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "MeasurementSentences.h"
+#include "results/Environment.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <memory>
+
+namespace velk {
+
+class SoundMeter;
+
+// One speaker card's measurement: listens to the room, plays the test tone (left, then right for
+// the balance), listens again, and writes the sentence that compares the two; then marks the test.
+// A run is never cancelled: it keeps this object (and its meter) alive to its end, so the card
+// that shows it may go away meanwhile.
+class SpeakerRun final : public QObject {
+    Q_OBJECT
+
+public:
+    SpeakerRun(const Environment& env, qint64 testId, SpeakerKind kind);
+    ~SpeakerRun() override;
+
+    qint64 testId() const { return m_testId; }
+    SpeakerKind kind() const { return m_kind; }
+    SoundMeter& meter() const { return *m_meter; }
+
+    // The last measurement sentence, the meter's reason when it could not start, or the refusal.
+    QString result() const { return m_result; }
+    // The last measurement met its threshold.
+    bool good() const { return m_good; }
+    // The last run's microphone did not start: `result` is the meter's reason.
+    bool meterFailed() const { return m_meterFailed; }
+    // A measurement is in progress (the permission has been granted).
+    bool busy() const { return m_busy; }
+
+    // Starts a run unless one is going on, from the tap on, the permission prompt included.
+    static void measure(const std::shared_ptr<SpeakerRun>& run);
+
+signals:
+    void changed();
+
+private:
+    static QCoro::Task<> keepAlive(std::shared_ptr<SpeakerRun> run);
+    QCoro::Task<> steps();
+    void setBusy(bool busy);
+
+    Environment m_env;
+    qint64 m_testId;
+    SpeakerKind m_kind;
+    std::unique_ptr<SoundMeter> m_meter;
+    QString m_result;
+    bool m_good = false;
+    bool m_meterFailed = false;
+    bool m_busy = false;
+    bool m_started = false;
+};
+
+} // namespace velk

@@ -1,0 +1,43 @@
+#include "VibrationRun.h"
+
+#include "platform/Clock.h"
+#include "platform/Haptics.h"
+#include "platform/Platform.h"
+#include "results/ResultStore.h"
+
+using namespace std::chrono_literals;
+
+namespace velk {
+
+VibrationRun::VibrationRun(const Environment& env, qint64 testId)
+    : m_env(env)
+    , m_testId(testId) {}
+
+void VibrationRun::vibrate(const std::shared_ptr<VibrationRun>& run) {
+    if (run->m_busy)
+        return;
+    run->setBusy(true);
+    keepAlive(run);
+}
+
+QCoro::Task<> VibrationRun::keepAlive(std::shared_ptr<VibrationRun> run) {
+    co_await run->pulses();
+}
+
+QCoro::Task<> VibrationRun::pulses() {
+    Haptics& haptics = *m_env.platform.haptics;
+    for (int pulse = 0; pulse < 3; ++pulse) {
+        haptics.vibrate();
+        haptics.heavyImpact();
+        co_await m_env.platform.clock->sleep(800ms);
+    }
+    setBusy(false);
+    m_env.store.markRan({m_testId});
+}
+
+void VibrationRun::setBusy(bool busy) {
+    m_busy = busy;
+    emit changed();
+}
+
+} // namespace velk

@@ -1,0 +1,183 @@
+#include "audio/MeasurementSentences.h"
+#include "support/TestMain.h"
+
+#include <QObject>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+using velk::SpeakerKind;
+using Level = std::optional<double>;
+
+Q_DECLARE_METATYPE(Level)
+Q_DECLARE_METATYPE(SpeakerKind)
+
+class TestMeasurementSentences : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wholeNumberPrintsAsTheCLibrary_data();
+    void wholeNumberPrintsAsTheCLibrary();
+    void speakerThresholds_data();
+    void speakerThresholds();
+    void balanceCases_data();
+    void balanceCases();
+    void micRule_data();
+    void micRule();
+    void listeningLabelCutsTheLevel();
+};
+
+void TestMeasurementSentences::wholeNumberPrintsAsTheCLibrary_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("negative fraction to -0") << -0.4 << "-0";
+    QTest::newRow("negative half to -0") << -0.5 << "-0";
+    QTest::newRow("negative zero") << -0.0 << "-0";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("half to even, down") << 0.5 << "0";
+    QTest::newRow("half to even, up") << 1.5 << "2";
+    QTest::newRow("two and a half") << 2.5 << "2";
+    QTest::newRow("just above a half") << 2.5000001 << "3";
+    QTest::newRow("negative half to even") << -3.5 << "-4";
+    QTest::newRow("11.9") << 11.9 << "12";
+    QTest::newRow("-43.5 rounds to -44") << -43.5 << "-44";
+    QTest::newRow("-120") << -120.0 << "-120";
+    QTest::newRow("large") << 1e20 << "100000000000000000000";
+}
+
+void TestMeasurementSentences::wholeNumberPrintsAsTheCLibrary() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(velk::wholeNumber(value), text);
+
+    // The C library's own "%.0f" agrees.
+    char expected[400];
+    std::snprintf(expected, sizeof(expected), "%.0f", value);
+    QCOMPARE(velk::wholeNumber(value), QString::fromLatin1(expected));
+}
+
+void TestMeasurementSentences::speakerThresholds_data() {
+    QTest::addColumn<SpeakerKind>("kind");
+    QTest::addColumn<Level>("room");
+    QTest::addColumn<Level>("tone");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("good");
+
+    QTest::newRow("loudspeaker exactly 12 dB up")
+        << SpeakerKind::speaker << Level(-50.0) << Level(-38.0)
+        << "tone -38 dBFS at the mic, room -50 dBFS, rise 12 dB: loud and clear" << true;
+    QTest::newRow("loudspeaker 11.9 dB up")
+        << SpeakerKind::speaker << Level(-50.0) << Level(-38.1)
+        << "tone -38 dBFS at the mic, room -50 dBFS, rise 12 dB: too weak: speaker may be dead or blocked"
+        << false;
+    QTest::newRow("loudspeaker, no levels at all")
+        << SpeakerKind::speaker << Level() << Level()
+        << "tone -120 dBFS at the mic, room -90 dBFS, rise -30 dB: too weak: speaker may be dead or blocked"
+        << false;
+    QTest::newRow("room without a reading counts -90")
+        << SpeakerKind::speaker << Level() << Level(-60.0)
+        << "tone -60 dBFS at the mic, room -90 dBFS, rise 30 dB: loud and clear" << true;
+    QTest::newRow("tone just below the room prints -0")
+        << SpeakerKind::speaker << Level(-50.0) << Level(-50.3)
+        << "tone -50 dBFS at the mic, room -50 dBFS, rise -0 dB: too weak: speaker may be dead or blocked"
+        << false;
+    QTest::newRow("earpiece exactly 6 dB up")
+        << SpeakerKind::earpiece << Level(-70.0) << Level(-64.0)
+        << "tone -64 dBFS, room -70 dBFS, rise 6 dB: earpiece is working" << true;
+    QTest::newRow("earpiece 5.9 dB up") << SpeakerKind::earpiece << Level(-70.0) << Level(-64.1)
+                                        << "tone -64 dBFS, room -70 dBFS, rise 6 dB: too weak: hold the "
+                                           "phone's top against the mic area and retry"
+                                        << false;
+}
+
+void TestMeasurementSentences::speakerThresholds() {
+    QFETCH(SpeakerKind, kind);
+    QFETCH(Level, room);
+    QFETCH(Level, tone);
+    QFETCH(QString, text);
+    QFETCH(bool, good);
+    const velk::Sentence sentence = velk::speakerSentence(kind, room, tone);
+    QCOMPARE(sentence.text, text);
+    QCOMPARE(sentence.good, good);
+}
+
+void TestMeasurementSentences::balanceCases_data() {
+    QTest::addColumn<Level>("room");
+    QTest::addColumn<Level>("left");
+    QTest::addColumn<Level>("right");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("good");
+
+    QTest::newRow("6 and 6") << Level(-50.0) << Level(-44.0) << Level(-44.0)
+                             << "left +6 dB, right +6 dB, difference 0 dB: balanced" << true;
+    QTest::newRow("14 and 6, difference exactly 8")
+        << Level(-50.0) << Level(-36.0) << Level(-44.0)
+        << "left +14 dB, right +6 dB, difference 8 dB: balanced" << true;
+    QTest::newRow("20 and 11.9, difference 8.1")
+        << Level(-50.0) << Level(-30.0) << Level(-38.1)
+        << "left +20 dB, right +12 dB, difference 8 dB: one side weak or missing" << false;
+    QTest::newRow("left 5.9") << Level(-50.0) << Level(-44.1) << Level(-44.0)
+                              << "left +6 dB, right +6 dB, difference 0 dB: one side weak or missing"
+                              << false;
+    QTest::newRow("right 5.9") << Level(-50.0) << Level(-44.0) << Level(-44.1)
+                               << "left +6 dB, right +6 dB, difference 0 dB: one side weak or missing"
+                               << false;
+    QTest::newRow("no levels in either tone window")
+        << Level(-50.0) << Level() << Level()
+        << "left +-70 dB, right +-70 dB, difference 0 dB: one side weak or missing" << false;
+    QTest::newRow("right missing, room -90")
+        << Level() << Level(-20.0) << Level()
+        << "left +70 dB, right +-30 dB, difference 100 dB: one side weak or missing" << false;
+}
+
+void TestMeasurementSentences::balanceCases() {
+    QFETCH(Level, room);
+    QFETCH(Level, left);
+    QFETCH(Level, right);
+    QFETCH(QString, text);
+    QFETCH(bool, good);
+    const velk::Sentence sentence = velk::balanceSentence(room, left, right);
+    QCOMPARE(sentence.text, text);
+    QCOMPARE(sentence.good, good);
+}
+
+void TestMeasurementSentences::micRule_data() {
+    QTest::addColumn<double>("peak");
+    QTest::addColumn<double>("floor");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("good");
+    QTest::newRow("peak -35, rise 15")
+        << -35.0 << -50.0 << "peak -35 dBFS, average -40, quiet floor -50, rise 15 dB: mic hears well"
+        << true;
+    QTest::newRow("peak -34, rise 14")
+        << -34.0 << -48.0
+        << "peak -34 dBFS, average -40, quiet floor -48, rise 14 dB: weak or dead: "
+           "speak/clap closer, retry"
+        << false;
+    QTest::newRow("peak -36, large rise")
+        << -36.0 << -90.0
+        << "peak -36 dBFS, average -40, quiet floor -90, rise 54 dB: weak or dead: "
+           "speak/clap closer, retry"
+        << false;
+}
+
+void TestMeasurementSentences::micRule() {
+    QFETCH(double, peak);
+    QFETCH(double, floor);
+    QFETCH(QString, text);
+    QFETCH(bool, good);
+    const velk::Sentence sentence = velk::micSentence(velk::SoundMeter::Reading{peak, -40.0, floor, 10});
+    QCOMPARE(sentence.text, text);
+    QCOMPARE(sentence.good, good);
+    QCOMPARE(velk::micSentence(std::nullopt).text, QStringLiteral("No sound captured."));
+}
+
+void TestMeasurementSentences::listeningLabelCutsTheLevel() {
+    QCOMPARE(velk::listeningLabel(2, -41.7), QStringLiteral("Listening… 2s  (live -41 dBFS)"));
+    QCOMPARE(velk::listeningLabel(4, -0.6), QStringLiteral("Listening… 4s  (live 0 dBFS)"));
+    QCOMPARE(velk::listeningLabel(1, -120), QStringLiteral("Listening… 1s  (live -120 dBFS)"));
+}
+
+VELK_TEST_MAIN(TestMeasurementSentences)
+#include "TestMeasurementSentences.moc"

@@ -1,0 +1,180 @@
+#include "audio/MicCard.h"
+#include "audio/MicRun.h"
+#include "audio/SoundMeter.h"
+#include "components/TestCard.h"
+#include "results/ResultStore.h"
+#include "support/FakeAudioSession.h"
+#include "support/TestEnvironment.h"
+#include "support/TestMain.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+
+using velk::MicOrientation;
+using velk::SystemColor;
+using velk::TestStatus;
+
+namespace {
+
+const velk::QTest primaryMic{11, QStringLiteral("Primary microphone recording"), QStringLiteral("Audio")};
+const velk::QTest backMic{13, QStringLiteral("Noise-cancellation microphone"), QStringLiteral("Audio")};
+
+struct Rig {
+    Rig() { t.fake.clock.setAutoAdvance(false); }
+
+    // Lets the meter's posted "has a recording" arrive.
+    static void deliverPosted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+
+    velk::TestEnvironment t;
+    velk::FakeAudioSession& audio = t.fake.audio;
+};
+
+} // namespace
+
+class TestMicCards : public QObject {
+    Q_OBJECT
+
+private slots:
+    void measurementWholeSequence();
+    void missingMicrophoneShowsTheReasonAndMarks();
+    void fewLevelsCaptureNoSound();
+    void refusedPermissionMarksNothing();
+    void secondTapDuringThePromptStartsNothing();
+    void runGoesOnAfterItsCardIsGone();
+};
+
+void TestMicCards::measurementWholeSequence() {
+    Rig rig;
+    rig.audio.inputs =
+        QList<velk::AudioInput>{{QStringLiteral("mic"),
+                                 QStringLiteral("iPhone Microphone"),
+                                 true,
+                                 {{QStringLiteral("b"), QStringLiteral("Bottom"), MicOrientation::bottom}}}};
+    velk::MicCard card(rig.t.env, primaryMic, MicOrientation::bottom, QStringLiteral("bottom mic"));
+    QCOMPARE(card.measureButton()->text(), QStringLiteral("Measure bottom mic (4 s)"));
+    QVERIFY(!card.playBackButton()->isEnabled());
+
+    card.measureButton()->click();
+    QCOMPARE(rig.audio.preferredDataSource, QStringLiteral("b"));
+    QVERIFY(!rig.audio.defaultToSpeaker);
+    QCOMPARE(card.measureButton()->text(), QStringLiteral("Listening… 1s  (live -120 dBFS)"));
+    QVERIFY(!card.measureButton()->isEnabled());
+    QVERIFY(!card.playBackButton()->isEnabled());
+
+    // The first two levels are left out of the reading.
+    rig.audio.pushLevels({0, 0});
+    rig.t.fake.clock.advance(1000);
+    rig.audio.pushLevel(-41.7);
+    QCOMPARE(card.measureButton()->text(), QStringLiteral("Listening… 2s  (live -41 dBFS)"));
+    rig.audio.pushLevels({-60, -60, -60, -60, -60, -60, -60, -60, -20});
+    rig.t.fake.clock.advance(3000);
+    Rig::deliverPosted();
+
+    const QString sentence = card.run().result();
+    QVERIFY2(sentence.startsWith(QStringLiteral("peak -20 dBFS, average ")), qPrintable(sentence));
+    QVERIFY2(sentence.endsWith(QStringLiteral(", quiet floor -60, rise 40 dB: mic hears well")),
+             qPrintable(sentence));
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::green));
+    QVERIFY(!rig.audio.capturing());
+    QVERIFY(rig.t.store.ran().contains(11));
+    QCOMPARE(card.measureButton()->text(), QStringLiteral("Measure bottom mic (4 s)"));
+    QVERIFY(card.playBackButton()->isEnabled());
+
+    card.playBackButton()->click();
+    QCOMPARE(rig.audio.files().size(), std::size_t(1));
+    QVERIFY(rig.audio.files()[0]->path.endsWith(QStringLiteral("velk-mic-test.caf")));
+
+    card.testCard()->verdictButton(TestStatus::fail)->click();
+    QCOMPARE(rig.t.store.results().value(11).value, sentence);
+}
+
+void TestMicCards::missingMicrophoneShowsTheReasonAndMarks() {
+    Rig rig;
+    rig.audio.inputs =
+        QList<velk::AudioInput>{{QStringLiteral("mic"),
+                                 QStringLiteral("iPhone Microphone"),
+                                 true,
+                                 {{QStringLiteral("b"), QStringLiteral("Bottom"), MicOrientation::bottom},
+                                  {QStringLiteral("f"), QStringLiteral("Front"), MicOrientation::front}}}};
+    velk::MicCard card(rig.t.env, backMic, MicOrientation::back, QStringLiteral("back / top mic"));
+    card.measureButton()->click();
+
+    QCOMPARE(card.statusLabel()->text(),
+             QStringLiteral("This phone does not expose a 'Back' microphone (it exposes: Bottom, Front)."));
+    QVERIFY(card.statusLabel()->isVisibleTo(&card));
+    QCOMPARE(card.statusLabel()->textColor(), velk::color(SystemColor::orange));
+    QVERIFY(card.resultLabel()->isHidden());
+    QVERIFY(rig.t.store.ran().contains(13));
+    QCOMPARE(rig.t.fake.clock.waitingCount(), 0);
+    // The verdict records an empty value.
+    card.testCard()->verdictButton(TestStatus::na)->click();
+    QCOMPARE(rig.t.store.results().value(13).value, QString());
+}
+
+void TestMicCards::fewLevelsCaptureNoSound() {
+    Rig rig;
+    velk::MicCard card(rig.t.env, primaryMic, MicOrientation::bottom, QStringLiteral("bottom mic"));
+    card.measureButton()->click();
+    rig.audio.pushLevels({-30, -30, -30, -30});
+    rig.t.fake.clock.advance(4000);
+    QCOMPARE(card.resultLabel()->text(), QStringLiteral("No sound captured."));
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::red));
+    QVERIFY(rig.t.store.ran().contains(11));
+}
+
+void TestMicCards::refusedPermissionMarksNothing() {
+    Rig rig;
+    velk::MicCard card(rig.t.env, primaryMic, MicOrientation::bottom, QStringLiteral("bottom mic"));
+    // A run that met the rule colours a later refusal green.
+    card.measureButton()->click();
+    rig.audio.pushLevels({-90, -90, -90, -90, -20});
+    rig.t.fake.clock.advance(4000);
+    QVERIFY(card.run().good());
+    rig.t.store.clear(11);
+
+    rig.audio.permission = false;
+    card.measureButton()->click();
+    QCOMPARE(card.resultLabel()->text(),
+             QStringLiteral("Microphone permission denied: allow it in Settings."));
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::green));
+    QVERIFY(card.measureButton()->isEnabled());
+    QCOMPARE(rig.audio.capturesMade, 1);
+    QVERIFY(rig.t.store.ran().isEmpty());
+}
+
+void TestMicCards::secondTapDuringThePromptStartsNothing() {
+    Rig rig;
+    rig.audio.holdPermission = true;
+    velk::MicCard card(rig.t.env, primaryMic, MicOrientation::bottom, QStringLiteral("bottom mic"));
+    card.measureButton()->click();
+    card.measureButton()->click();
+    QCOMPARE(rig.audio.permissionRequests, 1);
+    rig.audio.answerPermission(true);
+    QCOMPARE(rig.audio.capturesMade, 1);
+    rig.t.fake.clock.advance(4000);
+    QVERIFY(rig.t.store.ran().contains(11));
+}
+
+void TestMicCards::runGoesOnAfterItsCardIsGone() {
+    Rig rig;
+    auto* card =
+        new velk::MicCard(rig.t.env, primaryMic, MicOrientation::bottom, QStringLiteral("bottom mic"));
+    card->measureButton()->click();
+    rig.t.fake.clock.advance(1000);
+    QPointer<velk::SoundMeter> meter(&card->run().meter());
+    delete card;
+
+    QVERIFY(rig.audio.capturing());
+    rig.audio.pushLevels({-90, -90, -90, -20});
+    rig.t.fake.clock.advance(3000);
+    QVERIFY(rig.t.store.ran().contains(11));
+    QVERIFY(!rig.audio.capturing());
+    QVERIFY(!meter);
+    Rig::deliverPosted();
+}
+
+VELK_TEST_MAIN(TestMicCards)
+#include "TestMicCards.moc"
