@@ -40,9 +40,9 @@ public:
             bytes += char(byte() | 1);
         return QString::fromUtf8(bytes);
     }
-    // One of `names`, or a text of its own.
+    // Mostly one of `names`, else a text of its own.
     QString oneOf(const QStringList& names) {
-        const uint8_t choice = byte();
+        const int choice = byte() % (names.size() + 1);
         return choice < names.size() ? names[choice] : text();
     }
     QDBusObjectPath path() {
