@@ -241,7 +241,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         },
         Qt::BlockingQueuedConnection);
     client = QDBusConnection::connectToPeer(address, u"fuzz-client"_s);
-    return client->isConnected() && peer->connected.tryAcquire(1, 10000) ? 0 : 1;
+    const bool ready = client->isConnected() && peer->connected.tryAcquire(1, 10000);
+    // The connection stays up without the listening socket; the peer itself is never destroyed.
+    peer->directory.remove();
+    return ready ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
