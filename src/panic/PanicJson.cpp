@@ -6,8 +6,13 @@ namespace velk::PanicJson {
 
 namespace {
 
-// Deeper nesting is refused, so a crafted file cannot exhaust the stack.
-constexpr int maxDepth = 512;
+// Deeper nesting of objects and arrays is refused, so a crafted file cannot exhaust the stack; the
+// limit is QJsonDocument's, so both take the same documents.
+constexpr int maxNesting = 1024;
+
+// A number written without an exponent and with at most this many digits is always a finite
+// double that does not underflow; a longer one, or one with an exponent, is converted to find out.
+constexpr qsizetype digitsAlwaysInRange = 300;
 
 class Reader {
 public:
@@ -17,6 +22,9 @@ public:
 
     QHash<QString, Member> document(std::initializer_list<QLatin1StringView> names) {
         QHash<QString, Member> members;
+        // One byte order mark may open the text, as QJsonDocument allows.
+        if (peek() == QChar::ByteOrderMark)
+            ++m_at;
         skipWhitespace();
         bool ok = false;
         if (peek() == u'{')
@@ -66,7 +74,8 @@ private:
         return -1;
     }
 
-    // A string, after its opening quote; decoded into `out` when given.
+    // A string, after its opening quote; decoded into `out` when given. As in QJsonDocument, any
+    // character but the quote and the backslash stands for itself, control characters included.
     bool string(QString* out) {
         const QChar* runStart = m_at;
         while (m_at < m_end) {
@@ -77,8 +86,6 @@ private:
                 ++m_at;
                 return true;
             }
-            if (c < 0x20)
-                return false;
             if (c != u'\\') {
                 ++m_at;
                 continue;
@@ -126,7 +133,10 @@ private:
                 break;
             }
             default:
-                return false;
+                // QJsonDocument takes any other ASCII character after a backslash as itself.
+                if (m_at->unicode() >= 0x80)
+                    return false;
+                decoded = m_at->unicode();
             }
             if (out)
                 out->append(QChar(decoded));
@@ -136,26 +146,35 @@ private:
         return false;
     }
 
-    bool digits() {
+    // How many digits were passed over.
+    qsizetype digits() {
         const QChar* start = m_at;
         while (m_at < m_end && *m_at >= u'0' && *m_at <= u'9')
             ++m_at;
-        return m_at > start;
+        return m_at - start;
     }
 
+    // A number as QJsonDocument reads it: a minus, then a zero or digits, a point and digits, an
+    // exponent and digits, each part optional; the text must then convert to a finite double that
+    // does not underflow to zero ("1." and ".5" do, "1e400", "-" and "." do not).
     bool number() {
+        const QChar* start = m_at;
         consume(u'-');
-        if (!consume(u'0') && !digits())
-            return false;
-        if (consume(u'.') && !digits())
-            return false;
+        qsizetype digitCount = consume(u'0') ? 1 : digits();
+        if (consume(u'.'))
+            digitCount += digits();
+        bool exponent = false;
         if (consume(u'e') || consume(u'E')) {
+            exponent = true;
             if (!consume(u'+'))
                 consume(u'-');
-            if (!digits())
-                return false;
+            digits();
         }
-        return true;
+        if (!exponent && digitCount > 0 && digitCount <= digitsAlwaysInRange)
+            return true;
+        bool converted = false;
+        QStringView(start, m_at).toLatin1().toDouble(&converted);
+        return converted;
     }
 
     bool array(int depth) {
@@ -213,8 +232,9 @@ private:
         }
     }
 
+    // A value at `depth` (the top-level document's is 0).
     bool value(int depth, Member* out) {
-        if (depth > maxDepth)
+        if ((peek() == u'{' || peek() == u'[') && depth >= maxNesting)
             return false;
         const QChar* start = m_at;
         const auto done = [&](Member::Type type, bool keepText) {

@@ -16,9 +16,10 @@ struct Member {
 };
 
 // The members named in `names` of the JSON document `json`, when it is an object. The whole text
-// is checked to be one JSON object or array (no fragments), surrounded by whitespace only; any
-// error, and an array, give no members. Only the named members are decoded, so a large report
-// body is checked in one pass without building a tree. A repeated name keeps its last value.
+// is checked to be one JSON object or array (no fragments), surrounded by whitespace only, taking
+// exactly the documents QJsonDocument takes; any error, and an array, give no members. Only the named members
+// are decoded, so a large report body is checked in one pass without building a tree. A repeated name keeps
+// its last value.
 QHash<QString, Member> objectMembers(QStringView json, std::initializer_list<QLatin1StringView> names);
 
 } // namespace velk::PanicJson

@@ -61,15 +61,33 @@ QList<JsonCase> jsonCases() {
         {"trailing text", R"({"product":"p"} x)", "!"},
         {"two documents", R"({"product":"p"}{})", "!"},
         {"trailing comma", R"({"product":"p",})", "!"},
-        {"raw line feed in a string", "{\"product\":\"a\nb\"}", "!"},
-        {"bad escape", R"({"product":"\x41"})", "!"},
+        // QJsonDocument takes control characters in strings and any ASCII character escaped.
+        {"raw line feed in a string", "{\"product\":\"a\nb\"}", "a\nb"},
+        {"raw control characters in a string", QStringLiteral("{\"product\":\"a\u0000\u0001\tb\"}"),
+         QStringLiteral("a\u0000\u0001\tb")},
+        {"any ASCII character escaped", R"({"product":"\x41\]"})", "x41]"},
+        {"non-ASCII character escaped", QStringLiteral("{\"product\":\"\\\u00e9\"}"), "!"},
         {"short unicode escape", R"({"product":"\u12"})", "!"},
         {"leading zero", R"({"a":01,"product":"p"})", "!"},
         {"bare minus", R"({"a":-,"product":"p"})", "!"},
+        // Numbers as QJsonDocument reads them: parts may be left out, the value must be a double.
+        {"numbers without some digits", R"({"a":[1.,.5,-.5,1.e5,0.],"product":"p"})", "p"},
+        {"smallest and largest doubles", R"({"a":[4.9e-324,1.7e308,0e999,-0],"product":"p"})", "p"},
+        {"point alone", R"({"a":.,"product":"p"})", "!"},
+        {"exponent without digits", R"({"a":1e+,"product":"p"})", "!"},
+        {"number beyond a double", R"({"a":1e400,"product":"p"})", "!"},
+        {"number that underflows", R"({"a":2e-324,"product":"p"})", "!"},
+        {"400 digits", "{\"a\":" + QString(400, u'9') + ",\"product\":\"p\"}", "!"},
+        {"300 digits", "{\"a\":" + QString(300, u'9') + ",\"product\":\"p\"}", "p"},
+        {"byte order mark first", QStringLiteral("\uFEFF {\"product\":\"p\"}"), "p"},
+        {"byte order mark after a blank", QStringLiteral(" \uFEFF{\"product\":\"p\"}"), "!"},
         {"unterminated", R"({"product":"p")", "!"},
         {"empty", "", "!"},
-        {"nesting 500 deep", "{\"a\":" + QString(500, u'[') + QString(500, u']') + ",\"product\":\"p\"}",
+        // The object and 1023 arrays are QJsonDocument's limit of 1024.
+        {"nesting 1024 deep", "{\"a\":" + QString(1023, u'[') + QString(1023, u']') + ",\"product\":\"p\"}",
          "p"},
+        {"nesting 1025 deep", "{\"a\":" + QString(1024, u'[') + QString(1024, u']') + ",\"product\":\"p\"}",
+         "!"},
         {"nesting too deep", "{\"a\":" + QString(100000, u'[') + QString(100000, u']') + "}", "!"},
     };
 }
@@ -215,6 +233,14 @@ private slots:
             QCOMPARE(members.value("product").type, velk::PanicJson::Member::Type::string);
             QCOMPARE(members.value("product").text, product);
         }
+        // QJsonDocument, which the reader stands in for, reads each document the same way.
+        const QJsonDocument reference = QJsonDocument::fromJson(json.toUtf8());
+        if (product == "!")
+            QVERIFY(!reference.isObject());
+        else if (product == "-")
+            QVERIFY(reference.isObject() && !reference["product"].isString());
+        else
+            QCOMPARE(reference["product"].toString(), product);
     }
 
     void bugTypeNumbersInPlainDecimal_data() {

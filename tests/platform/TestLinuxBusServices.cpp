@@ -212,6 +212,27 @@ private slots:
         QVERIFY(!reading.supportsEmbeddedSIM);
     }
 
+    // Slots given as another kind of list are no slots: read as object paths they never end.
+    void telephonyTakesSimSlotsOfAnotherTypeAsNone() {
+        DBusTestBus bus;
+        DBusMock* mock = bus.startMock(mmService, mmRoot, mmService, true);
+        QVERIFY(mock);
+        QVERIFY(addModem(*mock, modem0,
+                         {{"Sim", objectPath(sim0)},
+                          {"SimSlots", QVariant::fromValue(QList<int>{1, 2})},
+                          {"State", 11},
+                          {"AccessTechnologies", lte}},
+                         "Vodafone"));
+        QVERIFY(addModem(*mock, modem1, {{"SimSlots", QVariantMap{{"a", 1}}}}, ""));
+        QVERIFY(addSim(*mock, sim0, 1));
+        velk::LinuxTelephony telephony(bus.connection(), answerWithinMs);
+        const velk::TelephonyReading reading = read(telephony);
+        QCOMPARE(reading.serviceSubscriberCellularProviders, velk::ServiceMap({{modem0, "Vodafone"}}));
+        QCOMPARE(reading.serviceCurrentRadioAccessTechnology,
+                 velk::ServiceMap({{modem0, "CTRadioAccessTechnologyLTE"}}));
+        QVERIFY(!reading.supportsEmbeddedSIM);
+    }
+
     void telephonyGivesUpOnALateServiceWithoutBlocking() {
         DBusTestBus bus;
         DBusMock* mock = bus.startMock(mmService, mmRoot, mmService);

@@ -184,6 +184,24 @@ private slots:
         QCOMPARE(entries(QFileInfo(file).absolutePath()), QStringList{"state.ini"});
     }
 
+    // A key is held one way only, also when the file names it both ways.
+    void keyInTheFileAsDataAndAsTextIsData() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("config/state.ini"));
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile planted(file);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write(R"({"format":1,"data":{"k":"AAE="},"text":{"k":"t","other":"u"}})");
+        planted.close();
+        for (const char* round : {"as found", "saved again"}) {
+            velk::LinuxKeyValueStore store(file);
+            QCOMPARE(store.data(QStringLiteral("k")), QByteArray("\x00\x01", 2));
+            QVERIFY2(!store.text(QStringLiteral("k")), round);
+            QCOMPARE(store.text(QStringLiteral("other")), QStringLiteral("u"));
+            QVERIFY(store.sync());
+        }
+    }
+
     // Something planted at the store's name is neither read nor written over: the store starts
     // empty, keeps its results in memory, and its saves fail.
     void plantedStoreFileIsLeftAlone_data() {

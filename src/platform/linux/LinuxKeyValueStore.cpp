@@ -63,9 +63,10 @@ bool LinuxKeyValueStore::load(const QByteArray& contents) {
             if (decoded)
                 m_data.insert(it.key(), *decoded);
         }
+        // A key is held one way only: one the file names both ways is taken as data.
         const QJsonObject text = object->value(textKey).toObject();
         for (auto it = text.begin(); it != text.end(); ++it) {
-            if (it->isString())
+            if (it->isString() && !m_data.contains(it.key()))
                 m_text.insert(it.key(), it->toString());
         }
         return true;

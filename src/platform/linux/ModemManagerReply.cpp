@@ -38,11 +38,15 @@ QString objectPath(const QVariant& value) {
 }
 
 // An "ao" value: a list when the reply was built here, a D-Bus argument when it came over the bus.
+// An argument of another type gives none: read as object paths, another array never ends.
 QStringList objectPaths(const QVariant& value) {
     QList<QDBusObjectPath> paths;
-    if (value.canConvert<QDBusArgument>())
-        paths = qdbus_cast<QList<QDBusObjectPath>>(value.value<QDBusArgument>());
-    else
+    if (value.canConvert<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        if (argument.currentSignature() != QLatin1String("ao"))
+            return {};
+        paths = qdbus_cast<QList<QDBusObjectPath>>(argument);
+    } else
         paths = value.value<QList<QDBusObjectPath>>();
     QStringList result;
     for (const QDBusObjectPath& path : std::as_const(paths)) {
