@@ -1,14 +1,56 @@
 #include "ConnectivityTestView.h"
 
+#include "components/TestCard.h"
+#include "results/Catalogue.h"
+#include "results/ResultLine.h"
+#include "results/ResultRows.h"
 #include "ui/InsetGroupedList.h"
+#include "ui/LinkRow.h"
+#include "ui/ListSection.h"
 
 namespace velk {
+
+namespace {
+
+// The radios, the location hardware, the SIMs and the mobile network, in the order the operator
+// checks them (not the catalogue's).
+const QList<qint64> automaticIds{42, 62, 43, 63, 44, 45, 46, 60, 61, 47, 59, 48};
+
+QWidget* makeCallCard(const Environment& env) {
+    return new TestCard(env,
+                        QTest{49, QStringLiteral("Call & earpiece path"), QStringLiteral("Connectivity")});
+}
+
+QWidget* makeSmsCard(const Environment& env) {
+    return new TestCard(env, QTest{50, QStringLiteral("SMS capability"), QStringLiteral("Connectivity")});
+}
+
+QWidget* makeBluetoothAudioCard(const Environment& env) {
+    return new TestCard(env,
+                        QTest{72, QStringLiteral("Bluetooth audio pairing"), QStringLiteral("Connectivity")});
+}
+
+} // namespace
 
 ConnectivityTestView::ConnectivityTestView(const Environment& env, QWidget* parent)
     : Page(parent)
     , m_env(env) {
     setTitle(QStringLiteral("Connectivity"));
-    setContent(new InsetGroupedList);
+    auto* list = new InsetGroupedList;
+
+    auto* automatic = list->addSection(
+        QStringLiteral("Read by the automatic test (run it in step 2; join Wi-Fi, insert a SIM first)"));
+    for (ResultLine* row : resultRows(automaticIds, m_env.store))
+        automatic->addRow(row);
+    automatic->addRow(new LinkRow(QStringLiteral("Run the automatic tests again")))->setDestination([this] {
+        return m_env.screen(ScreenId::AutoTests);
+    });
+
+    list->addSection(QStringLiteral("Call test"))->addRow(makeCallCard(m_env));
+    list->addSection(QStringLiteral("SMS test"))->addRow(makeSmsCard(m_env));
+    list->addSection(QStringLiteral("Bluetooth audio"))->addRow(makeBluetoothAudioCard(m_env));
+
+    setContent(list);
 }
 
 } // namespace velk
