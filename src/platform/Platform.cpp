@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include "AudioSession.h"
 #include "Battery.h"
 #include "Biometrics.h"
 #include "Bluetooth.h"

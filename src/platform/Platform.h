@@ -4,6 +4,7 @@
 
 namespace velk {
 
+class AudioSession;
 class Battery;
 class Biometrics;
 class Bluetooth;
@@ -53,6 +54,7 @@ struct Platform {
     std::unique_ptr<CameraBackend> camera;
     std::unique_ptr<Session> session;
     std::unique_ptr<Motion> motion;
+    std::unique_ptr<AudioSession> audio;
 };
 
 } // namespace velk

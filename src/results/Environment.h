@@ -12,12 +12,14 @@ class Page;
 class FileDialogs;
 class NetworkClient;
 class ResultStore;
+class ToneGenerator;
 struct Platform;
 
 // Runs the app keeps one of for its whole life, made on first use: every screen that shows such a
 // run shows this one.
 struct AppRuns {
     std::shared_ptr<AutoRunner> autoRunner;
+    std::shared_ptr<ToneGenerator> sharedTone;
 };
 
 // What every screen and card is made with: the one store, the platform services, the submission

@@ -35,6 +35,7 @@ FakePlatform::FakePlatform()
     , fileSystem(install<FakeFileSystem>(m_platform.fileSystem))
     , camera(install<FakeCameraBackend>(m_platform.camera))
     , session(install<FakeSession>(m_platform.session))
-    , motion(install<FakeMotion>(m_platform.motion)) {}
+    , motion(install<FakeMotion>(m_platform.motion))
+    , audio(install<FakeAudioSession>(m_platform.audio)) {}
 
 } // namespace velk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeAudioSession.h"
 #include "FakeBattery.h"
 #include "FakeBiometrics.h"
 #include "FakeBluetooth.h"
@@ -54,6 +55,7 @@ public:
     FakeCameraBackend& camera;
     FakeSession& session;
     FakeMotion& motion;
+    FakeAudioSession& audio;
 };
 
 } // namespace velk

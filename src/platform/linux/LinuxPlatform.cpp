@@ -1,5 +1,6 @@
 #include "LinuxPlatform.h"
 
+#include "LinuxAudioSession.h"
 #include "LinuxBattery.h"
 #include "LinuxBiometrics.h"
 #include "LinuxBluetooth.h"
@@ -45,6 +46,7 @@ Platform makeLinuxPlatform() {
     platform.camera = std::make_unique<LinuxCameraBackend>();
     platform.session = std::make_unique<LinuxSession>();
     platform.motion = std::make_unique<LinuxMotion>(*platform.clock);
+    platform.audio = std::make_unique<LinuxAudioSession>();
     return platform;
 }
 

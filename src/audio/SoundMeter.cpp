@@ -1,0 +1,197 @@
+#include "SoundMeter.h"
+
+#include "RecordingFile.h"
+#include "platform/Platform.h"
+#include "platform/Storage.h"
+#include "results/Environment.h"
+
+#include <QDir>
+#include <algorithm>
+#include <cmath>
+
+namespace velk {
+
+namespace {
+
+const QString defaultMicrophone = QStringLiteral("default microphone");
+
+QString missingMicrophoneText(MicOrientation wanted, const QList<AudioDataSource>& sources) {
+    QStringList exposed;
+    for (const AudioDataSource& source : sources) {
+        if (source.orientation)
+            exposed << orientationName(*source.orientation);
+    }
+    return QStringLiteral("This phone does not expose a '") + orientationName(wanted) +
+           QStringLiteral("' microphone (it exposes: ") +
+           (exposed.isEmpty() ? QStringLiteral("none") : exposed.join(QStringLiteral(", "))) +
+           QStringLiteral(").");
+}
+
+} // namespace
+
+double blockLevel(const float* samples, qsizetype frames, int channels) {
+    if (!samples || frames <= 0 || channels < 1)
+        return SoundMeter::silence;
+    float sum = 0;
+    for (qsizetype i = 0; i < frames; ++i) {
+        const float sample = samples[i * channels];
+        sum += sample * sample;
+    }
+    const float mean = sum / float(frames);
+    // A broken driver's inf or NaN counts as silence.
+    if (!(mean > 0) || !std::isfinite(mean))
+        return SoundMeter::silence;
+    const double level = double(20.0f * std::log10(std::sqrt(mean)));
+    return std::isfinite(level) ? level : SoundMeter::silence;
+}
+
+SoundMeter::SoundMeter(const Environment& env, QObject* parent)
+    : QObject(parent)
+    , m_session(*env.platform.audio)
+    , m_storage(*env.platform.storage) {}
+
+SoundMeter::~SoundMeter() {
+    // The engine first: its handler writes to the file.
+    if (m_engine) {
+        m_engine->removeTap();
+        m_engine->stop();
+        m_engine.reset();
+    }
+}
+
+std::optional<QString> SoundMeter::start(std::optional<MicOrientation> orientation, bool speaker) {
+    stop();
+    m_session.setCategory(AudioCategory::playAndRecord, speaker);
+    m_session.setActive(true);
+
+    QString name = defaultMicrophone;
+    const std::optional<QList<AudioInput>> inputs = orientation ? m_session.availableInputs() : std::nullopt;
+    if (inputs) {
+        const auto builtIn = std::find_if(inputs->begin(), inputs->end(),
+                                          [](const AudioInput& input) { return input.builtInMic; });
+        if (builtIn != inputs->end()) {
+            m_session.setPreferredInput(builtIn->id);
+            const auto source = std::find_if(
+                builtIn->dataSources.begin(), builtIn->dataSources.end(),
+                [&](const AudioDataSource& candidate) { return candidate.orientation == orientation; });
+            if (source == builtIn->dataSources.end()) {
+                setStatusText(missingMicrophoneText(*orientation, builtIn->dataSources));
+                return std::nullopt;
+            }
+            m_session.setPreferredDataSource(builtIn->id, source->id);
+            name = source->name;
+        }
+    }
+
+    std::unique_ptr<AudioCapture> engine = m_session.makeCapture();
+    const AudioFormat format = engine ? engine->inputFormat() : AudioFormat{};
+    if (!(format.sampleRate > 0)) {
+        setStatusText(QStringLiteral("No microphone input available."));
+        return std::nullopt;
+    }
+
+    m_samples.clear();
+    const std::optional<QString> path = recordingPath();
+    m_file = path ? RecordingFile::create(*path, format) : nullptr;
+    if (m_hasRecording) {
+        m_hasRecording = false;
+        emit hasRecordingChanged(false);
+    }
+
+    RecordingFile* file = m_file.get();
+    engine->installTap(bufferFrames, [this, file](const AudioBuffer& buffer) {
+        if (!buffer.data)
+            return;
+        if (file)
+            file->append(buffer);
+        const double level = blockLevel(buffer.data, buffer.frames, buffer.channels);
+        // The engine stops before the meter goes away, and a posted call to a deleted meter is
+        // dropped.
+        QMetaObject::invokeMethod(
+            this, [this, level] { appendLevel(level); }, Qt::QueuedConnection);
+    });
+
+    if (const std::optional<QString> error = engine->start()) {
+        engine->removeTap();
+        setStatusText(QStringLiteral("Could not start the microphone: ") + *error);
+        return std::nullopt;
+    }
+    m_engine = std::move(engine);
+    setRunning(true);
+    return name;
+}
+
+void SoundMeter::stop() {
+    if (m_engine) {
+        m_engine->removeTap();
+        m_engine->stop();
+        m_engine.reset();
+    }
+    setRunning(false);
+    if (m_file) {
+        m_file.reset();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_hasRecording) {
+                    m_hasRecording = true;
+                    emit hasRecordingChanged(true);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+std::optional<SoundMeter::Reading> SoundMeter::reading(qsizetype k) const {
+    if (k < 0 || k >= m_samples.size())
+        return std::nullopt;
+    return summarise(m_samples.mid(k));
+}
+
+std::optional<SoundMeter::Reading> SoundMeter::summarise(QList<double> levels) {
+    const qsizetype n = levels.size();
+    if (n < 3)
+        return std::nullopt;
+    double power = 0;
+    for (double level : levels)
+        power += std::pow(10.0, level / 10.0);
+    std::sort(levels.begin(), levels.end());
+    return Reading{levels.back(), 10.0 * std::log10(power / double(n)), levels[n / 10], int(n)};
+}
+
+void SoundMeter::playRecording() {
+    m_session.setCategory(AudioCategory::playAndRecord, true);
+    m_session.setActive(true);
+    m_session.overrideOutputPort(AudioPortOverride::speaker);
+    const std::optional<QString> path = recordingPath();
+    m_player.reset();
+    if (path)
+        m_player = m_session.playFile(*path, 1.0f);
+}
+
+void SoundMeter::appendLevel(double level) {
+    m_samples.append(level);
+    m_liveDb = level;
+    emit liveDbChanged(level);
+}
+
+void SoundMeter::setRunning(bool running) {
+    if (m_running == running)
+        return;
+    m_running = running;
+    emit runningChanged(running);
+}
+
+void SoundMeter::setStatusText(const QString& text) {
+    m_statusText = text;
+    emit statusTextChanged(text);
+}
+
+std::optional<QString> SoundMeter::recordingPath() const {
+    const std::optional<QString> directory = m_storage.temporaryDirectory();
+    if (!directory)
+        return std::nullopt;
+    return QDir(*directory).filePath(QString::fromLatin1(recordingFileName));
+}
+
+} // namespace velk

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/AudioSession.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace velk {
+
+struct Environment;
+class RecordingFile;
+class Storage;
+
+// The recording every meter writes, in the app's temporary directory.
+inline constexpr const char* recordingFileName = "velk-mic-test.caf";
+
+// The level in dBFS of one captured block: the RMS of channel 0 of `frames` interleaved frames,
+// in single precision; -120 for no frames, no signal or a sample that is not finite.
+double blockLevel(const float* samples, qsizetype frames, int channels);
+
+// Captures a microphone, turns every captured buffer into one level in dBFS, keeps the levels,
+// records what it hears into the one recording file and plays that file back. The published
+// fields change on the main thread only and signal each change.
+class SoundMeter : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    Q_PROPERTY(double liveDb READ liveDb NOTIFY liveDbChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    Q_PROPERTY(bool hasRecording READ hasRecording NOTIFY hasRecordingChanged)
+
+public:
+    // The summary of a stretch of levels.
+    struct Reading {
+        double peak = 0;
+        double average = 0;
+        double floor = 0;
+        int count = 0;
+    };
+
+    static constexpr int bufferFrames = 2048;
+    static constexpr double silence = -120;
+
+    explicit SoundMeter(const Environment& env, QObject* parent = nullptr);
+    ~SoundMeter() override;
+
+    bool running() const { return m_running; }
+    double liveDb() const { return m_liveDb; }
+    QString statusText() const { return m_statusText; }
+    bool hasRecording() const { return m_hasRecording; }
+    // One level per captured buffer, in order of arrival.
+    const QList<double>& samples() const { return m_samples; }
+    void clearSamples() { m_samples.clear(); }
+
+    // Starts capture on the microphone facing `orientation` (any microphone when none), with the
+    // session's output on the loudspeaker when `speaker`. The name of the microphone captured, or
+    // none when capture did not start (`statusText` says why).
+    std::optional<QString> start(std::optional<MicOrientation> orientation, bool speaker);
+    // Stops capture and closes the recording; safe when nothing runs.
+    void stop();
+    // The levels after the first `k`; none when fewer than 3 remain.
+    std::optional<Reading> reading(qsizetype k) const;
+    // Plays the recording on the loudspeaker at full volume.
+    void playRecording();
+
+    // The summary of `levels`; none when fewer than 3.
+    static std::optional<Reading> summarise(QList<double> levels);
+
+signals:
+    void runningChanged(bool running);
+    void liveDbChanged(double liveDb);
+    void statusTextChanged(const QString& statusText);
+    void hasRecordingChanged(bool hasRecording);
+
+private:
+    void handleBuffer(const AudioBuffer& buffer);
+    void appendLevel(double level);
+    void setRunning(bool running);
+    void setStatusText(const QString& text);
+    std::optional<QString> recordingPath() const;
+
+    AudioSession& m_session;
+    const Storage& m_storage;
+    bool m_running = false;
+    double m_liveDb = silence;
+    QString m_statusText;
+    std::unique_ptr<AudioCapture> m_engine;
+    QList<double> m_samples;
+    std::unique_ptr<RecordingFile> m_file;
+    std::unique_ptr<AudioPlayback> m_player;
+    bool m_hasRecording = false;
+};
+
+} // namespace velk

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/AudioSession.h"
+
+namespace velk {
+
+// The audio session on Linux: capture and play-back through Qt Multimedia (PulseAudio), the route
+// from PulseAudio's default sink, the recording read with libsndfile. A PC's microphones face no
+// particular way, so no input is listed as the built-in microphone and every meter captures the
+// default input. The category and the speaker override only choose the app's own devices; the
+// system's default sink, ports and volumes are never changed. There is no per-app microphone
+// consent: access is granted when an input device exists.
+class LinuxAudioSession final : public AudioSession {
+    Q_OBJECT
+
+public:
+    explicit LinuxAudioSession(QObject* parent = nullptr);
+    ~LinuxAudioSession() override;
+
+    bool setCategory(AudioCategory category, bool defaultToSpeaker) override;
+    bool setActive(bool active) override;
+    bool overrideOutputPort(AudioPortOverride port) override;
+    std::optional<QList<AudioInput>> availableInputs() const override;
+    bool setPreferredInput(const QString& inputId) override;
+    bool setPreferredDataSource(const QString& inputId, const QString& dataSourceId) override;
+    QList<AudioOutput> currentOutputs() const override;
+    QCoro::Task<bool> requestRecordPermission() override;
+    std::unique_ptr<AudioCapture> makeCapture() override;
+    std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) override;
+    std::unique_ptr<AudioPlayback> playFile(const QString& path, float volume) override;
+
+private:
+    QByteArray m_preferredInput;
+};
+
+} // namespace velk

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/AudioSession.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace velk {
+
+class FakeAudioCapture;
+
+// An audio session a test scripts: its inputs and outputs, the permission answer, a capture engine
+// whose buffers the test pushes on the main thread, an engine that fails to start, and a record of
+// the tones and files played and the session settings made.
+class FakeAudioSession final : public AudioSession {
+    Q_OBJECT
+
+public:
+    // A tone or file the session was asked to play.
+    struct Played {
+        StereoBuffer tone; // empty for a file
+        QString path;      // empty for a tone
+        float volume = 1;
+        bool stopped = false;
+    };
+
+    FakeAudioSession();
+    ~FakeAudioSession() override;
+
+    bool setCategory(AudioCategory c, bool speaker) override;
+    bool setActive(bool a) override;
+    bool overrideOutputPort(AudioPortOverride port) override;
+    std::optional<QList<AudioInput>> availableInputs() const override { return inputs; }
+    bool setPreferredInput(const QString& inputId) override;
+    bool setPreferredDataSource(const QString& inputId, const QString& dataSourceId) override;
+    QList<AudioOutput> currentOutputs() const override { return outputs; }
+    QCoro::Task<bool> requestRecordPermission() override;
+    std::unique_ptr<AudioCapture> makeCapture() override;
+    std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) override;
+    std::unique_ptr<AudioPlayback> playFile(const QString& path, float volume) override;
+
+    // --- Driving capture (main thread) ---
+    // Whether a capture engine is running with its tap installed.
+    bool capturing() const;
+    // Hands one buffer of interleaved samples to the running tap; the level reaches the meter
+    // once posted events run (`pushLevel` runs them).
+    void pushBuffer(const std::vector<float>& interleaved, int channelCount);
+    // Pushes a 2048-frame buffer whose level is `db` dBFS (within 0.001 dB), then runs the posted
+    // events so the meter holds the level on return.
+    void pushLevel(double db);
+    void pushLevels(const QList<double>& levels);
+
+    // --- Driving the permission ---
+    // Answers the pending permission requests (those made while `holdPermission` was true); their
+    // callers have resumed on return. Answer every held request before the test ends.
+    void answerPermission(bool granted);
+
+    // --- Script ---
+    std::optional<QList<AudioInput>> inputs = QList<AudioInput>{};
+    QList<AudioOutput> outputs{{QStringLiteral("Speaker"), QStringLiteral("Speaker")}};
+    AudioFormat inputFormat{48'000, 1};
+    // The capture engine's start fails with this description.
+    std::optional<QString> captureStartError;
+    bool permission = true;
+    // Permission requests wait for `answerPermission`.
+    bool holdPermission = false;
+    bool toneFails = false;
+    bool fileFails = false;
+
+    // --- Record ---
+    std::optional<AudioCategory> category;
+    bool defaultToSpeaker = false;
+    bool active = false;
+    AudioPortOverride portOverride = AudioPortOverride::none;
+    QString preferredInput;
+    QString preferredDataSource;
+    int permissionRequests = 0;
+    int capturesMade = 0;
+    std::vector<Played> played;
+    // Tones only, in order (a view of `played`).
+    std::vector<const Played*> tones() const;
+    std::vector<const Played*> files() const;
+
+private:
+    friend class FakeAudioCapture;
+    friend class FakePlayback;
+    struct PendingPermission;
+    FakeAudioCapture* m_capture = nullptr;
+    std::vector<PendingPermission*> m_pendingPermissions;
+};
+
+} // namespace velk
