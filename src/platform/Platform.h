@@ -4,6 +4,7 @@
 
 namespace velk {
 
+class AudioRoutePicker;
 class AudioSession;
 class Battery;
 class Biometrics;
@@ -55,6 +56,7 @@ struct Platform {
     std::unique_ptr<Session> session;
     std::unique_ptr<Motion> motion;
     std::unique_ptr<AudioSession> audio;
+    std::unique_ptr<AudioRoutePicker> routePicker;
 };
 
 } // namespace velk

@@ -36,6 +36,7 @@ FakePlatform::FakePlatform()
     , camera(install<FakeCameraBackend>(m_platform.camera))
     , session(install<FakeSession>(m_platform.session))
     , motion(install<FakeMotion>(m_platform.motion))
-    , audio(install<FakeAudioSession>(m_platform.audio)) {}
+    , audio(install<FakeAudioSession>(m_platform.audio))
+    , routePicker(install<FakeAudioRoutePicker>(m_platform.routePicker)) {}
 
 } // namespace velk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeAudioRoutePicker.h"
 #include "FakeAudioSession.h"
 #include "FakeBattery.h"
 #include "FakeBiometrics.h"
@@ -56,6 +57,7 @@ public:
     FakeSession& session;
     FakeMotion& motion;
     FakeAudioSession& audio;
+    FakeAudioRoutePicker& routePicker;
 };
 
 } // namespace velk

@@ -1,5 +1,6 @@
 #include "LinuxPlatform.h"
 
+#include "LinuxAudioRoutePicker.h"
 #include "LinuxAudioSession.h"
 #include "LinuxBattery.h"
 #include "LinuxBiometrics.h"
@@ -47,6 +48,7 @@ Platform makeLinuxPlatform() {
     platform.session = std::make_unique<LinuxSession>();
     platform.motion = std::make_unique<LinuxMotion>(*platform.clock);
     platform.audio = std::make_unique<LinuxAudioSession>();
+    platform.routePicker = std::make_unique<LinuxAudioRoutePicker>();
     return platform;
 }
 
