@@ -1,5 +1,6 @@
 #include "ConnectivityTestView.h"
 
+#include "BluetoothAudioCard.h"
 #include "components/TestCard.h"
 #include "results/Catalogue.h"
 #include "results/ResultLine.h"
@@ -26,8 +27,8 @@ QWidget* makeSmsCard(const Environment& env) {
 }
 
 QWidget* makeBluetoothAudioCard(const Environment& env) {
-    return new TestCard(env,
-                        QTest{72, QStringLiteral("Bluetooth audio pairing"), QStringLiteral("Connectivity")});
+    return new BluetoothAudioCard(
+        env, QTest{72, QStringLiteral("Bluetooth audio pairing"), QStringLiteral("Connectivity")});
 }
 
 } // namespace

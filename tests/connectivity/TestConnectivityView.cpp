@@ -1,18 +1,23 @@
 #include "components/TestCard.h"
+#include "connectivity/BluetoothAudioCard.h"
 #include "connectivity/ConnectivityTestView.h"
+#include "connectivity/RoutePicker.h"
 #include "results/ResultLine.h"
 #include "results/ResultStore.h"
 #include "results/StatusChip.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
+#include "ui/Button.h"
 #include "ui/InsetGroupedList.h"
 #include "ui/Label.h"
 #include "ui/LinkRow.h"
 #include "ui/ListSection.h"
 #include "ui/NavigationStack.h"
 
+#include <QMenu>
 #include <QObject>
 
+using velk::AudioOutput;
 using velk::ScreenId;
 using velk::TestMethod;
 using velk::TestStatus;
@@ -64,7 +69,19 @@ velk::ResultLine* rowOf(velk::Page& page, qint64 id) {
     return nullptr;
 }
 
+const velk::QTest bluetoothTest{72, QStringLiteral("Bluetooth audio pairing"),
+                                QStringLiteral("Connectivity")};
+
+const QString orangeLine =
+    QStringLiteral("Not on Bluetooth yet: pick a Bluetooth device above, then play again.");
+const QString greenLine = QStringLiteral("Audio is routed over Bluetooth ✓");
+
+const QList<AudioOutput> headset{{QStringLiteral("AirPods Pro"), QStringLiteral("BluetoothA2DPOutput")}};
+const QList<AudioOutput> speaker{{QStringLiteral("Speaker"), QStringLiteral("Speaker")}};
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<velk::AudioOutput>)
 
 class TestConnectivityView : public QObject {
     Q_OBJECT
@@ -118,6 +135,132 @@ private slots:
         view->findChild<velk::LinkRow*>()->click();
         QCOMPARE(stack.depth(), 2);
         QCOMPARE(stack.top()->objectName(), QStringLiteral("screen-%1").arg(int(ScreenId::AutoTests)));
+    }
+
+    void bluetoothMeansOneOfTheThreeBluetoothPortTypes_data() {
+        QTest::addColumn<QList<AudioOutput>>("outputs");
+        QTest::addColumn<bool>("bluetooth");
+        const auto out = [](const char* type) {
+            return AudioOutput{QStringLiteral("Device"), QString::fromLatin1(type)};
+        };
+        QTest::newRow("no outputs") << QList<AudioOutput>{} << false;
+        QTest::newRow("speaker") << QList<AudioOutput>{out("Speaker")} << false;
+        QTest::newRow("wired headphones") << QList<AudioOutput>{out("Headphones")} << false;
+        QTest::newRow("A2DP") << QList<AudioOutput>{out("BluetoothA2DPOutput")} << true;
+        QTest::newRow("hands-free") << QList<AudioOutput>{out("BluetoothHFP")} << true;
+        QTest::newRow("LE audio") << QList<AudioOutput>{out("BluetoothLE")} << true;
+        QTest::newRow("speaker then A2DP")
+            << QList<AudioOutput>{out("Speaker"), out("BluetoothA2DPOutput")} << true;
+        QTest::newRow("near names") << QList<AudioOutput>{out("Bluetooth"), out("bluetootha2dpoutput")}
+                                    << false;
+    }
+    void bluetoothMeansOneOfTheThreeBluetoothPortTypes() {
+        QFETCH(QList<AudioOutput>, outputs);
+        QFETCH(bool, bluetooth);
+        QCOMPARE(velk::routesOverBluetooth(outputs), bluetooth);
+    }
+
+    void bluetoothCardReadsTheRouteWhenFirstShown() {
+        velk::TestEnvironment t;
+        velk::BluetoothAudioCard card(t.env, bluetoothTest);
+        QCOMPARE(card.test(), *velk::catalogueTest(72));
+        t.fake.audio.outputs = headset; // the route of the moment the card shows, not when it was made
+        card.show();
+        QCOMPARE(card.routeLabel()->text(), QStringLiteral("Output now: AirPods Pro (BluetoothA2DPOutput)"));
+        // Showing plays nothing and marks nothing, even on Bluetooth.
+        QCOMPARE(card.bluetoothLine()->text(), orangeLine);
+        QCOMPARE(card.bluetoothLine()->textColor(), velk::color(velk::SystemColor::orange));
+        QVERIFY(t.fake.audio.tones().empty());
+        QVERIFY(!t.store.hasRun(72));
+        QCOMPARE(card.state(), velk::TestCardState::locked);
+
+        // Shown again, it keeps the route of its first showing.
+        t.fake.audio.outputs = speaker;
+        card.hide();
+        card.show();
+        QCOMPARE(card.route(), QStringLiteral("AirPods Pro (BluetoothA2DPOutput)"));
+    }
+
+    void playWithoutBluetoothPlaysTheToneAndMarksNothing_data() {
+        QTest::addColumn<QList<AudioOutput>>("outputs");
+        QTest::addColumn<QString>("routeLine");
+        QTest::newRow("speaker") << speaker << QStringLiteral("Output now: Speaker (Speaker)");
+        QTest::newRow("no outputs") << QList<AudioOutput>{} << QStringLiteral("Output now: ");
+        QTest::newRow("speaker and headphones")
+            << QList<AudioOutput>{speaker.front(),
+                                  {QStringLiteral("USB Headset"), QStringLiteral("Headphones")}}
+            << QStringLiteral("Output now: Speaker (Speaker), USB Headset (Headphones)");
+    }
+    void playWithoutBluetoothPlaysTheToneAndMarksNothing() {
+        QFETCH(QList<AudioOutput>, outputs);
+        QFETCH(QString, routeLine);
+        velk::TestEnvironment t;
+        velk::BluetoothAudioCard card(t.env, bluetoothTest);
+        card.show();
+        t.fake.audio.outputs = outputs;
+        card.playButton()->click();
+        QCOMPARE(card.routeLabel()->text(), routeLine);
+        QCOMPARE(card.bluetoothLine()->text(), orangeLine);
+        QVERIFY(!t.store.hasRun(72));
+        QCOMPARE(card.state(), velk::TestCardState::locked);
+        QCOMPARE(t.fake.audio.category, velk::AudioCategory::playback);
+        QVERIFY(t.fake.audio.active);
+        QCOMPARE(t.fake.audio.tones().size(), std::size_t(1));
+    }
+
+    void playOnBluetoothUnlocksAndTheVerdictCarriesTheRoute() {
+        velk::TestEnvironment t;
+        velk::BluetoothAudioCard card(t.env, bluetoothTest);
+        card.show();
+        t.fake.audio.outputs = headset;
+        card.playButton()->click();
+
+        QCOMPARE(card.bluetoothLine()->text(), greenLine);
+        QCOMPARE(card.bluetoothLine()->textColor(), velk::color(velk::SystemColor::green));
+        QVERIFY(t.store.hasRun(72));
+        QCOMPARE(card.state(), velk::TestCardState::unlocked);
+        // 2.5 s of the tone on both channels, in the playback category.
+        QCOMPARE(t.fake.audio.category, velk::AudioCategory::playback);
+        QCOMPARE(t.fake.audio.tones().size(), std::size_t(1));
+        const velk::StereoBuffer& tone = t.fake.audio.tones().front()->tone;
+        QCOMPARE(tone.frames(), qsizetype(110'250));
+        QCOMPARE(tone.left, tone.right);
+
+        // Back on the speaker: orange again, the route of this play is the value, the mark stays.
+        t.fake.audio.outputs = speaker;
+        card.playButton()->click();
+        QCOMPARE(card.bluetoothLine()->text(), orangeLine);
+        QCOMPARE(card.state(), velk::TestCardState::unlocked);
+        QVERIFY(t.fake.audio.tones().front()->stopped); // the second play cut the first off
+        card.verdictButton(TestStatus::pass)->click();
+        QCOMPARE(t.store.result(72)->value, QStringLiteral("Speaker (Speaker)"));
+        QCOMPARE(t.store.result(72)->method, TestMethod::operatorConfirmed);
+        QVERIFY(card.verdictButton(TestStatus::na));
+    }
+
+    void routePickerChoosesForTheAppAndTellsTheCardNothing() {
+        velk::TestEnvironment t;
+        t.fake.routePicker.offered = {{QStringLiteral("sink-1"), QStringLiteral("Speaker")},
+                                      {QStringLiteral("bluez-7"), QStringLiteral("AirPods & Case")}};
+        velk::BluetoothAudioCard card(t.env, bluetoothTest);
+        card.show();
+        const QString before = card.routeLabel()->text();
+
+        card.routePicker()->click();
+        QMenu* menu = card.routePicker()->menu();
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("AirPods && Case"));
+        QVERIFY(!menu->actions().at(1)->isChecked());
+        menu->actions().at(1)->trigger();
+        menu->close();
+        QCOMPARE(t.fake.routePicker.chosenId, QStringLiteral("bluez-7"));
+        QCOMPARE(card.routeLabel()->text(), before);
+        QCOMPARE(card.bluetoothLine()->text(), orangeLine);
+
+        // The next tap shows the choice.
+        card.routePicker()->click();
+        QVERIFY(card.routePicker()->menu()->actions().at(1)->isChecked());
+        card.routePicker()->menu()->close();
     }
 };
 
