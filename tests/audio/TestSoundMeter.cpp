@@ -71,6 +71,7 @@ private slots:
     void failedStartsLeaveTheMeterIdleWithTheReason();
     void stopClosesTheRecordingAndThenOffersIt();
     void newStartReplacesTheRecording();
+    void withoutARecordingFileCaptureGoesOnButOffersNothing();
     void stopOnANeverStartedMeterChangesNothing();
     void playRecordingPlaysTheFileOnTheLoudspeaker();
     void toneBufferFramesAndChannels_data();
@@ -329,6 +330,18 @@ void TestSoundMeter::newStartReplacesTheRecording() {
     second.stop();
     runPosted();
     QCOMPARE(soundFileInfo(recordingPath(t))->frames, 2048);
+}
+
+void TestSoundMeter::withoutARecordingFileCaptureGoesOnButOffersNothing() {
+    TestEnvironment t;
+    t.fake.storage.directoryAvailable = false;
+    SoundMeter meter(t.env);
+    QVERIFY(meter.start(std::nullopt, false));
+    t.fake.audio.pushLevels({-20, -25});
+    QCOMPARE(meter.samples().size(), 2);
+    meter.stop();
+    runPosted();
+    QCOMPARE(meter.hasRecording(), false);
 }
 
 void TestSoundMeter::stopOnANeverStartedMeterChangesNothing() {

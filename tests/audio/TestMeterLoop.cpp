@@ -1,0 +1,234 @@
+#include "audio/MicPermission.h"
+#include "audio/OutputRoute.h"
+#include "audio/SoundMeter.h"
+#include "audio/ToneGenerator.h"
+#include "platform/linux/LinuxAudioSession.h"
+#include "platform/linux/PulseOutputs.h"
+#include "support/PulseAudioTestServer.h"
+#include "support/TestEnvironment.h"
+#include "support/TestMain.h"
+#include "support/Wait.h"
+
+#include <QAudioDevice>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QMediaDevices>
+#include <QThread>
+#include <atomic>
+#include <cmath>
+#include <pulse/def.h>
+#include <sndfile.h>
+
+using velk::AudioSession;
+using velk::SinkFacts;
+using velk::SoundMeter;
+using velk::TestEnvironment;
+using velk::test::PulseAudioTestServer;
+using velk::test::waitUntil;
+
+namespace {
+
+// A 0.9 sine: its RMS in dBFS.
+const double toneLevel = 20 * std::log10(0.9 / std::sqrt(2.0));
+
+// Levels of the blocks in which the tone sounded.
+QList<double> loudLevels(const QList<double>& levels) {
+    QList<double> loud;
+    for (double level : levels) {
+        if (level > -30)
+            loud << level;
+    }
+    return loud;
+}
+
+double median(QList<double> levels) {
+    std::sort(levels.begin(), levels.end());
+    return levels.isEmpty() ? -120 : levels[levels.size() / 2];
+}
+
+} // namespace
+
+// The app's sound meter, tone, play-back and route text through a real PulseAudio server: the
+// tone goes into a null sink, and the meter listens to that sink's monitor.
+class TestMeterLoop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void outputTypeFromWhatPulseAudioSays_data();
+    void outputTypeFromWhatPulseAudioSays();
+    void meterHearsTheToneAtItsLevel();
+    void recordingIsACafInTheInputsFormatAndPlaysBack();
+    void routeNamesTheNullSink();
+    void withoutDevicesNothingPlaysAndAccessIsRefused();
+    void cleanupTestCase();
+
+private:
+    // The environment with the Linux audio session in place of the fake.
+    void useLinuxAudio(TestEnvironment& t) {
+        t.fake.platform().audio = std::make_unique<velk::LinuxAudioSession>();
+    }
+
+    std::unique_ptr<PulseAudioTestServer> m_server;
+};
+
+void TestMeterLoop::initTestCase() {
+    m_server = std::make_unique<PulseAudioTestServer>();
+    QVERIFY(m_server->isValid());
+}
+
+void TestMeterLoop::outputTypeFromWhatPulseAudioSays_data() {
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("formFactor");
+    QTest::addColumn<QString>("bus");
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("speaker port") << int(PA_DEVICE_PORT_TYPE_SPEAKER) << ""
+                                  << "pci"
+                                  << ""
+                                  << "Speaker";
+    QTest::newRow("headphones port") << int(PA_DEVICE_PORT_TYPE_HEADPHONES) << ""
+                                     << "pci"
+                                     << ""
+                                     << "Headphones";
+    QTest::newRow("hdmi port") << int(PA_DEVICE_PORT_TYPE_HDMI) << ""
+                               << "pci"
+                               << ""
+                               << "HDMI";
+    QTest::newRow("usb headset") << int(PA_DEVICE_PORT_TYPE_HEADPHONES) << "headset"
+                                 << "usb"
+                                 << ""
+                                 << "USB";
+    QTest::newRow("a2dp") << int(PA_DEVICE_PORT_TYPE_HEADPHONES) << "headphone"
+                          << "bluetooth"
+                          << "a2dp_sink"
+                          << "Bluetooth A2DP";
+    QTest::newRow("hfp") << int(PA_DEVICE_PORT_TYPE_HEADSET) << "headset"
+                         << "bluetooth"
+                         << "handsfree_head_unit"
+                         << "Bluetooth HFP";
+    QTest::newRow("form factor only") << -1 << "internal"
+                                      << ""
+                                      << ""
+                                      << "Speaker";
+    QTest::newRow("unknown port, headphone form") << int(PA_DEVICE_PORT_TYPE_UNKNOWN) << "headphone"
+                                                  << ""
+                                                  << ""
+                                                  << "Headphones";
+    QTest::newRow("nothing known") << -1 << ""
+                                   << ""
+                                   << ""
+                                   << "Unknown";
+}
+
+void TestMeterLoop::outputTypeFromWhatPulseAudioSays() {
+    QFETCH(int, port);
+    QFETCH(QString, formFactor);
+    QFETCH(QString, bus);
+    QFETCH(QString, protocol);
+    QFETCH(QString, type);
+    SinkFacts facts{port < 0 ? std::nullopt : std::optional(std::uint32_t(port)), formFactor, bus, protocol};
+    QCOMPARE(velk::outputType(facts), type);
+}
+
+void TestMeterLoop::meterHearsTheToneAtItsLevel() {
+    TestEnvironment t;
+    useLinuxAudio(t);
+    QCOMPARE(QCoro::waitFor(velk::requestMic(t.env)), true);
+
+    SoundMeter meter(t.env);
+    QCOMPARE(meter.start(velk::MicOrientation::bottom, true).value_or(QString()),
+             QStringLiteral("default microphone"));
+    QVERIFY(meter.running());
+    velk::sharedTone(t.env).play(2.0, 0);
+    QVERIFY(velk::sharedTone(t.env).sounding());
+    // About 23 blocks a second at 48 kHz: wait for most of the tone.
+    QVERIFY(waitUntil([&] { return loudLevels(meter.samples()).size() >= 30; }, 15'000));
+    meter.stop();
+    velk::sharedTone(t.env).stop();
+
+    const double heard = median(loudLevels(meter.samples()));
+    QVERIFY2(std::abs(heard - toneLevel) < 1.0, qPrintable(QString::number(heard)));
+    QVERIFY(std::abs(meter.liveDb()) < 120);
+}
+
+void TestMeterLoop::recordingIsACafInTheInputsFormatAndPlaysBack() {
+    TestEnvironment t;
+    useLinuxAudio(t);
+    AudioSession& audio = *t.env.platform.audio;
+    const velk::AudioFormat input = audio.makeCapture()->inputFormat();
+    QVERIFY(input.sampleRate > 0);
+
+    SoundMeter meter(t.env);
+    QVERIFY(meter.start(std::nullopt, false));
+    velk::ToneGenerator tone(audio);
+    tone.play(1.0, 0);
+    QVERIFY(waitUntil([&] { return loudLevels(meter.samples()).size() >= 15; }, 15'000));
+    tone.stop();
+    meter.stop();
+    QVERIFY(waitUntil([&] { return meter.hasRecording(); }));
+
+    const QString path =
+        QDir(*t.fake.storage.temporaryDirectory()).filePath(QString::fromLatin1(velk::recordingFileName));
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    QVERIFY(file);
+    sf_close(file);
+    QCOMPARE(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_CAF);
+    QCOMPARE(info.samplerate, int(input.sampleRate));
+    QCOMPARE(info.channels, input.channels);
+    QVERIFY(info.frames >= 15 * 2048);
+    QCOMPARE(info.frames % SoundMeter::bufferFrames, 0); // whole blocks of the tap's size
+
+    // Listen to the sink straight from a capture engine, so no recording is replaced.
+    std::atomic<int> loudBlocks = 0;
+    std::atomic<bool> onMainThread = false;
+    std::unique_ptr<velk::AudioCapture> listener = audio.makeCapture();
+    listener->installTap(SoundMeter::bufferFrames, [&](const velk::AudioBuffer& buffer) {
+        if (QThread::currentThread() == qApp->thread())
+            onMainThread = true;
+        if (velk::blockLevel(buffer.data, buffer.frames, buffer.channels) > toneLevel - 1.0)
+            ++loudBlocks;
+    });
+    QCOMPARE(listener->start(), std::nullopt);
+    meter.playRecording();
+    QVERIFY(waitUntil([&] { return loudBlocks >= 5; }, 15'000));
+    listener->removeTap();
+    listener->stop();
+    QVERIFY(!onMainThread);
+}
+
+void TestMeterLoop::routeNamesTheNullSink() {
+    TestEnvironment t;
+    useLinuxAudio(t);
+    const std::optional<QByteArray> sinks =
+        m_server->pactl({QStringLiteral("list"), QStringLiteral("sinks")});
+    QVERIFY(sinks);
+    QVERIFY(sinks->contains("Description: Null Output"));
+    QCOMPARE(velk::outputRouteDescription(t.env), QStringLiteral("Null Output (Unknown)"));
+}
+
+void TestMeterLoop::withoutDevicesNothingPlaysAndAccessIsRefused() {
+    QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QStringLiteral("module-remap-source")}));
+    QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}));
+    TestEnvironment t;
+    useLinuxAudio(t);
+    QCOMPARE(velk::outputRouteDescription(t.env), QString());
+    QVERIFY(waitUntil([] { return QMediaDevices::audioInputs().isEmpty(); }));
+    QCOMPARE(QCoro::waitFor(velk::requestMic(t.env)), false);
+
+    SoundMeter meter(t.env);
+    QVERIFY(!meter.start(std::nullopt, false));
+    QVERIFY(!meter.statusText().isEmpty());
+    QVERIFY(waitUntil([] { return QMediaDevices::audioOutputs().isEmpty(); }));
+    velk::sharedTone(t.env).play(1.0, 0);
+    QVERIFY(!velk::sharedTone(t.env).sounding());
+}
+
+void TestMeterLoop::cleanupTestCase() {
+    m_server.reset();
+}
+
+VELK_TEST_MAIN(TestMeterLoop)
+#include "TestMeterLoop.moc"
