@@ -17,9 +17,9 @@ namespace velk {
 
 namespace {
 
-// The system's port types of Bluetooth outputs: A2DP, hands-free and LE audio. No other counts.
-const QStringList bluetoothPortTypes{QStringLiteral("BluetoothA2DPOutput"), QStringLiteral("BluetoothHFP"),
-                                     QStringLiteral("BluetoothLE")};
+// The audio session's types of Bluetooth outputs: A2DP, hands-free and LE audio. No other counts.
+const QStringList bluetoothPortTypes{QStringLiteral("Bluetooth A2DP"), QStringLiteral("Bluetooth HFP"),
+                                     QStringLiteral("Bluetooth LE")};
 
 } // namespace
 

@@ -1,7 +1,8 @@
 #include "ConnectivityTestView.h"
 
 #include "BluetoothAudioCard.h"
-#include "components/TestCard.h"
+#include "CallCard.h"
+#include "SMSCard.h"
 #include "results/Catalogue.h"
 #include "results/ResultLine.h"
 #include "results/ResultRows.h"
@@ -16,20 +17,6 @@ namespace {
 // The radios, the location hardware, the SIMs and the mobile network, in the order the operator
 // checks them (not the catalogue's).
 const QList<qint64> automaticIds{42, 62, 43, 63, 44, 45, 46, 60, 61, 47, 59, 48};
-
-QWidget* makeCallCard(const Environment& env) {
-    return new TestCard(env,
-                        QTest{49, QStringLiteral("Call & earpiece path"), QStringLiteral("Connectivity")});
-}
-
-QWidget* makeSmsCard(const Environment& env) {
-    return new TestCard(env, QTest{50, QStringLiteral("SMS capability"), QStringLiteral("Connectivity")});
-}
-
-QWidget* makeBluetoothAudioCard(const Environment& env) {
-    return new BluetoothAudioCard(
-        env, QTest{72, QStringLiteral("Bluetooth audio pairing"), QStringLiteral("Connectivity")});
-}
 
 } // namespace
 
@@ -47,9 +34,15 @@ ConnectivityTestView::ConnectivityTestView(const Environment& env, QWidget* pare
         return m_env.screen(ScreenId::AutoTests);
     });
 
-    list->addSection(QStringLiteral("Call test"))->addRow(makeCallCard(m_env));
-    list->addSection(QStringLiteral("SMS test"))->addRow(makeSmsCard(m_env));
-    list->addSection(QStringLiteral("Bluetooth audio"))->addRow(makeBluetoothAudioCard(m_env));
+    list->addSection(QStringLiteral("Call test"))
+        ->addRow(new CallCard(
+            m_env, QTest{49, QStringLiteral("Call & earpiece path"), QStringLiteral("Connectivity")}));
+    list->addSection(QStringLiteral("SMS test"))
+        ->addRow(
+            new SMSCard(m_env, QTest{50, QStringLiteral("SMS capability"), QStringLiteral("Connectivity")}));
+    list->addSection(QStringLiteral("Bluetooth audio"))
+        ->addRow(new BluetoothAudioCard(
+            m_env, QTest{72, QStringLiteral("Bluetooth audio pairing"), QStringLiteral("Connectivity")}));
 
     setContent(list);
 }

@@ -6,6 +6,7 @@
 #include "Biometrics.h"
 #include "Bluetooth.h"
 #include "Brightness.h"
+#include "CallsAndMessages.h"
 #include "CameraBackend.h"
 #include "Clock.h"
 #include "CodeScanner.h"

@@ -10,6 +10,7 @@ class Battery;
 class Biometrics;
 class Bluetooth;
 class Brightness;
+class CallsAndMessages;
 class CameraBackend;
 class Clock;
 class FileSystem;
@@ -57,6 +58,7 @@ struct Platform {
     std::unique_ptr<Motion> motion;
     std::unique_ptr<AudioSession> audio;
     std::unique_ptr<AudioRoutePicker> routePicker;
+    std::unique_ptr<CallsAndMessages> callsAndMessages;
 };
 
 } // namespace velk

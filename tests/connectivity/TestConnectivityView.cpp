@@ -2,6 +2,7 @@
 #include "connectivity/BluetoothAudioCard.h"
 #include "connectivity/ConnectivityTestView.h"
 #include "connectivity/RoutePicker.h"
+#include "platform/linux/PulseOutputs.h"
 #include "results/ResultLine.h"
 #include "results/ResultStore.h"
 #include "results/StatusChip.h"
@@ -76,7 +77,7 @@ const QString orangeLine =
     QStringLiteral("Not on Bluetooth yet: pick a Bluetooth device above, then play again.");
 const QString greenLine = QStringLiteral("Audio is routed over Bluetooth ✓");
 
-const QList<AudioOutput> headset{{QStringLiteral("AirPods Pro"), QStringLiteral("BluetoothA2DPOutput")}};
+const QList<AudioOutput> headset{{QStringLiteral("AirPods Pro"), QStringLiteral("Bluetooth A2DP")}};
 const QList<AudioOutput> speaker{{QStringLiteral("Speaker"), QStringLiteral("Speaker")}};
 
 } // namespace
@@ -146,18 +147,32 @@ private slots:
         QTest::newRow("no outputs") << QList<AudioOutput>{} << false;
         QTest::newRow("speaker") << QList<AudioOutput>{out("Speaker")} << false;
         QTest::newRow("wired headphones") << QList<AudioOutput>{out("Headphones")} << false;
-        QTest::newRow("A2DP") << QList<AudioOutput>{out("BluetoothA2DPOutput")} << true;
-        QTest::newRow("hands-free") << QList<AudioOutput>{out("BluetoothHFP")} << true;
-        QTest::newRow("LE audio") << QList<AudioOutput>{out("BluetoothLE")} << true;
+        QTest::newRow("A2DP") << QList<AudioOutput>{out("Bluetooth A2DP")} << true;
+        QTest::newRow("hands-free") << QList<AudioOutput>{out("Bluetooth HFP")} << true;
+        QTest::newRow("LE audio") << QList<AudioOutput>{out("Bluetooth LE")} << true;
         QTest::newRow("speaker then A2DP")
-            << QList<AudioOutput>{out("Speaker"), out("BluetoothA2DPOutput")} << true;
-        QTest::newRow("near names") << QList<AudioOutput>{out("Bluetooth"), out("bluetootha2dpoutput")}
-                                    << false;
+            << QList<AudioOutput>{out("Speaker"), out("Bluetooth A2DP")} << true;
+        QTest::newRow("near names") << QList<AudioOutput>{out("Bluetooth"), out("bluetooth a2dp")} << false;
     }
     void bluetoothMeansOneOfTheThreeBluetoothPortTypes() {
         QFETCH(QList<AudioOutput>, outputs);
         QFETCH(bool, bluetooth);
         QCOMPARE(velk::routesOverBluetooth(outputs), bluetooth);
+    }
+
+    void bluetoothSinksOfTheLinuxSessionCount() {
+        // The types the Linux session gives PulseAudio's sinks are the ones the card looks for.
+        const auto typed = [](const char* bus, const char* protocol) {
+            return QList<AudioOutput>{
+                {QStringLiteral("Headset"),
+                 velk::outputType(
+                     {std::nullopt, {}, QString::fromLatin1(bus), QString::fromLatin1(protocol)})}};
+        };
+        QVERIFY(velk::routesOverBluetooth(typed("bluetooth", "a2dp_sink")));
+        QVERIFY(velk::routesOverBluetooth(typed("bluetooth", "headset_head_unit")));
+        QVERIFY(velk::routesOverBluetooth(typed("bluetooth", "handsfree_head_unit")));
+        QVERIFY(!velk::routesOverBluetooth(typed("usb", "")));
+        QVERIFY(!velk::routesOverBluetooth(typed("", "")));
     }
 
     void bluetoothCardReadsTheRouteWhenFirstShown() {
@@ -166,7 +181,7 @@ private slots:
         QCOMPARE(card.test(), *velk::catalogueTest(72));
         t.fake.audio.outputs = headset; // the route of the moment the card shows, not when it was made
         card.show();
-        QCOMPARE(card.routeLabel()->text(), QStringLiteral("Output now: AirPods Pro (BluetoothA2DPOutput)"));
+        QCOMPARE(card.routeLabel()->text(), QStringLiteral("Output now: AirPods Pro (Bluetooth A2DP)"));
         // Showing plays nothing and marks nothing, even on Bluetooth.
         QCOMPARE(card.bluetoothLine()->text(), orangeLine);
         QCOMPARE(card.bluetoothLine()->textColor(), velk::color(velk::SystemColor::orange));
@@ -178,7 +193,7 @@ private slots:
         t.fake.audio.outputs = speaker;
         card.hide();
         card.show();
-        QCOMPARE(card.route(), QStringLiteral("AirPods Pro (BluetoothA2DPOutput)"));
+        QCOMPARE(card.route(), QStringLiteral("AirPods Pro (Bluetooth A2DP)"));
     }
 
     void playWithoutBluetoothPlaysTheToneAndMarksNothing_data() {

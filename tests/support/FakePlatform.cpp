@@ -37,6 +37,7 @@ FakePlatform::FakePlatform()
     , session(install<FakeSession>(m_platform.session))
     , motion(install<FakeMotion>(m_platform.motion))
     , audio(install<FakeAudioSession>(m_platform.audio))
-    , routePicker(install<FakeAudioRoutePicker>(m_platform.routePicker)) {}
+    , routePicker(install<FakeAudioRoutePicker>(m_platform.routePicker))
+    , callsAndMessages(install<FakeCallsAndMessages>(m_platform.callsAndMessages)) {}
 
 } // namespace velk

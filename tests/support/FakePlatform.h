@@ -6,6 +6,7 @@
 #include "FakeBiometrics.h"
 #include "FakeBluetooth.h"
 #include "FakeBrightness.h"
+#include "FakeCallsAndMessages.h"
 #include "FakeCameraBackend.h"
 #include "FakeClock.h"
 #include "FakeFileSystem.h"
@@ -58,6 +59,7 @@ public:
     FakeMotion& motion;
     FakeAudioSession& audio;
     FakeAudioRoutePicker& routePicker;
+    FakeCallsAndMessages& callsAndMessages;
 };
 
 } // namespace velk

@@ -6,6 +6,7 @@
 #include "LinuxBiometrics.h"
 #include "LinuxBluetooth.h"
 #include "LinuxBrightness.h"
+#include "LinuxCallsAndMessages.h"
 #include "LinuxCamera.h"
 #include "LinuxClock.h"
 #include "LinuxFileSystem.h"
@@ -49,6 +50,7 @@ Platform makeLinuxPlatform() {
     platform.motion = std::make_unique<LinuxMotion>(*platform.clock);
     platform.audio = std::make_unique<LinuxAudioSession>();
     platform.routePicker = std::make_unique<LinuxAudioRoutePicker>();
+    platform.callsAndMessages = std::make_unique<LinuxCallsAndMessages>(QDBusConnection::systemBus());
     return platform;
 }
 

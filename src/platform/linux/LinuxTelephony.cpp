@@ -7,12 +7,6 @@ namespace velk {
 
 namespace {
 
-QDBusMessage managedObjectsCall() {
-    return dbusMethodCall(modemmanager::service, modemmanager::rootPath,
-                          QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-                          QStringLiteral("GetManagedObjects"));
-}
-
 QDBusMessage simPropertiesCall(const QString& sim) {
     QDBusMessage message =
         dbusMethodCall(modemmanager::service, sim, QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -37,8 +31,8 @@ QCoro::Task<TelephonyReading> readModemManager(QDBusConnection bus, int timeoutM
     // A modem service that is not running has no modem to report; no call starts it.
     if (!co_await dbusNameHasOwner(bus, modemmanager::service, timeoutMs))
         co_return TelephonyReading();
-    const std::optional<modemmanager::ManagedObjects> objects =
-        modemmanager::managedObjectsFromReply(co_await callDBus(bus, managedObjectsCall(), timeoutMs));
+    const std::optional<modemmanager::ManagedObjects> objects = modemmanager::managedObjectsFromReply(
+        co_await callDBus(bus, modemmanager::managedObjectsCall(), timeoutMs));
     if (!objects)
         co_return TelephonyReading();
     const QList<modemmanager::Modem> modems = modemmanager::modemsFrom(*objects);

@@ -1,5 +1,7 @@
 #include "ModemManagerReply.h"
 
+#include "DBusCall.h"
+
 #include <QDBusArgument>
 
 namespace velk::modemmanager {
@@ -58,6 +60,21 @@ std::optional<QVariant> onlyReplyArgument(const QDBusMessage& reply) {
 
 } // namespace
 
+QDBusMessage managedObjectsCall() {
+    return dbusMethodCall(service, rootPath, QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                          QStringLiteral("GetManagedObjects"));
+}
+
+std::optional<QString> objectPathFromReply(const QDBusMessage& reply) {
+    const std::optional<QVariant> argument = onlyReplyArgument(reply);
+    if (!argument || argument->metaType() != QMetaType::fromType<QDBusObjectPath>())
+        return std::nullopt;
+    const QString path = objectPath(*argument);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 std::optional<ManagedObjects> managedObjectsFromReply(const QDBusMessage& reply) {
     const std::optional<QVariant> argument = onlyReplyArgument(reply);
     if (!argument)
@@ -103,6 +120,15 @@ QList<Modem> modemsFrom(const ManagedObjects& objects) {
         modem.operatorName =
             object->value(modem3gppInterface).value(QStringLiteral("OperatorName")).toString();
         modems.append(modem);
+    }
+    return modems;
+}
+
+QStringList modemsOffering(const ManagedObjects& objects, const QString& interface) {
+    QStringList modems;
+    for (auto object = objects.cbegin(); object != objects.cend(); ++object) {
+        if (object->contains(modemInterface) && object->contains(interface))
+            modems.append(object.key().path());
     }
     return modems;
 }

@@ -1,0 +1,110 @@
+#include "SMSCard.h"
+
+#include "PhoneNumber.h"
+#include "components/TestCard.h"
+#include "platform/CallsAndMessages.h"
+#include "platform/Platform.h"
+#include "results/ResultStore.h"
+#include "ui/Button.h"
+#include "ui/FormControls.h"
+#include "ui/Label.h"
+#include "ui/Sheet.h"
+
+#include <QVBoxLayout>
+
+namespace velk {
+
+SMSCard::SMSCard(const Environment& env, const QTest& test, QWidget* parent)
+    : QWidget(parent)
+    , m_env(env)
+    , m_test(test) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_card = new TestCard(
+        m_env, m_test, true, [this] { return m_outcome; }, TestMethod::operatorConfirmed, makeControls());
+    layout->addWidget(m_card);
+
+    connect(m_number, &QLineEdit::textChanged, this, &SMSCard::refresh);
+    connect(m_compose, &QAbstractButton::clicked, this, &SMSCard::compose);
+    refresh();
+}
+
+SMSCard::~SMSCard() {
+    // The sheet goes with its presenter; its composer then finds this card gone.
+    if (m_sheet)
+        m_sheet->dismiss();
+}
+
+QWidget* SMSCard::makeControls() {
+    auto* controls = new QWidget;
+    auto* column = new QVBoxLayout(controls);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    m_cannotSend = new Label(QStringLiteral("This phone cannot send text messages (no SIM / Messages off)."),
+                             TextStyle::footnote, SystemColor::red);
+    column->addWidget(m_cannotSend);
+
+    m_number = new TextField(QStringLiteral("Number you may message"), TextField::Look::roundedBorder);
+    m_number->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    column->addWidget(m_number);
+
+    m_compose = new Button(QStringLiteral("Compose test SMS"), ButtonStyle::borderedProminent);
+    column->addWidget(m_compose, 0, Qt::AlignLeft);
+
+    m_outcomeLine = new Label({}, TextStyle::footnote);
+    column->addWidget(m_outcomeLine);
+    return controls;
+}
+
+void SMSCard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QCoro::connect(m_env.platform.callsAndMessages->canSendText(), this, [this](bool canSend) {
+        m_canSend = canSend;
+        refresh();
+    });
+}
+
+void SMSCard::compose() {
+    if (m_sheet || m_canSend != true || !hasEnoughDigits(m_number->text()))
+        return;
+    QPointer<SMSCard> card = this;
+    auto* composer = new SMSComposer(*m_env.platform.callsAndMessages, dialForm(m_number->text()),
+                                     [card](MessageComposeResult result) {
+                                         if (card)
+                                             card->smsFinished(result);
+                                     });
+    m_sheet = Sheet::present(this, composer, [card] {
+        if (card) {
+            card->m_sheet = nullptr;
+            card->refresh();
+        }
+    });
+}
+
+void SMSCard::smsFinished(MessageComposeResult result) {
+    m_sheet = nullptr;
+    switch (result) {
+    case MessageComposeResult::cancelled:
+        m_outcome = QStringLiteral("Cancelled: not sent.");
+        break;
+    case MessageComposeResult::sent:
+        m_outcome = QStringLiteral("SMS sent ✓");
+        m_env.store.markRan({m_test.id});
+        break;
+    case MessageComposeResult::failed:
+        m_outcome = QStringLiteral("Sending failed.");
+        m_env.store.markRan({m_test.id});
+        break;
+    }
+    refresh();
+}
+
+void SMSCard::refresh() {
+    m_cannotSend->setVisible(m_canSend == false);
+    m_compose->setEnabled(m_canSend == true && hasEnoughDigits(m_number->text()));
+    m_outcomeLine->setText(m_outcome);
+    m_outcomeLine->setVisible(!m_outcome.isEmpty());
+}
+
+} // namespace velk

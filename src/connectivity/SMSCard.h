@@ -1,0 +1,67 @@
+#pragma once
+
+#include "SMSComposer.h"
+#include "results/Catalogue.h"
+#include "results/Environment.h"
+#include "ui/Sheet.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+namespace velk {
+
+class Button;
+class Label;
+class TestCard;
+class TextField;
+
+// The SMS test's card: the operator types a number and composes a test message to it. A
+// composer that reports sent or failed marks the test as exercised; a cancelled one does not.
+// The last outcome is also the card's value text. Whether the device can send texts is asked
+// each time the card is shown.
+class SMSCard : public QWidget {
+    Q_OBJECT
+
+public:
+    SMSCard(const Environment& env, const QTest& test, QWidget* parent = nullptr);
+    ~SMSCard() override;
+
+    // The composer's result handler.
+    void smsFinished(MessageComposeResult result);
+
+    QString outcome() const { return m_outcome; }
+    // The composer sheet is up.
+    bool showing() const { return m_sheet != nullptr; }
+
+    // The parts, for tests and screenshots.
+    TestCard* card() const { return m_card; }
+    Label* cannotSendLine() const { return m_cannotSend; }
+    TextField* numberField() const { return m_number; }
+    Button* composeButton() const { return m_compose; }
+    Label* outcomeLabel() const { return m_outcomeLine; }
+    Sheet* sheet() const { return m_sheet; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* makeControls();
+    void compose();
+    void refresh();
+
+    Environment m_env;
+    QTest m_test;
+    // Whether the device can send texts; none until it has answered.
+    std::optional<bool> m_canSend;
+    QString m_outcome;
+    QPointer<Sheet> m_sheet;
+
+    TestCard* m_card = nullptr;
+    Label* m_cannotSend = nullptr;
+    TextField* m_number = nullptr;
+    Button* m_compose = nullptr;
+    Label* m_outcomeLine = nullptr;
+};
+
+} // namespace velk

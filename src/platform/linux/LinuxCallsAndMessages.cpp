@@ -1,0 +1,237 @@
+#include "LinuxCallsAndMessages.h"
+
+#include "DBusCall.h"
+#include "ModemManagerReply.h"
+#include "ui/Alert.h"
+
+#include <QDBusObjectPath>
+#include <QDesktopServices>
+
+// Note: braced lists and string literal macros inside these coroutines trip GCC 12; messages and
+// texts are built outside them.
+namespace velk {
+
+namespace {
+
+// The number of a "tel://" or "tel:" URL; none for a URL of another scheme.
+std::optional<QString> telNumber(const QString& url) {
+    for (const QLatin1String prefix : {QLatin1String("tel://"), QLatin1String("tel:")}) {
+        if (url.startsWith(prefix, Qt::CaseInsensitive))
+            return url.mid(prefix.size());
+    }
+    return std::nullopt;
+}
+
+// The number as a desktop handler takes it. QUrl reads the digits after "tel://" as an IPv4
+// host ("tel://+123" becomes "tel://0.0.0.123"), so the desktop gets the form without "//".
+QUrl desktopTelUrl(const QString& number) {
+    return QUrl(QStringLiteral("tel:") + number);
+}
+
+QDBusMessage createCallCall(const QString& modem, const QString& number) {
+    QDBusMessage message = dbusMethodCall(modemmanager::service, modem, modemmanager::voiceInterface,
+                                          QStringLiteral("CreateCall"));
+    message << QVariantMap{{QStringLiteral("number"), number}};
+    return message;
+}
+
+QDBusMessage startCallCall(const QString& call) {
+    return dbusMethodCall(modemmanager::service, call, modemmanager::callInterface, QStringLiteral("Start"));
+}
+
+QDBusMessage createMessageCall(const QString& modem, const QString& recipient, const QString& body) {
+    QDBusMessage message = dbusMethodCall(modemmanager::service, modem, modemmanager::messagingInterface,
+                                          QStringLiteral("Create"));
+    message << QVariantMap{{QStringLiteral("number"), recipient}, {QStringLiteral("text"), body}};
+    return message;
+}
+
+QDBusMessage sendMessageCall(const QString& message) {
+    return dbusMethodCall(modemmanager::service, message, modemmanager::smsInterface, QStringLiteral("Send"));
+}
+
+QDBusMessage callPropertiesCall(const QString& call) {
+    QDBusMessage message =
+        dbusMethodCall(modemmanager::service, call, QStringLiteral("org.freedesktop.DBus.Properties"),
+                       QStringLiteral("GetAll"));
+    message << modemmanager::callInterface;
+    return message;
+}
+
+// The modems that offer `interface`; none when ModemManager is not running (no call starts it)
+// or does not answer in time.
+QCoro::Task<QStringList> modemsOffering(QDBusConnection bus, QString interface, int timeoutMs) {
+    if (!co_await dbusNameHasOwner(bus, modemmanager::service, timeoutMs))
+        co_return QStringList();
+    const std::optional<modemmanager::ManagedObjects> objects = modemmanager::managedObjectsFromReply(
+        co_await callDBus(bus, modemmanager::managedObjectsCall(), timeoutMs));
+    if (!objects)
+        co_return QStringList();
+    co_return modemmanager::modemsOffering(*objects, interface);
+}
+
+// Places the call on the first voice modem, or hands it to the desktop. Errors end it quietly:
+// the app does not learn whether a call was placed.
+QCoro::Task<> placeCall(QDBusConnection bus, LinuxCallsAndMessages::DesktopOpener openWithDesktop,
+                        QString number, int timeoutMs) {
+    const QStringList modems = co_await modemsOffering(bus, modemmanager::voiceInterface, timeoutMs);
+    if (modems.isEmpty()) {
+        openWithDesktop(desktopTelUrl(number));
+        co_return;
+    }
+    const std::optional<QString> call = modemmanager::objectPathFromReply(
+        co_await callDBus(bus, createCallCall(modems.first(), number), timeoutMs));
+    if (call)
+        co_await callDBus(bus, startCallCall(*call), timeoutMs);
+}
+
+QCoro::Task<bool> sendMessage(QDBusConnection bus, QString recipient, QString body, int timeoutMs,
+                              int sendTimeoutMs) {
+    const QStringList modems = co_await modemsOffering(bus, modemmanager::messagingInterface, timeoutMs);
+    if (modems.isEmpty())
+        co_return false;
+    const std::optional<QString> message = modemmanager::objectPathFromReply(
+        co_await callDBus(bus, createMessageCall(modems.first(), recipient, body), timeoutMs));
+    if (!message)
+        co_return false;
+    const QDBusMessage sent = co_await callDBus(bus, sendMessageCall(*message), sendTimeoutMs);
+    co_return sent.type() == QDBusMessage::ReplyMessage;
+}
+
+} // namespace
+
+LinuxCallsAndMessages::LinuxCallsAndMessages(QDBusConnection bus, DesktopOpener openWithDesktop,
+                                             int replyTimeoutMs, int sendTimeoutMs)
+    : m_bus(std::move(bus))
+    , m_openWithDesktop(openWithDesktop ? std::move(openWithDesktop) : DesktopOpener([](const QUrl& url) {
+        return QDesktopServices::openUrl(url);
+    }))
+    , m_replyTimeoutMs(replyTimeoutMs)
+    , m_sendTimeoutMs(sendTimeoutMs) {}
+
+std::unique_ptr<CallObserver> LinuxCallsAndMessages::makeCallObserver() {
+    return std::make_unique<LinuxCallObserver>(m_bus, m_replyTimeoutMs);
+}
+
+void LinuxCallsAndMessages::openURL(const QString& url, QWidget* presenter) {
+    const std::optional<QString> number = telNumber(url);
+    if (!number) {
+        m_openWithDesktop(QUrl(url));
+        return;
+    }
+    // Without a window to ask in, nothing is dialled.
+    if (number->isEmpty() || !presenter)
+        return;
+    const auto call = [bus = m_bus, openWithDesktop = m_openWithDesktop, number = *number,
+                       timeoutMs = m_replyTimeoutMs] { placeCall(bus, openWithDesktop, number, timeoutMs); };
+    Alert::present(presenter, QStringLiteral("Call ") + *number, QString(),
+                   {{QStringLiteral("Cancel"), AlertButton::Role::cancel, {}},
+                    {QStringLiteral("Call"), AlertButton::Role::standard, call}});
+}
+
+QCoro::Task<bool> LinuxCallsAndMessages::canSendText() {
+    return [](QDBusConnection bus, int timeoutMs) -> QCoro::Task<bool> {
+        co_return !(co_await modemsOffering(bus, modemmanager::messagingInterface, timeoutMs)).isEmpty();
+    }(m_bus, m_replyTimeoutMs);
+}
+
+QCoro::Task<bool> LinuxCallsAndMessages::sendText(QString recipient, QString body) {
+    return sendMessage(m_bus, std::move(recipient), std::move(body), m_replyTimeoutMs, m_sendTimeoutMs);
+}
+
+LinuxCallObserver::LinuxCallObserver(QDBusConnection bus, int replyTimeoutMs, QObject* parent)
+    : CallObserver(parent)
+    , m_bus(std::move(bus))
+    , m_replyTimeoutMs(replyTimeoutMs) {
+    // Any path: every modem's calls, and modems that appear later.
+    m_bus.connect(modemmanager::service, QString(), modemmanager::voiceInterface, QStringLiteral("CallAdded"),
+                  this, SLOT(callAdded(QDBusMessage)));
+    m_bus.connect(modemmanager::service, QString(), modemmanager::voiceInterface,
+                  QStringLiteral("CallDeleted"), this, SLOT(callDeleted(QDBusMessage)));
+    m_bus.connect(modemmanager::service, QString(), modemmanager::callInterface,
+                  QStringLiteral("StateChanged"), this, SLOT(stateChanged(QDBusMessage)));
+}
+
+LinuxCallObserver::~LinuxCallObserver() {
+    m_bus.disconnect(modemmanager::service, QString(), modemmanager::voiceInterface,
+                     QStringLiteral("CallAdded"), this, SLOT(callAdded(QDBusMessage)));
+    m_bus.disconnect(modemmanager::service, QString(), modemmanager::voiceInterface,
+                     QStringLiteral("CallDeleted"), this, SLOT(callDeleted(QDBusMessage)));
+    m_bus.disconnect(modemmanager::service, QString(), modemmanager::callInterface,
+                     QStringLiteral("StateChanged"), this, SLOT(stateChanged(QDBusMessage)));
+}
+
+void LinuxCallObserver::callAdded(const QDBusMessage& message) {
+    const QString path = message.arguments().value(0).value<QDBusObjectPath>().path();
+    if (path.isEmpty())
+        return;
+    follow(path);
+    read(path);
+}
+
+void LinuxCallObserver::callDeleted(const QDBusMessage& message) {
+    const QString path = message.arguments().value(0).value<QDBusObjectPath>().path();
+    const auto call = m_calls.find(path);
+    if (call == m_calls.end())
+        return;
+    // A call that goes away has ended, whether or not its end was announced.
+    call->state = modemmanager::callStateTerminated;
+    report(path);
+    m_calls.remove(path);
+}
+
+void LinuxCallObserver::stateChanged(const QDBusMessage& message) {
+    // StateChanged (i old, i new, u reason)
+    if (message.arguments().size() < 2)
+        return;
+    const QString path = message.path();
+    FollowedCall& call = follow(path);
+    call.state = message.arguments().at(1).toInt();
+    call.connected = call.connected || modemmanager::callStateIsConnected(call.state);
+    if (call.read)
+        report(path);
+    else
+        read(path);
+}
+
+LinuxCallObserver::FollowedCall& LinuxCallObserver::follow(const QString& path) {
+    return m_calls[path];
+}
+
+void LinuxCallObserver::read(const QString& path) {
+    FollowedCall& call = m_calls[path];
+    if (call.read || call.reading)
+        return;
+    call.reading = true;
+    QCoro::connect(callDBus(m_bus, callPropertiesCall(path), m_replyTimeoutMs), this,
+                   [this, path](const QDBusMessage& reply) { propertiesRead(path, reply); });
+}
+
+void LinuxCallObserver::propertiesRead(const QString& path, const QDBusMessage& reply) {
+    const auto call = m_calls.find(path);
+    if (call == m_calls.end())
+        return;
+    call->reading = false;
+    call->read = true;
+    if (const std::optional<QVariantMap> properties = modemmanager::propertiesFromReply(reply)) {
+        call->outgoing =
+            properties->value(QStringLiteral("Direction")).toInt() == modemmanager::callDirectionOutgoing;
+        // The reply left the service after any state change that came before it.
+        call->state = properties->value(QStringLiteral("State")).toInt();
+        call->connected = call->connected || modemmanager::callStateIsConnected(call->state);
+    }
+    report(path);
+}
+
+void LinuxCallObserver::report(const QString& path) {
+    FollowedCall& call = m_calls[path];
+    const bool ended = call.state == modemmanager::callStateTerminated;
+    if (ended) {
+        if (call.endReported)
+            return;
+        call.endReported = true;
+    }
+    emit callChanged(ObservedCall{path, call.outgoing, call.connected, ended});
+}
+
+} // namespace velk

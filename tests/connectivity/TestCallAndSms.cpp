@@ -1,0 +1,355 @@
+#include "components/TestCard.h"
+#include "connectivity/CallCard.h"
+#include "connectivity/CallWatcher.h"
+#include "connectivity/PhoneNumber.h"
+#include "connectivity/SMSCard.h"
+#include "connectivity/SMSComposer.h"
+#include "results/ResultStore.h"
+#include "support/TestEnvironment.h"
+#include "support/TestMain.h"
+#include "support/Wait.h"
+#include "ui/Button.h"
+#include "ui/FormControls.h"
+#include "ui/Label.h"
+#include "ui/Sheet.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+
+using velk::ObservedCall;
+using velk::TestStatus;
+
+namespace {
+
+const velk::QTest callTest{49, QStringLiteral("Call & earpiece path"), QStringLiteral("Connectivity")};
+const velk::QTest smsTest{50, QStringLiteral("SMS capability"), QStringLiteral("Connectivity")};
+
+const QString dialling = QStringLiteral("Dialling…");
+const QString connectedLine = QStringLiteral("Call connected ✓ (speak, listen on the earpiece)");
+const QString notConnected = QStringLiteral("Call ended without connecting.");
+
+ObservedCall outgoing(const QString& id) {
+    return {id, true, false, false};
+}
+ObservedCall ringingIn(const QString& id) {
+    return {id, false, false, false};
+}
+ObservedCall connected(const QString& id, bool isOutgoing = true) {
+    return {id, isOutgoing, true, false};
+}
+ObservedCall ended(const QString& id, bool wasConnected, bool isOutgoing = true) {
+    return {id, isOutgoing, wasConnected, true};
+}
+
+// One report of the call observer at a moment of the session's monotonic clock, and the
+// sentence the watcher shows after it.
+struct Step {
+    qint64 atMs;
+    ObservedCall call;
+    QString state;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
+
+class TestCallAndSms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void numberForms_data();
+    void numberForms();
+    void watcherSentences_data();
+    void watcherSentences();
+    void callCardDialsTheDialForm();
+    void callCardIsMarkedByAnEndedCallOrAReturn();
+    void smsCardWithoutTexting();
+    void smsCardComposes();
+    void composerClosedAnotherWayCancels();
+};
+
+void TestCallAndSms::numberForms_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("dialled");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("two digits") << "12"
+                                << "12"
+                                << "12" << false;
+    QTest::newRow("plus and two digits") << "+12"
+                                         << "12"
+                                         << "+12" << false;
+    QTest::newRow("plus and three digits") << "+123"
+                                           << "123"
+                                           << "+123" << true;
+    QTest::newRow("spaces and dashes") << "12-3 4"
+                                       << "1234"
+                                       << "1234" << true;
+    QTest::newRow("brackets keep the leading plus") << "+1 (23) 456"
+                                                    << "123456"
+                                                    << "+123456" << true;
+    QTest::newRow("inner plus kept") << "12+34"
+                                     << "1234"
+                                     << "12+34" << true;
+    QTest::newRow("letters dropped") << "1a2b"
+                                     << "12"
+                                     << "12" << false;
+    QTest::newRow("star and hash") << "*#06#"
+                                   << "06"
+                                   << "06" << false;
+    QTest::newRow("digit with a combining mark") << QStringLiteral("1\u03032 3 4") << "234"
+                                                 << "234" << true;
+    QTest::newRow("other scripts' digits") << QStringLiteral("\u0661\u0662\u0663") << ""
+                                           << "" << false;
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "" << false;
+}
+
+void TestCallAndSms::numberForms() {
+    QFETCH(QString, typed);
+    QFETCH(QString, digits);
+    QFETCH(QString, dialled);
+    QFETCH(bool, enabled);
+    QCOMPARE(velk::digitsOf(typed), digits);
+    QCOMPARE(velk::dialForm(typed), dialled);
+    QCOMPARE(velk::hasEnoughDigits(typed), enabled);
+}
+
+void TestCallAndSms::watcherSentences_data() {
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("value");
+
+    const QString a = QStringLiteral("a");
+    const QString b = QStringLiteral("b");
+    QTest::newRow("connects, ends 42.7 s later")
+        << QList<Step>{{0, outgoing(a), dialling},
+                       {5'000, connected(a), connectedLine},
+                       {47'700, ended(a, true), QStringLiteral("Call ended after 42 s.")}}
+        << 42 << "call connected 42 s";
+    QTest::newRow("ends within a second of connecting")
+        << QList<Step>{{0, connected(a), connectedLine},
+                       {900, ended(a, true), QStringLiteral("Call ended after 0 s.")}}
+        << 0 << "call placed, judged by the operator";
+    QTest::newRow("never connects") << QList<Step>{{0, outgoing(a), dialling},
+                                                   {30'000, ended(a, false), notConnected}}
+                                    << 0 << "call placed, judged by the operator";
+    QTest::newRow("repeated connected reports keep the first time")
+        << QList<Step>{{0, connected(a), connectedLine},
+                       {3'000, connected(a), connectedLine},
+                       {10'000, ended(a, true), QStringLiteral("Call ended after 10 s.")}}
+        << 10 << "call connected 10 s";
+    QTest::newRow("incoming call answered")
+        << QList<Step>{{0, ringingIn(a), QStringLiteral("No call yet.")},
+                       {4'000, connected(a, false), connectedLine},
+                       {19'000, ended(a, true, false), QStringLiteral("Call ended after 15 s.")}}
+        << 15 << "call connected 15 s";
+    // Each call counts its own seconds; one that never connects says so and leaves the last
+    // connected call's seconds.
+    QTest::newRow("two calls in a row")
+        << QList<Step>{{0, connected(a), connectedLine},
+                       {20'000, ended(a, true), QStringLiteral("Call ended after 20 s.")},
+                       {60'000, outgoing(b), dialling},
+                       {65'000, connected(b), connectedLine},
+                       {70'500, ended(b, true), QStringLiteral("Call ended after 5 s.")},
+                       {90'000, outgoing(a), dialling},
+                       {95'000, ended(a, false), notConnected}}
+        << 5 << "call connected 5 s";
+}
+
+void TestCallAndSms::watcherSentences() {
+    QFETCH(QList<Step>, steps);
+    QFETCH(int, seconds);
+    QFETCH(QString, value);
+
+    velk::FakePlatform fake;
+    velk::CallWatcher watcher(fake.callsAndMessages, fake.session);
+    QCOMPARE(watcher.state(), QStringLiteral("No call yet."));
+    QSignalSpy finished(&watcher, &velk::CallWatcher::finishedChanged);
+    const qint64 start = fake.session.bootMs;
+    bool anyEnded = false;
+    for (const Step& step : steps) {
+        fake.session.bootMs = start + step.atMs;
+        fake.callsAndMessages.report(step.call);
+        QCOMPARE(watcher.state(), step.state);
+        anyEnded = anyEnded || step.call.hasEnded;
+        QCOMPARE(watcher.finished(), anyEnded);
+        if (step.call.hasEnded)
+            QVERIFY(!watcher.connectedAt());
+    }
+    QCOMPARE(finished.size(), anyEnded ? 1 : 0);
+    QCOMPARE(watcher.connectedSeconds(), seconds);
+    QCOMPARE(velk::callValueText(watcher.connectedSeconds()), value);
+}
+
+void TestCallAndSms::callCardDialsTheDialForm() {
+    velk::TestEnvironment t;
+    velk::CallCard card(t.env, callTest);
+    // Nothing follows calls before the card is shown.
+    QVERIFY(!card.watcher());
+    QCOMPARE(t.fake.callsAndMessages.liveObservers(), 0);
+    card.show();
+    QVERIFY(card.watcher());
+    QCOMPARE(card.stateLabel()->text(), QStringLiteral("No call yet."));
+    QCOMPARE(card.numberField()->placeholderText(),
+             QStringLiteral("Number you may call (e.g. your own other phone)"));
+
+    card.numberField()->setText(QStringLiteral("+12"));
+    QVERIFY(!card.callButton()->isEnabled());
+    card.callButton()->click();
+    QVERIFY(t.fake.callsAndMessages.openedURLs.isEmpty());
+    QVERIFY(!card.dialed());
+
+    card.numberField()->setText(QStringLiteral("+123"));
+    QVERIFY(card.callButton()->isEnabled());
+    card.callButton()->click();
+    card.numberField()->setText(QStringLiteral("12-3 4"));
+    card.callButton()->click();
+    QCOMPARE(t.fake.callsAndMessages.openedURLs, (QStringList{"tel://+123", "tel://1234"}));
+    QVERIFY(card.dialed());
+    // Handing a call over marks nothing by itself.
+    QVERIFY(!t.store.hasRun(49));
+
+    // The watcher lives as long as the card.
+    {
+        velk::CallCard gone(t.env, callTest);
+        gone.show();
+    }
+    QCOMPARE(t.fake.callsAndMessages.liveObservers(), 1);
+}
+
+void TestCallAndSms::callCardIsMarkedByAnEndedCallOrAReturn() {
+    {
+        velk::TestEnvironment t;
+        velk::CallCard card(t.env, callTest);
+        card.show();
+        QVERIFY(card.madeCallButton()->isVisible());
+        // Someone else's call, connected for 42 s and ended, with no "Call" pressed.
+        t.fake.callsAndMessages.report(connected(QStringLiteral("x"), false));
+        t.fake.session.bootMs += 42'700;
+        t.fake.callsAndMessages.report(ended(QStringLiteral("x"), true, false));
+        QCOMPARE(card.stateLabel()->text(), QStringLiteral("Call ended after 42 s."));
+        QVERIFY(t.store.hasRun(49));
+        QVERIFY(!card.madeCallButton()->isVisible());
+        QVERIFY(!card.madeCallCaption()->isVisible());
+        card.card()->verdictButton(TestStatus::pass)->click();
+        QCOMPARE(t.store.results().value(49).value, QStringLiteral("call connected 42 s"));
+        QCOMPARE(t.store.results().value(49).method, velk::TestMethod::operatorConfirmed);
+    }
+    {
+        velk::TestEnvironment t;
+        velk::CallCard card(t.env, callTest);
+        card.show();
+        // Coming back to the app marks the test only after "Call".
+        emit t.fake.session.didBecomeActive();
+        QVERIFY(!t.store.hasRun(49));
+        card.numberField()->setText(QStringLiteral("0612"));
+        card.callButton()->click();
+        emit t.fake.session.didBecomeActive();
+        QVERIFY(t.store.hasRun(49));
+        card.card()->verdictButton(TestStatus::fail)->click();
+        QCOMPARE(t.store.results().value(49).value, QStringLiteral("call placed, judged by the operator"));
+    }
+    {
+        velk::TestEnvironment t;
+        velk::CallCard card(t.env, callTest);
+        card.show();
+        QCOMPARE(card.madeCallButton()->text(), QStringLiteral("I made the call and listened both ways"));
+        QCOMPARE(card.madeCallCaption()->text(),
+                 QStringLiteral("Pass / Fail unlock after the call, or with this button."));
+        card.madeCallButton()->click();
+        QVERIFY(t.store.hasRun(49));
+        QVERIFY(!card.madeCallButton()->isVisible());
+        QCOMPARE(card.card()->state(), velk::TestCardState::unlocked);
+    }
+}
+
+void TestCallAndSms::smsCardWithoutTexting() {
+    velk::TestEnvironment t;
+    t.fake.callsAndMessages.canSend = false;
+    velk::SMSCard card(t.env, smsTest);
+    card.show();
+    QVERIFY(velk::test::waitUntil([&] { return card.cannotSendLine()->isVisible(); }));
+    QCOMPARE(card.cannotSendLine()->text(),
+             QStringLiteral("This phone cannot send text messages (no SIM / Messages off)."));
+    card.numberField()->setText(QStringLiteral("+1 (23) 456"));
+    QVERIFY(!card.composeButton()->isEnabled());
+    QVERIFY(!card.outcomeLabel()->isVisible());
+    QCOMPARE(card.card()->state(), velk::TestCardState::locked);
+}
+
+void TestCallAndSms::smsCardComposes() {
+    velk::TestEnvironment t;
+    velk::SMSCard card(t.env, smsTest);
+    card.show();
+    QVERIFY(velk::test::waitUntil([&] { return !card.cannotSendLine()->isVisible(); }));
+    QCOMPARE(card.numberField()->placeholderText(), QStringLiteral("Number you may message"));
+    card.numberField()->setText(QStringLiteral("12"));
+    QVERIFY(!card.composeButton()->isEnabled());
+    card.numberField()->setText(QStringLiteral("+1 (23) 456"));
+    QVERIFY(card.composeButton()->isEnabled());
+
+    const auto composer = [&] {
+        card.composeButton()->click();
+        return card.sheet() ? qobject_cast<velk::SMSComposer*>(card.sheet()->content()) : nullptr;
+    };
+
+    // Cancelled first: no mark.
+    velk::SMSComposer* first = composer();
+    QVERIFY(first);
+    QVERIFY(card.showing());
+    QCOMPARE(first->number(), QStringLiteral("+123456"));
+    first->cancelButton()->click();
+    QVERIFY(!card.showing());
+    QCOMPARE(card.outcome(), QStringLiteral("Cancelled: not sent."));
+    QVERIFY(!t.store.hasRun(50));
+    QVERIFY(t.fake.callsAndMessages.sentMessages.isEmpty());
+
+    // A failed send marks the test, so the fault can be recorded.
+    t.fake.callsAndMessages.sendSucceeds = false;
+    composer()->sendButton()->click();
+    QCOMPARE(card.outcome(), QStringLiteral("Sending failed."));
+    QVERIFY(t.store.hasRun(50));
+
+    t.fake.callsAndMessages.sendSucceeds = true;
+    composer()->sendButton()->click();
+    QVERIFY(!card.showing());
+    QCOMPARE(card.outcome(), QStringLiteral("SMS sent ✓"));
+    QCOMPARE(card.outcomeLabel()->text(), QStringLiteral("SMS sent ✓"));
+    QVERIFY(card.outcomeLabel()->isVisible());
+    QCOMPARE(t.fake.callsAndMessages.sentMessages.size(), 2);
+    QCOMPARE(t.fake.callsAndMessages.sentMessages.last().recipient, QStringLiteral("+123456"));
+    QCOMPARE(t.fake.callsAndMessages.sentMessages.last().body, QStringLiteral("VELK test message"));
+
+    // Sent, then a second compose cancelled: the verdict carries the latest outcome.
+    composer()->cancelButton()->click();
+    QCOMPARE(card.outcome(), QStringLiteral("Cancelled: not sent."));
+    QVERIFY(t.store.hasRun(50));
+    card.card()->verdictButton(TestStatus::pass)->click();
+    QCOMPARE(t.store.results().value(50).value, QStringLiteral("Cancelled: not sent."));
+    velk::test::flushDeletes();
+}
+
+void TestCallAndSms::composerClosedAnotherWayCancels() {
+    velk::TestEnvironment t;
+    velk::SMSCard card(t.env, smsTest);
+    card.show();
+    QVERIFY(velk::test::waitUntil(
+        [&] { return card.composeButton()->isEnabled() || !card.cannotSendLine()->isVisible(); }));
+    card.numberField()->setText(QStringLiteral("0612345678"));
+    card.composeButton()->click();
+    QPointer<velk::Sheet> sheet = card.sheet();
+    QVERIFY(sheet);
+    sheet->dismiss();
+    QVERIFY(!card.showing());
+    velk::test::flushDeletes();
+    QVERIFY(!sheet);
+    QCOMPARE(card.outcome(), QStringLiteral("Cancelled: not sent."));
+    QVERIFY(!t.store.hasRun(50));
+    QVERIFY(t.fake.callsAndMessages.sentMessages.isEmpty());
+}
+
+VELK_TEST_MAIN(TestCallAndSms)
+#include "TestCallAndSms.moc"

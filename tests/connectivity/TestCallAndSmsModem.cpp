@@ -1,0 +1,299 @@
+#include "connectivity/CallWatcher.h"
+#include "platform/linux/LinuxCallsAndMessages.h"
+#include "support/DBusTestBus.h"
+#include "support/FakeSession.h"
+#include "support/TestMain.h"
+#include "support/Wait.h"
+#include "ui/Alert.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTask>
+#include <QDBusArgument>
+#include <QDBusObjectPath>
+
+using velk::test::DBusMock;
+using velk::test::DBusTestBus;
+using velk::test::MockMethod;
+
+namespace {
+
+const QString mmService = QStringLiteral("org.freedesktop.ModemManager1");
+const QString mmRoot = QStringLiteral("/org/freedesktop/ModemManager1");
+const QString modemInterface = QStringLiteral("org.freedesktop.ModemManager1.Modem");
+const QString voiceInterface = QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice");
+const QString messagingInterface = QStringLiteral("org.freedesktop.ModemManager1.Modem.Messaging");
+const QString callInterface = QStringLiteral("org.freedesktop.ModemManager1.Call");
+const QString modem0 = QStringLiteral("/org/freedesktop/ModemManager1/Modem/0");
+const QString call0 = QStringLiteral("/org/freedesktop/ModemManager1/Call/0");
+const QString call1 = QStringLiteral("/org/freedesktop/ModemManager1/Call/1");
+const QString sms0 = QStringLiteral("/org/freedesktop/ModemManager1/SMS/0");
+
+// Answers come at once from the mocks; the bound only keeps a loaded machine from failing a test.
+constexpr int answerWithinMs = 10'000;
+
+// ModemManager's CreateCall: a new outgoing call object that has not started, announced with
+// CallAdded before the reply.
+const QString createCallCode = QStringLiteral(
+    "path = '/org/freedesktop/ModemManager1/Call/%d' % len([p for p in objects if '/Call/' in p])\n"
+    "self.AddObject(path, 'org.freedesktop.ModemManager1.Call', {'State': dbus.Int32(0), "
+    "'Direction': dbus.Int32(2), 'Number': args[0]['number']}, [('Start', '', '', '')])\n"
+    "self.EmitSignal('org.freedesktop.ModemManager1.Modem.Voice', 'CallAdded', 'o', "
+    "[dbus.ObjectPath(path)])\n"
+    "ret = dbus.ObjectPath(path)\n");
+
+// Messaging's Create: a new message object whose Send runs `sendCode`.
+QString createMessageCode(const QString& sendCode) {
+    return QStringLiteral(
+               "path = '/org/freedesktop/ModemManager1/SMS/%d' % len([p for p in objects if '/SMS/' in p])\n"
+               "self.AddObject(path, 'org.freedesktop.ModemManager1.Sms', {'Number': args[0]['number'], "
+               "'Text': args[0]['text']}, [('Send', '', '', %1)])\n"
+               "ret = dbus.ObjectPath(path)\n")
+        .arg(sendCode);
+}
+
+const QString sendFails = QStringLiteral("'raise dbus.exceptions.DBusException(\"no network\", "
+                                         "name=\"org.freedesktop.ModemManager1.Error.Core.Failed\")'");
+
+// ModemManager with one modem that offers voice, messaging or both.
+DBusMock* startModemManager(DBusTestBus& bus, bool voice, bool messaging, const QString& sendCode = "''") {
+    DBusMock* mock = bus.startMock(mmService, mmRoot, mmService, true);
+    if (!mock || !mock->addObject(modem0, modemInterface, {{"State", 11}}))
+        return nullptr;
+    if (voice && !(mock->addProperties(modem0, voiceInterface, {{"EmergencyOnly", false}}) &&
+                   mock->addMethod(modem0, voiceInterface, {"CreateCall", "a{sv}", "o", createCallCode})))
+        return nullptr;
+    if (messaging &&
+        !(mock->addProperties(modem0, messagingInterface, {{"DefaultStorage", 0u}}) &&
+          mock->addMethod(modem0, messagingInterface, {"Create", "a{sv}", "o", createMessageCode(sendCode)})))
+        return nullptr;
+    return mock;
+}
+
+// The a{sv} argument of a recorded call.
+QVariantMap properties(const QVariant& argument) {
+    if (argument.canConvert<QDBusArgument>())
+        return qdbus_cast<QVariantMap>(argument.value<QDBusArgument>());
+    return argument.toMap();
+}
+
+bool emitState(DBusMock& mock, const QString& call, int from, int to) {
+    return mock.emitSignal(call, callInterface, "StateChanged", "iiu", {from, to, 0u});
+}
+
+// A window to present the confirmation in, and the URLs the desktop was handed.
+struct Desk {
+    Desk() {
+        window.resize(390, 844);
+        window.show();
+    }
+
+    velk::LinuxCallsAndMessages::DesktopOpener opener() {
+        return [this](const QUrl& url) {
+            opened.append(url);
+            return desktopTakesIt;
+        };
+    }
+
+    velk::Alert* confirmation() const { return window.findChild<velk::Alert*>(); }
+
+    QWidget window;
+    QList<QUrl> opened;
+    bool desktopTakesIt = false;
+};
+
+} // namespace
+
+class TestCallAndSmsModem : public QObject {
+    Q_OBJECT
+
+private slots:
+    void placedCallIsConfirmedAndFollowed_data();
+    void placedCallIsConfirmedAndFollowed();
+    void incomingCallIsReportedLikeAnOutgoingOne();
+    void cancelAtTheConfirmationCreatesNothing();
+    void withoutAModemTheDesktopGetsTheCall();
+    void messageIsSentOrFails_data();
+    void messageIsSentOrFails();
+};
+
+void TestCallAndSmsModem::placedCallIsConfirmedAndFollowed_data() {
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<bool>("deletedAtEnd");
+    QTest::addColumn<QString>("sentence");
+
+    QTest::newRow("connects and ends") << QList<int>{1, 2, 4, 7} << false << "Call ended after 42 s.";
+    QTest::newRow("ends without connecting")
+        << QList<int>{1, 2, 7} << false << "Call ended without connecting.";
+    QTest::newRow("deleted while connected") << QList<int>{1, 4} << true << "Call ended after 42 s.";
+}
+
+void TestCallAndSmsModem::placedCallIsConfirmedAndFollowed() {
+    QFETCH(QList<int>, states);
+    QFETCH(bool, deletedAtEnd);
+    QFETCH(QString, sentence);
+
+    DBusTestBus bus;
+    DBusMock* mock = startModemManager(bus, true, false);
+    QVERIFY(mock);
+    Desk desk;
+    velk::FakeSession session;
+    velk::LinuxCallsAndMessages service(bus.connection(), desk.opener(), answerWithinMs);
+    velk::CallWatcher watcher(service, session);
+
+    service.openURL(QStringLiteral("tel://+123"), &desk.window);
+    velk::Alert* alert = desk.confirmation();
+    QVERIFY(alert);
+    QCOMPARE(alert->title(), QStringLiteral("Call +123"));
+    QVERIFY(alert->button(QStringLiteral("Cancel")));
+    alert->button(QStringLiteral("Call"))->click();
+
+    QVERIFY(velk::test::waitUntil([&] { return !mock->methodCalls(modem0, "CreateCall").isEmpty(); }));
+    QCOMPARE(properties(mock->methodCalls(modem0, "CreateCall").constFirst().value(0)).value("number"),
+             QVariant(QStringLiteral("+123")));
+    QVERIFY(velk::test::waitUntil([&] { return mock->methodCalls(call0, "Start").size() == 1; }));
+    QVERIFY(velk::test::waitUntil([&] { return watcher.state() == QStringLiteral("Dialling…"); }));
+
+    int previous = 0;
+    for (int state : states) {
+        if (state == 7)
+            session.bootMs += 42'700;
+        QVERIFY(emitState(*mock, call0, previous, state));
+        if (state == 4)
+            QVERIFY(velk::test::waitUntil([&] {
+                return watcher.state() == QStringLiteral("Call connected ✓ (speak, listen on the earpiece)");
+            }));
+        previous = state;
+    }
+    if (deletedAtEnd) {
+        session.bootMs += 42'700;
+        QVERIFY(mock->emitSignal(modem0, voiceInterface, "CallDeleted", "o",
+                                 {QVariant::fromValue(QDBusObjectPath(call0))}));
+    }
+    QVERIFY(velk::test::waitUntil([&] { return watcher.finished(); }));
+    QCOMPARE(watcher.state(), sentence);
+    QVERIFY(desk.opened.isEmpty());
+}
+
+void TestCallAndSmsModem::incomingCallIsReportedLikeAnOutgoingOne() {
+    DBusTestBus bus;
+    DBusMock* mock = startModemManager(bus, true, false);
+    QVERIFY(mock);
+    velk::FakeSession session;
+    velk::LinuxCallsAndMessages service(bus.connection(), {}, answerWithinMs);
+    velk::CallWatcher watcher(service, session);
+    std::unique_ptr<velk::CallObserver> observer = service.makeCallObserver();
+    QList<velk::ObservedCall> reports;
+    connect(observer.get(), &velk::CallObserver::callChanged, this,
+            [&](const velk::ObservedCall& call) { reports.append(call); });
+
+    QVERIFY(mock->addObject(call0, callInterface, {{"State", 3}, {"Direction", 1}, {"Number", "+4412345"}}));
+    QVERIFY(mock->emitSignal(modem0, voiceInterface, "CallAdded", "o",
+                             {QVariant::fromValue(QDBusObjectPath(call0))}));
+    QVERIFY(velk::test::waitUntil([&] { return reports.size() == 1; }));
+    QCOMPARE(reports.constFirst().id, call0);
+    QVERIFY(!reports.constFirst().isOutgoing);
+    QVERIFY(!reports.constFirst().hasConnected);
+    QVERIFY(!reports.constFirst().hasEnded);
+    // A call still ringing changes nothing on the card.
+    QCOMPARE(watcher.state(), QStringLiteral("No call yet."));
+
+    QVERIFY(emitState(*mock, call0, 3, 4));
+    QVERIFY(velk::test::waitUntil([&] { return reports.size() == 2; }));
+    QVERIFY(reports.last().hasConnected);
+    // The watcher's own observer may still be reading the call.
+    QVERIFY(velk::test::waitUntil(
+        [&] { return watcher.state() == QStringLiteral("Call connected ✓ (speak, listen on the earpiece)"); }));
+    session.bootMs += 7'000;
+    QVERIFY(emitState(*mock, call0, 4, 7));
+    QVERIFY(velk::test::waitUntil([&] { return watcher.finished(); }));
+    QCOMPARE(watcher.state(), QStringLiteral("Call ended after 7 s."));
+    QVERIFY(reports.last().hasEnded);
+    QVERIFY(reports.last().hasConnected);
+
+    // Its deletion after the end is no second end (which would read "without connecting"). The
+    // next call's report comes after the deletion, from the same sender.
+    QVERIFY(mock->emitSignal(modem0, voiceInterface, "CallDeleted", "o",
+                             {QVariant::fromValue(QDBusObjectPath(call0))}));
+    QVERIFY(mock->addObject(call1, callInterface, {{"State", 3}, {"Direction", 1}, {"Number", "+4412345"}}));
+    QVERIFY(mock->emitSignal(modem0, voiceInterface, "CallAdded", "o",
+                             {QVariant::fromValue(QDBusObjectPath(call1))}));
+    QVERIFY(velk::test::waitUntil([&] { return reports.last().id == call1; }));
+    QCOMPARE(reports.size(), 4);
+    QCOMPARE(watcher.state(), QStringLiteral("Call ended after 7 s."));
+}
+
+void TestCallAndSmsModem::cancelAtTheConfirmationCreatesNothing() {
+    DBusTestBus bus;
+    DBusMock* mock = startModemManager(bus, true, false);
+    QVERIFY(mock);
+    Desk desk;
+    desk.desktopTakesIt = true;
+    velk::LinuxCallsAndMessages service(bus.connection(), desk.opener(), answerWithinMs);
+
+    service.openURL(QStringLiteral("tel://0612345678"), &desk.window);
+    velk::Alert* alert = desk.confirmation();
+    QVERIFY(alert);
+    QCOMPARE(alert->title(), QStringLiteral("Call 0612345678"));
+    alert->button(QStringLiteral("Cancel"))->click();
+    velk::test::flushDeletes();
+    QVERIFY(!desk.confirmation());
+    QVERIFY(mock->methodCalls(modem0, "CreateCall").isEmpty());
+    QVERIFY(desk.opened.isEmpty());
+}
+
+void TestCallAndSmsModem::withoutAModemTheDesktopGetsTheCall() {
+    DBusTestBus bus;
+    QVERIFY(bus.isValid());
+    Desk desk;
+    velk::LinuxCallsAndMessages service(bus.connection(), desk.opener(), answerWithinMs);
+    QVERIFY(!QCoro::waitFor(service.canSendText()));
+    QVERIFY(!QCoro::waitFor(service.sendText(QStringLiteral("+123"), QStringLiteral("VELK test message"))));
+
+    service.openURL(QStringLiteral("tel://+123"), &desk.window);
+    QVERIFY(desk.confirmation());
+    desk.confirmation()->button(QStringLiteral("Call"))->click();
+    // Nothing takes it here, so nothing is dialled; the number keeps its digits and "+".
+    QVERIFY(velk::test::waitUntil([&] { return !desk.opened.isEmpty(); }));
+    QCOMPARE(desk.opened, QList<QUrl>{QUrl(QStringLiteral("tel:+123"))});
+
+    // A modem without voice or messaging is no modem for either.
+    DBusMock* mock = startModemManager(bus, false, false);
+    QVERIFY(mock);
+    QVERIFY(!QCoro::waitFor(service.canSendText()));
+    velk::test::flushDeletes();
+    service.openURL(QStringLiteral("tel://1234"), &desk.window);
+    desk.confirmation()->button(QStringLiteral("Call"))->click();
+    QVERIFY(velk::test::waitUntil([&] { return desk.opened.size() == 2; }));
+    QCOMPARE(desk.opened.last(), QUrl(QStringLiteral("tel:1234")));
+}
+
+void TestCallAndSmsModem::messageIsSentOrFails_data() {
+    QTest::addColumn<QString>("sendCode");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("sent") << "''" << true;
+    QTest::newRow("send fails") << sendFails << false;
+}
+
+void TestCallAndSmsModem::messageIsSentOrFails() {
+    QFETCH(QString, sendCode);
+    QFETCH(bool, sent);
+
+    DBusTestBus bus;
+    DBusMock* mock = startModemManager(bus, false, true, sendCode);
+    QVERIFY(mock);
+    velk::LinuxCallsAndMessages service(bus.connection(), {}, answerWithinMs, answerWithinMs);
+    QVERIFY(QCoro::waitFor(service.canSendText()));
+
+    QCOMPARE(QCoro::waitFor(service.sendText(QStringLiteral("+123456"), QStringLiteral("VELK test message"))),
+             sent);
+    const QList<QVariantList> created = mock->methodCalls(modem0, "Create");
+    QCOMPARE(created.size(), 1);
+    const QVariantMap message = properties(created.constFirst().value(0));
+    QCOMPARE(message.value("number"), QVariant(QStringLiteral("+123456")));
+    QCOMPARE(message.value("text"), QVariant(QStringLiteral("VELK test message")));
+    QCOMPARE(mock->methodCalls(sms0, "Send").size(), 1);
+}
+
+VELK_TEST_MAIN(TestCallAndSmsModem)
+#include "TestCallAndSmsModem.moc"

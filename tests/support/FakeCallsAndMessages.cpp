@@ -1,0 +1,38 @@
+#include "FakeCallsAndMessages.h"
+
+#include <algorithm>
+
+namespace velk {
+
+std::unique_ptr<CallObserver> FakeCallsAndMessages::makeCallObserver() {
+    auto observer = std::make_unique<CallObserver>();
+    m_observers.append(observer.get());
+    return observer;
+}
+
+void FakeCallsAndMessages::openURL(const QString& url, QWidget*) {
+    openedURLs.append(url);
+}
+
+QCoro::Task<bool> FakeCallsAndMessages::canSendText() {
+    co_return canSend;
+}
+
+QCoro::Task<bool> FakeCallsAndMessages::sendText(QString recipient, QString body) {
+    sentMessages.append(Message{recipient, body});
+    co_return sendSucceeds;
+}
+
+void FakeCallsAndMessages::report(const ObservedCall& call) {
+    for (const QPointer<CallObserver>& observer : std::as_const(m_observers)) {
+        if (observer)
+            emit observer->callChanged(call);
+    }
+}
+
+int FakeCallsAndMessages::liveObservers() const {
+    return int(std::count_if(m_observers.cbegin(), m_observers.cend(),
+                             [](const QPointer<CallObserver>& observer) { return !observer.isNull(); }));
+}
+
+} // namespace velk
