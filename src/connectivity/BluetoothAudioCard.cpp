@@ -45,8 +45,9 @@ BluetoothAudioCard::BluetoothAudioCard(const Environment& env, const QTest& test
     column->setSpacing(6);
 
     auto* choose = new QHBoxLayout;
-    choose->addWidget(new Label(QStringLiteral("Choose the Bluetooth device:"), TextStyle::footnote), 0,
-                      Qt::AlignVCenter);
+    auto* chooseLabel = new Label(QStringLiteral("Choose the Bluetooth device:"), TextStyle::footnote);
+    chooseLabel->setWordWrap(false);
+    choose->addWidget(chooseLabel, 0, Qt::AlignVCenter);
     m_picker->setFixedSize(40, 40);
     choose->addWidget(m_picker, 0, Qt::AlignVCenter);
     choose->addStretch();

@@ -20,6 +20,9 @@ public:
     // The list of the last tap, while it is open.
     QMenu* menu() const { return m_menu; }
 
+    // A glyph of a fixed size: its height does not follow its width.
+    bool hasHeightForWidth() const override { return false; }
+
 private:
     void openMenu();
 
