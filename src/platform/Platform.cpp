@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include "AudioRoutePicker.h"
 #include "AudioSession.h"
 #include "Battery.h"
 #include "Biometrics.h"

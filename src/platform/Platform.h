@@ -4,6 +4,7 @@
 
 namespace velk {
 
+class AudioRoutePicker;
 class AudioSession;
 class Battery;
 class Biometrics;
@@ -61,6 +62,8 @@ struct Platform {
     std::unique_ptr<CallsAndMessages> callsAndMessages;
     std::unique_ptr<DeviceSensors> deviceSensors;
     std::unique_ptr<Haptics> haptics;
+    std::unique_ptr<AudioRoutePicker> routePicker;
+    std::unique_ptr<CallsAndMessages> callsAndMessages;
 };
 
 } // namespace velk

@@ -138,10 +138,23 @@ QPainterPath squareAndArrowUp() {
     return stroke(box, 1.8).united(stroke(arrow, 1.8)).simplified();
 }
 
+// Two rings open at the bottom over a triangle: the route picker's button.
+QPainterPath airplayaudio() {
+    QPainterPath rings;
+    rings.arcMoveTo(QRectF(2.5, 2, 19, 19), -50);
+    rings.arcTo(QRectF(2.5, 2, 19, 19), -50, 280);
+    rings.arcMoveTo(QRectF(7, 6.5, 10, 10), -40);
+    rings.arcTo(QRectF(7, 6.5, 10, 10), -40, 260);
+    QPainterPath triangle = polyline({{12, 14.5}, {17, 21.5}, {7, 21.5}});
+    triangle.closeSubpath();
+    return stroke(rings, 1.8).united(triangle.united(stroke(triangle, 1.2))).simplified();
+}
+
 using Maker = QPainterPath (*)();
 
 const QHash<QString, Maker>& table() {
     static const QHash<QString, Maker> symbols = {
+        {QStringLiteral("airplayaudio"), airplayaudio},
         {QStringLiteral("arrow.counterclockwise"), arrowCounterclockwise},
         {QStringLiteral("barcode.viewfinder"), barcodeViewfinder},
         {QStringLiteral("checkmark.circle.fill"), checkmarkCircleFill},

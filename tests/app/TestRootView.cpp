@@ -76,7 +76,9 @@ private slots:
                                   << "Operator";
         QTest::newRow("cosmetic") << "cosmetic"
                                   << "Cosmetic & security";
-        QTest::newRow("unknown") << "storage"
+        QTest::newRow("storage") << "storage"
+                                 << "Storage & identity";
+        QTest::newRow("unknown") << "imei"
                                  << "Automatic tests";
         QTest::newRow("empty") << ""
                                << "Automatic tests";

@@ -39,6 +39,8 @@ FakePlatform::FakePlatform()
     , audio(install<FakeAudioSession>(m_platform.audio))
     , callsAndMessages(install<FakeCallsAndMessages>(m_platform.callsAndMessages))
     , deviceSensors(install<FakeDeviceSensors>(m_platform.deviceSensors))
-    , haptics(install<FakeHaptics>(m_platform.haptics)) {}
+    , haptics(install<FakeHaptics>(m_platform.haptics))
+    , routePicker(install<FakeAudioRoutePicker>(m_platform.routePicker))
+    , callsAndMessages(install<FakeCallsAndMessages>(m_platform.callsAndMessages)) {}
 
 } // namespace velk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeAudioRoutePicker.h"
 #include "FakeAudioSession.h"
 #include "FakeBattery.h"
 #include "FakeBiometrics.h"
@@ -62,6 +63,8 @@ public:
     FakeCallsAndMessages& callsAndMessages;
     FakeDeviceSensors& deviceSensors;
     FakeHaptics& haptics;
+    FakeAudioRoutePicker& routePicker;
+    FakeCallsAndMessages& callsAndMessages;
 };
 
 } // namespace velk

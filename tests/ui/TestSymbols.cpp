@@ -44,7 +44,7 @@ private slots:
         for (const char* name :
              {"arrow.counterclockwise", "barcode.viewfinder", "checkmark.circle.fill", "lock.fill",
               "play.fill", "xmark.octagon.fill", "sun.max", "moon", "square.and.arrow.up", "chevron.left",
-              "chevron.right", "chevron.up.chevron.down"})
+              "chevron.right", "chevron.up.chevron.down", "airplayaudio"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 

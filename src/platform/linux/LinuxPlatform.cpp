@@ -1,5 +1,6 @@
 #include "LinuxPlatform.h"
 
+#include "LinuxAudioRoutePicker.h"
 #include "LinuxAudioSession.h"
 #include "LinuxBattery.h"
 #include "LinuxBiometrics.h"
@@ -53,6 +54,8 @@ Platform makeLinuxPlatform() {
     platform.callsAndMessages = std::make_unique<LinuxCallsAndMessages>(QDBusConnection::systemBus());
     platform.deviceSensors = std::make_unique<LinuxDeviceSensors>(QDBusConnection::systemBus());
     platform.haptics = std::make_unique<LinuxHaptics>();
+    platform.routePicker = std::make_unique<LinuxAudioRoutePicker>();
+    platform.callsAndMessages = std::make_unique<LinuxCallsAndMessages>(QDBusConnection::systemBus());
     return platform;
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "components/TestCard.h"
+#include "results/Environment.h"
+
+namespace velk {
+
+class Button;
+class Label;
+class RoutePicker;
+struct AudioOutput;
+
+// Whether the app's sound goes to a Bluetooth device: one of the outputs is of a Bluetooth port
+// type (A2DP, hands-free or LE audio).
+bool routesOverBluetooth(const QList<AudioOutput>& outputs);
+
+// The Bluetooth audio test: the operator picks a Bluetooth output with the route picker and plays
+// the shared test tone on the current output; the test counts as exercised only when the tone went
+// to a Bluetooth output. The recorded value is the route text of the last play (or of the card's
+// first showing).
+class BluetoothAudioCard : public TestCard {
+    Q_OBJECT
+
+public:
+    BluetoothAudioCard(const Environment& env, const QTest& test, QWidget* parent = nullptr);
+
+    QString route() const { return m_route; }
+    bool viaBT() const { return m_viaBT; }
+    // The action of "Play tone on this output".
+    void playTone();
+
+    RoutePicker* routePicker() const { return m_picker; }
+    Label* routeLabel() const { return m_routeLabel; }
+    Button* playButton() const { return m_play; }
+    Label* bluetoothLine() const { return m_bluetoothLine; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    BluetoothAudioCard(const Environment& env, const QTest& test, QWidget* controls, QWidget* parent);
+    void refreshRoute();
+
+    Environment m_env;
+    QString m_route;
+    bool m_viaBT = false;
+    bool m_routeRead = false;
+
+    RoutePicker* m_picker;
+    Label* m_routeLabel;
+    Button* m_play;
+    Label* m_bluetoothLine;
+};
+
+} // namespace velk

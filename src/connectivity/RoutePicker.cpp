@@ -1,0 +1,33 @@
+#include "RoutePicker.h"
+
+#include "platform/AudioRoutePicker.h"
+
+#include <QMenu>
+
+namespace velk {
+
+RoutePicker::RoutePicker(AudioRoutePicker& picker, QWidget* parent)
+    : Button(QStringLiteral("airplayaudio"), QString(), ButtonStyle::plain, parent)
+    , m_picker(picker)
+    , m_menu(new QMenu(this)) {
+    setTint(SystemColor::blue);
+    setTextStyle(TextStyle::title2);
+    setAccessibleName(QStringLiteral("Audio output"));
+    connect(this, &QAbstractButton::clicked, this, &RoutePicker::openMenu);
+}
+
+void RoutePicker::openMenu() {
+    m_menu->clear();
+    const QString chosen = m_picker.chosen();
+    for (const AudioRoutePicker::Route& route : m_picker.routes()) {
+        // A device's own name: an "&" in it is no shortcut mark.
+        QAction* action = m_menu->addAction(QString(route.name).replace(u'&', QStringLiteral("&&")));
+        action->setCheckable(true);
+        action->setChecked(route.id == chosen);
+        const QString id = route.id;
+        connect(action, &QAction::triggered, this, [this, id] { m_picker.choose(id); });
+    }
+    m_menu->popup(mapToGlobal(QPoint(0, height())));
+}
+
+} // namespace velk
