@@ -74,8 +74,7 @@ private slots:
         QTest::newRow("auto") << "auto" << ScreenId::AutoTests << 0;
         QTest::newRow("operator") << "operator" << ScreenId::Operator << 0;
         QTest::newRow("cosmetic") << "cosmetic" << ScreenId::CosmeticSecurity << 0;
-        QTest::newRow("storage") << "storage" << ScreenId::StorageIdentity << 0;
-        QTest::newRow("Storage capital") << "Storage" << ScreenId::AutoTests << 0;
+        QTest::newRow("storage") << "storage" << ScreenId::AutoTests << 0;
         QTest::newRow("imei") << "imei" << ScreenId::AutoTests << 0;
         QTest::newRow("home") << "home" << ScreenId::AutoTests << 0;
         QTest::newRow("empty") << "" << ScreenId::AutoTests << 0;

@@ -76,9 +76,7 @@ private slots:
                                   << "Operator";
         QTest::newRow("cosmetic") << "cosmetic"
                                   << "Cosmetic & security";
-        QTest::newRow("storage") << "storage"
-                                 << "Storage & identity";
-        QTest::newRow("unknown") << "imei"
+        QTest::newRow("unknown") << "storage"
                                  << "Automatic tests";
         QTest::newRow("empty") << ""
                                << "Automatic tests";
