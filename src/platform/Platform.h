@@ -63,7 +63,6 @@ struct Platform {
     std::unique_ptr<DeviceSensors> deviceSensors;
     std::unique_ptr<Haptics> haptics;
     std::unique_ptr<AudioRoutePicker> routePicker;
-    std::unique_ptr<CallsAndMessages> callsAndMessages;
 };
 
 } // namespace velk

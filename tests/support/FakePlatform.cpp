@@ -40,7 +40,6 @@ FakePlatform::FakePlatform()
     , callsAndMessages(install<FakeCallsAndMessages>(m_platform.callsAndMessages))
     , deviceSensors(install<FakeDeviceSensors>(m_platform.deviceSensors))
     , haptics(install<FakeHaptics>(m_platform.haptics))
-    , routePicker(install<FakeAudioRoutePicker>(m_platform.routePicker))
-    , callsAndMessages(install<FakeCallsAndMessages>(m_platform.callsAndMessages)) {}
+    , routePicker(install<FakeAudioRoutePicker>(m_platform.routePicker)) {}
 
 } // namespace velk

@@ -64,7 +64,6 @@ public:
     FakeDeviceSensors& deviceSensors;
     FakeHaptics& haptics;
     FakeAudioRoutePicker& routePicker;
-    FakeCallsAndMessages& callsAndMessages;
 };
 
 } // namespace velk

@@ -55,7 +55,6 @@ Platform makeLinuxPlatform() {
     platform.deviceSensors = std::make_unique<LinuxDeviceSensors>(QDBusConnection::systemBus());
     platform.haptics = std::make_unique<LinuxHaptics>();
     platform.routePicker = std::make_unique<LinuxAudioRoutePicker>();
-    platform.callsAndMessages = std::make_unique<LinuxCallsAndMessages>(QDBusConnection::systemBus());
     return platform;
 }
 
