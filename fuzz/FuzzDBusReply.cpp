@@ -182,7 +182,16 @@ void parse(const QDBusMessage& reply) {
         FUZZ_CHECK(providers.size() <= modems.size());
         for (const QString& technology : mm::radioAccessTechnologies(modems))
             FUZZ_CHECK(!technology.isEmpty());
+        for (const QString& interface : {mm::voiceInterface, mm::messagingInterface}) {
+            const QStringList offering = mm::modemsOffering(*objects, interface);
+            checkPaths(offering);
+            for (const QString& path : offering)
+                FUZZ_CHECK(objects->contains(QDBusObjectPath(path)));
+        }
     }
+    // A created call or message is only ever taken as a non-empty object path.
+    if (const auto path = mm::objectPathFromReply(reply))
+        FUZZ_CHECK(!path->isEmpty());
     if (const auto properties = mm::propertiesFromReply(reply))
         mm::simIsEmbedded(*properties);
     const std::optional<QStringList> devices = velk::fprintd::devicesFromReply(reply);
