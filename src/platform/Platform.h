@@ -58,11 +58,12 @@ struct Platform {
     std::unique_ptr<CameraBackend> camera;
     std::unique_ptr<Session> session;
     std::unique_ptr<Motion> motion;
+    // Declared before the audio session, which plays on the output chosen here.
+    std::unique_ptr<AudioRoutePicker> routePicker;
     std::unique_ptr<AudioSession> audio;
     std::unique_ptr<CallsAndMessages> callsAndMessages;
     std::unique_ptr<DeviceSensors> deviceSensors;
     std::unique_ptr<Haptics> haptics;
-    std::unique_ptr<AudioRoutePicker> routePicker;
 };
 
 } // namespace velk

@@ -1,5 +1,6 @@
 #include "LinuxAudioSession.h"
 
+#include "LinuxAudioRoutePicker.h"
 #include "PulseOutputs.h"
 
 #include <QAudioDevice>
@@ -201,12 +202,12 @@ private:
     CaptureWorker* m_worker = nullptr;
 };
 
-// Interleaved float samples played once from memory on the default output.
+// Interleaved float samples played once from memory on `device`.
 class LinuxPlayback final : public AudioPlayback {
 public:
-    static std::unique_ptr<AudioPlayback> play(const std::vector<float>& interleaved, int rate, int channels,
+    static std::unique_ptr<AudioPlayback> play(const QAudioDevice& device,
+                                               const std::vector<float>& interleaved, int rate, int channels,
                                                float volume) {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull() || rate <= 0 || channels <= 0)
             return nullptr;
         auto playback = std::unique_ptr<LinuxPlayback>(new LinuxPlayback);
@@ -236,13 +237,18 @@ private:
 
 } // namespace
 
-LinuxAudioSession::LinuxAudioSession(QObject* parent)
-    : AudioSession(parent) {}
+LinuxAudioSession::LinuxAudioSession(const LinuxAudioRoutePicker* routes, QObject* parent)
+    : AudioSession(parent)
+    , m_routes(routes) {}
+
+QAudioDevice LinuxAudioSession::outputDevice() const {
+    return m_routes ? m_routes->chosenDevice() : QMediaDevices::defaultAudioOutput();
+}
 
 LinuxAudioSession::~LinuxAudioSession() = default;
 
-// The category and the override only concern the app's own streams, which always go to the
-// default output: nothing of the system is changed.
+// The category and the override only concern the app's own streams, which go to the output chosen
+// in the app (else the default one): nothing of the system is changed.
 bool LinuxAudioSession::setCategory(AudioCategory, bool) {
     return true;
 }
@@ -275,6 +281,12 @@ bool LinuxAudioSession::setPreferredDataSource(const QString&, const QString&) {
 }
 
 QList<AudioOutput> LinuxAudioSession::currentOutputs() const {
+    // The chosen output is described by its sink; the default one by the server's default sink.
+    if (m_routes && !m_routes->chosen().isEmpty()) {
+        const QAudioDevice device = outputDevice();
+        if (!device.isNull() && QString::fromUtf8(device.id()) == m_routes->chosen())
+            return readPulseOutputs(m_routes->chosen());
+    }
     return readPulseOutputs();
 }
 
@@ -298,7 +310,7 @@ std::unique_ptr<AudioPlayback> LinuxAudioSession::playTone(const StereoBuffer& b
         interleaved[2 * i] = buffer.left[i];
         interleaved[2 * i + 1] = i < buffer.right.size() ? buffer.right[i] : 0.0f;
     }
-    return LinuxPlayback::play(interleaved, buffer.sampleRate, 2, 1.0f);
+    return LinuxPlayback::play(outputDevice(), interleaved, buffer.sampleRate, 2, 1.0f);
 }
 
 std::unique_ptr<AudioPlayback> LinuxAudioSession::playFile(const QString& path, float volume) {
@@ -313,7 +325,7 @@ std::unique_ptr<AudioPlayback> LinuxAudioSession::playFile(const QString& path, 
         samples.resize(std::size_t(std::max<sf_count_t>(read, 0)) * std::size_t(info.channels));
     }
     sf_close(file);
-    return LinuxPlayback::play(samples, info.samplerate, info.channels, volume);
+    return LinuxPlayback::play(outputDevice(), samples, info.samplerate, info.channels, volume);
 }
 
 } // namespace velk

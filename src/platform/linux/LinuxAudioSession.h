@@ -2,7 +2,11 @@
 
 #include "platform/AudioSession.h"
 
+class QAudioDevice;
+
 namespace velk {
+
+class LinuxAudioRoutePicker;
 
 // The audio session on Linux: capture and play-back through Qt Multimedia (PulseAudio), the route
 // from PulseAudio's default sink, the recording read with libsndfile. A PC's microphones face no
@@ -14,7 +18,9 @@ class LinuxAudioSession final : public AudioSession {
     Q_OBJECT
 
 public:
-    explicit LinuxAudioSession(QObject* parent = nullptr);
+    // `routes`, when given, names the output the app's own streams play on (it must outlive the
+    // session); without it they follow the system's default output.
+    explicit LinuxAudioSession(const LinuxAudioRoutePicker* routes = nullptr, QObject* parent = nullptr);
     ~LinuxAudioSession() override;
 
     bool setCategory(AudioCategory category, bool defaultToSpeaker) override;
@@ -30,6 +36,9 @@ public:
     std::unique_ptr<AudioPlayback> playFile(const QString& path, float volume) override;
 
 private:
+    QAudioDevice outputDevice() const;
+
+    const LinuxAudioRoutePicker* m_routes = nullptr;
     QByteArray m_preferredInput;
 };
 

@@ -50,11 +50,12 @@ Platform makeLinuxPlatform() {
     platform.camera = std::make_unique<LinuxCameraBackend>();
     platform.session = std::make_unique<LinuxSession>();
     platform.motion = std::make_unique<LinuxMotion>(*platform.clock);
-    platform.audio = std::make_unique<LinuxAudioSession>();
+    auto routes = std::make_unique<LinuxAudioRoutePicker>();
+    platform.audio = std::make_unique<LinuxAudioSession>(routes.get());
+    platform.routePicker = std::move(routes);
     platform.callsAndMessages = std::make_unique<LinuxCallsAndMessages>(QDBusConnection::systemBus());
     platform.deviceSensors = std::make_unique<LinuxDeviceSensors>(QDBusConnection::systemBus());
     platform.haptics = std::make_unique<LinuxHaptics>();
-    platform.routePicker = std::make_unique<LinuxAudioRoutePicker>();
     return platform;
 }
 

@@ -38,7 +38,7 @@ public:
     SinkQuery(const SinkQuery&) = delete;
     SinkQuery& operator=(const SinkQuery&) = delete;
 
-    QList<AudioOutput> run(int timeoutMs) {
+    QList<AudioOutput> run(const QString& sink, int timeoutMs) {
         if (!m_context)
             return {};
         const QDeadlineTimer deadline(timeoutMs);
@@ -49,10 +49,15 @@ public:
                           }) ||
             pa_context_get_state(m_context) != PA_CONTEXT_READY)
             return {};
-        m_operation = pa_context_get_server_info(m_context, &SinkQuery::onServer, this);
-        if (!m_operation || !iterateUntil(deadline, [&] { return m_serverDone; }) || m_defaultSink.isEmpty())
-            return {};
-        pa_operation_unref(m_operation);
+        if (sink.isEmpty()) {
+            m_operation = pa_context_get_server_info(m_context, &SinkQuery::onServer, this);
+            if (!m_operation || !iterateUntil(deadline, [&] { return m_serverDone; }) ||
+                m_defaultSink.isEmpty())
+                return {};
+            pa_operation_unref(m_operation);
+        } else {
+            m_defaultSink = sink;
+        }
         m_operation = pa_context_get_sink_info_by_name(m_context, m_defaultSink.toUtf8().constData(),
                                                        &SinkQuery::onSink, this);
         if (!m_operation || !iterateUntil(deadline, [&] { return m_sinkDone; }))
@@ -149,9 +154,9 @@ QString outputType(const SinkFacts& facts) {
     return QStringLiteral("Unknown");
 }
 
-QList<AudioOutput> readPulseOutputs(int timeoutMs) {
+QList<AudioOutput> readPulseOutputs(const QString& sink, int timeoutMs) {
     SinkQuery query;
-    return query.run(timeoutMs);
+    return query.run(sink, timeoutMs);
 }
 
 } // namespace velk

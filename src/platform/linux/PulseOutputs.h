@@ -21,8 +21,9 @@ struct SinkFacts {
 // "Bluetooth HFP", "USB", "Line Out", or "Unknown" when nothing says.
 QString outputType(const SinkFacts& facts);
 
-// The outputs of the app's route: PulseAudio's default sink, read now from the server the
-// environment names; none when there is no server or no sink, or it does not answer in time.
-QList<AudioOutput> readPulseOutputs(int timeoutMs = 2'000);
+// The outputs of the app's route: the sink named `sink`, or PulseAudio's default sink when it is
+// empty, read now from the server the environment names; none when there is no server or no such
+// sink, or it does not answer in time.
+QList<AudioOutput> readPulseOutputs(const QString& sink = {}, int timeoutMs = 2'000);
 
 } // namespace velk
