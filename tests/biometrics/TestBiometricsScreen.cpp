@@ -4,6 +4,7 @@
 #include "platform/linux/LinuxBiometrics.h"
 #include "results/ResultStore.h"
 #include "support/DBusTestBus.h"
+#include "support/ListOutline.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
 #include "support/Wait.h"
@@ -34,30 +35,20 @@ const QString deviceInterface = QStringLiteral("net.reactivated.Fprint.Device");
 constexpr int answerWithinMs = 10'000;
 constexpr std::chrono::milliseconds verifyTimeout{30'000};
 
-// A section as the operator reads it: its header, then its visible rows ("button Run ...",
-// "forced 39 Fingerprint sensor", or a label's text).
-QStringList describe(velk::ListSection* section) {
-    QStringList entries{section->header()};
-    for (QWidget* row : section->rows()) {
-        if (row->isHidden())
-            continue;
-        if (auto* forced = qobject_cast<velk::ManualRowForced*>(row))
-            entries << QStringLiteral("forced %1 %2").arg(forced->testId()).arg(forced->name());
-        else if (auto* button = qobject_cast<velk::Button*>(row))
-            entries << QStringLiteral("button ") + button->text();
-        else if (auto* label = qobject_cast<velk::Label*>(row))
-            entries << label->text();
-        else
-            entries << QStringLiteral("other");
-    }
-    return entries;
-}
-
+// The screen's sections as the operator reads them: per section its header, then its visible rows
+// ("button Run ...", "forced 39 Fingerprint sensor", or a label's text).
 QList<QStringList> describe(velk::BiometricsTestView& view) {
-    QList<QStringList> sections;
-    for (velk::ListSection* section : view.findChild<velk::InsetGroupedList*>()->sections())
-        sections << describe(section);
-    return sections;
+    return velk::test::listOutline(view, [](QWidget* row) -> std::optional<QString> {
+        if (row->isHidden())
+            return std::nullopt;
+        if (auto* forced = qobject_cast<velk::ManualRowForced*>(row))
+            return QStringLiteral("forced %1 %2").arg(forced->testId()).arg(forced->name());
+        if (auto* button = qobject_cast<velk::Button*>(row))
+            return QStringLiteral("button ") + button->text();
+        if (auto* label = qobject_cast<velk::Label*>(row))
+            return label->text();
+        return QStringLiteral("other");
+    });
 }
 
 const QString realAttemptNote = QStringLiteral(

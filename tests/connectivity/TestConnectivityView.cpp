@@ -6,6 +6,7 @@
 #include "results/ResultLine.h"
 #include "results/ResultStore.h"
 #include "results/StatusChip.h"
+#include "support/ListOutline.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
 #include "ui/Button.h"
@@ -38,28 +39,18 @@ velk::TestCard* cardIn(QWidget* row) {
     return row->findChild<velk::TestCard*>();
 }
 
-// A section as the operator reads it: its header, then one entry per row ("row 42" for a result
-// row, "card 49" for a test card, the text of a link).
-QStringList describe(velk::ListSection* section) {
-    QStringList entries{section->header()};
-    for (QWidget* row : section->rows()) {
-        if (auto* line = qobject_cast<velk::ResultLine*>(row))
-            entries << QStringLiteral("row %1").arg(line->test().id);
-        else if (velk::TestCard* card = cardIn(row))
-            entries << QStringLiteral("card %1").arg(card->test().id);
-        else if (auto* link = qobject_cast<velk::LinkRow*>(row))
-            entries << QStringLiteral("link ") + qobject_cast<velk::Label*>(link->content())->text();
-        else
-            entries << QStringLiteral("other");
-    }
-    return entries;
-}
-
+// A screen's sections as the operator reads them: per section its header, then one entry per row
+// ("row 42" for a result row, "card 49" for a test card, the text of a link).
 QList<QStringList> describe(velk::Page& page) {
-    QList<QStringList> sections;
-    for (velk::ListSection* section : page.findChild<velk::InsetGroupedList*>()->sections())
-        sections << describe(section);
-    return sections;
+    return velk::test::listOutline(page, [](QWidget* row) -> std::optional<QString> {
+        if (auto* line = qobject_cast<velk::ResultLine*>(row))
+            return QStringLiteral("row %1").arg(line->test().id);
+        if (velk::TestCard* card = cardIn(row))
+            return QStringLiteral("card %1").arg(card->test().id);
+        if (auto* link = qobject_cast<velk::LinkRow*>(row))
+            return QStringLiteral("link ") + qobject_cast<velk::Label*>(link->content())->text();
+        return QStringLiteral("other");
+    });
 }
 
 velk::ResultLine* rowOf(velk::Page& page, qint64 id) {
