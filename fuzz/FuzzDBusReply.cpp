@@ -14,6 +14,8 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -140,14 +142,24 @@ mm::ManagedObjects managedObjects(Input& input, int depth) {
     return objects;
 }
 
-// The input being run; the answer to the call is made from it.
+// The input being run and the number of its call; the answer to that call is made from it. A call
+// that timed out may be answered late, after its input is gone: the number tells it apart, and the
+// lock keeps the input alive while an answer reads it.
+std::mutex currentLock;
 Input* current = nullptr;
+quint64 currentCall = 0;
 QDBusMessage replyFromInput(const QDBusMessage& call);
 
 class Answering final : public QDBusVirtualObject {
 public:
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        const std::lock_guard lock(currentLock);
+        const QVariantList arguments = message.arguments();
+        if (!current || arguments.size() != 1 || arguments.constFirst().toULongLong() != currentCall) {
+            connection.send(message.createErrorReply(QDBusError::TimedOut, QString()));
+            return true;
+        }
         // A value the connection cannot marshal is refused when sent: the caller then gets an error.
         if (!connection.send(replyFromInput(message)))
             connection.send(message.createErrorReply(QDBusError::InvalidArgs, QString()));
@@ -260,12 +272,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096)
         return 0;
     Input input(data, size);
-    current = &input;
-    const QDBusMessage call =
-        QDBusMessage::createMethodCall(QString(), u"/"_s, u"org.example.Fuzz"_s, u"Ask"_s);
+    quint64 number = 0;
+    {
+        const std::lock_guard lock(currentLock);
+        current = &input;
+        number = ++currentCall;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(QString(), u"/"_s, u"org.example.Fuzz"_s, u"Ask"_s);
+    call << number;
     const QDBusMessage reply = client->call(call, QDBus::Block, 2000);
+    {
+        const std::lock_guard lock(currentLock);
+        current = nullptr;
+    }
     FUZZ_CHECK(reply.type() == QDBusMessage::ReplyMessage || reply.type() == QDBusMessage::ErrorMessage);
     parse(reply);
-    current = nullptr;
     return 0;
 }
