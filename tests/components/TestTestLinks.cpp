@@ -2,6 +2,7 @@
 #include "results/Catalogue.h"
 #include "results/ResultLine.h"
 #include "results/StatusChip.h"
+#include "support/NamedPage.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
 #include "ui/InsetGroupedList.h"
@@ -16,17 +17,6 @@ using velk::ScreenId;
 using velk::TestStatus;
 
 Q_DECLARE_METATYPE(ScreenId)
-
-namespace {
-
-// A page that names the screen it stands for.
-velk::Page* namedPage(ScreenId id, const velk::Environment&) {
-    auto* page = new velk::Page;
-    page->setObjectName(QStringLiteral("screen-%1").arg(int(id)));
-    return page;
-}
-
-} // namespace
 
 class TestTestLinks : public QObject {
     Q_OBJECT
@@ -105,7 +95,7 @@ private slots:
 
     void rowFollowsTheStoreAndLeadsToTheRoutedScreen() {
         velk::TestEnvironment t;
-        t.env.makeScreen = namedPage;
+        t.env.makeScreen = velk::test::namedPage;
         t.store.record(58, TestStatus::pass);
         auto* home = new velk::Page;
         velk::NavigationStack stack(home);

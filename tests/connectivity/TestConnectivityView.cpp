@@ -7,6 +7,7 @@
 #include "results/ResultStore.h"
 #include "results/StatusChip.h"
 #include "support/ListOutline.h"
+#include "support/NamedPage.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
 #include "ui/Button.h"
@@ -25,12 +26,6 @@ using velk::TestMethod;
 using velk::TestStatus;
 
 namespace {
-
-velk::Page* namedPage(ScreenId id, const velk::Environment&) {
-    auto* page = new velk::Page;
-    page->setObjectName(QStringLiteral("screen-%1").arg(int(id)));
-    return page;
-}
 
 // The test card a row is or holds.
 velk::TestCard* cardIn(QWidget* row) {
@@ -121,7 +116,7 @@ private slots:
 
     void linkPushesTheAutomaticTests() {
         velk::TestEnvironment t;
-        t.env.makeScreen = namedPage;
+        t.env.makeScreen = velk::test::namedPage;
         auto* view = new velk::ConnectivityTestView(t.env);
         velk::NavigationStack stack(view);
         view->findChild<velk::LinkRow*>()->click();

@@ -5,6 +5,7 @@
 #include "results/ResultStore.h"
 #include "results/StatusChip.h"
 #include "support/ListOutline.h"
+#include "support/NamedPage.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
 #include "ui/Button.h"
@@ -21,12 +22,6 @@ using velk::TestMethod;
 using velk::TestStatus;
 
 namespace {
-
-velk::Page* namedPage(ScreenId id, const velk::Environment&) {
-    auto* page = new velk::Page;
-    page->setObjectName(QStringLiteral("screen-%1").arg(int(id)));
-    return page;
-}
 
 // A screen's sections as the operator reads them: per section its header, then one entry per row
 // ("row 51" for a result row, "card 74" for an inspection card, the text of a link).
@@ -83,7 +78,7 @@ private slots:
 
     void storageLinksLeadToTheAutomaticTestsAndTheImeiScreen() {
         velk::TestEnvironment t;
-        t.env.makeScreen = namedPage;
+        t.env.makeScreen = velk::test::namedPage;
         auto* view = new velk::StorageIdentityView(t.env);
         velk::NavigationStack stack(view);
 
