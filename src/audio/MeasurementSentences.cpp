@@ -1,7 +1,5 @@
 #include "MeasurementSentences.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 
 namespace velk {
@@ -12,17 +10,6 @@ namespace {
 constexpr double silence = -120.0;
 
 } // namespace
-
-QString wholeNumber(double value) {
-    // std::to_chars with a precision prints as printf does in the C locale; 320 characters hold
-    // every finite double in fixed notation.
-    std::array<char, 320> text{};
-    const auto [end, error] =
-        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 0);
-    if (error != std::errc())
-        return {};
-    return QString::fromLatin1(text.data(), end - text.data());
-}
 
 double roomLevel(std::optional<double> roomAverage) {
     return roomAverage.value_or(-90.0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SoundMeter.h"
+#include "results/NumberText.h"
 
 #include <QString>
 #include <optional>
@@ -15,11 +16,6 @@ struct Sentence {
     QString text;
     bool good = false;
 };
-
-// A number as "%.0f" prints it in the C locale: rounded to a whole number (halves to even, as the
-// C library rounds the exact binary value), with the sign of a negative number that rounds to zero
-// ("-0"). Independent of the process's locale.
-QString wholeNumber(double value);
 
 // The room level of a speaker run: the room window's average, or -90 when the window gave no reading.
 double roomLevel(std::optional<double> roomAverage);

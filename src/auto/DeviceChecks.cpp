@@ -1,8 +1,8 @@
 #include "DeviceChecks.h"
 
-#include "NumberText.h"
 #include "platform/Platform.h"
 #include "platform/Screen.h"
+#include "results/NumberText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ModelNumber.h"
 
-#include "NumberText.h"
+#include "results/NumberText.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "RadioChecks.h"
 
-#include "NumberText.h"
 #include "platform/Platform.h"
+#include "results/NumberText.h"
 
 #include <QObject>
 

@@ -1,11 +1,11 @@
 #include "SecurityChecks.h"
 
 #include "ModelNumber.h"
-#include "NumberText.h"
 #include "platform/FileSystem.h"
 #include "platform/Nfc.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
+#include "results/NumberText.h"
 
 namespace velk {
 

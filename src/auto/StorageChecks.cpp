@@ -4,13 +4,13 @@
 #include "platform/MemoryStatus.h"
 #include "platform/Platform.h"
 #include "platform/Storage.h"
+#include "results/NumberText.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -191,9 +191,7 @@ QByteArray storagePatternChunk() {
 StorageSpeedResult evaluateStorageSpeed(double writeSeconds, bool identical) {
     const double seconds = std::max(writeSeconds, 0.001);
     const double speed = storageChunkCount / seconds;
-    char digits[32];
-    const auto printed = std::to_chars(digits, digits + sizeof digits, speed, std::chars_format::fixed, 0);
-    const QString speedText = QString::fromLatin1(digits, printed.ptr - digits);
+    const QString speedText = wholeNumber(speed);
     return {identical && speed >= storageMinimumMBps,
             speedText + QStringLiteral(" MB/s write, readback ") +
                 (identical ? QStringLiteral("identical") : QStringLiteral("MISMATCH"))};

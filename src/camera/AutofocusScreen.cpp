@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "results/Environment.h"
+#include "results/NumberText.h"
 #include "results/ResultStore.h"
 #include "ui/InsetGroupedList.h"
 #include "ui/Label.h"
@@ -22,7 +23,7 @@ using namespace std::chrono_literals;
 namespace {
 
 QString twoDecimals(float value) {
-    return QString::number(double(value), 'f', 2);
+    return fixedText(double(value), 2);
 }
 
 QString joined(const QList<float>& values, const QString& separator) {

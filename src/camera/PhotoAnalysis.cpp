@@ -1,5 +1,7 @@
 #include "PhotoAnalysis.h"
 
+#include "results/NumberText.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -56,8 +58,8 @@ QString photoInfo(QSize displayedSize, const PhotoAnalysis& analysis) {
     else
         verdict = QStringLiteral("(looks like a real picture)");
     return QString::number(displayedSize.width()) + u'x' + QString::number(displayedSize.height()) +
-           QStringLiteral(" px, brightness ") + QString::number(analysis.brightness, 'f', 0) +
-           QStringLiteral("/255, detail score ") + QString::number(analysis.detail, 'f', 1) + u' ' + verdict;
+           QStringLiteral(" px, brightness ") + wholeNumber(analysis.brightness) +
+           QStringLiteral("/255, detail score ") + fixedText(analysis.detail, 1) + u' ' + verdict;
 }
 
 std::optional<DecodedPhoto> decodePhoto(const QByteArray& fileData) {

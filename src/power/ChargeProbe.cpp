@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 #include "results/Environment.h"
+#include "results/NumberText.h"
 #include "results/ResultStore.h"
 
 #include <QPointer>
@@ -122,7 +123,7 @@ QCoro::Task<> ChargeProbe::run(ResultStore& store) {
     } else {
         const float rise = finalLevel - startLevel;
         const double rate = double(rise) * 100.0 / (elapsed / 60.0);
-        const QString value = QString::number(rate, 'f', 1) + QStringLiteral(" %/min");
+        const QString value = fixedText(rate, 1) + QStringLiteral(" %/min");
         if (rate > 0)
             store.record(66, TestStatus::pass, value,
                          QStringLiteral("level rose %1% to %2%")

@@ -1,5 +1,7 @@
 #include "MotionReader.h"
 
+#include "results/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,7 +21,7 @@ double magnitude(const MotionVector& v) {
 }
 
 QString fixed(double value, int decimals) {
-    return QString::number(value, 'f', decimals);
+    return fixedText(value, decimals);
 }
 
 QString axesText(const MotionVector& v, int decimals) {

@@ -1,5 +1,7 @@
 #include "SensorsState.h"
 
+#include "results/NumberText.h"
+
 #include <QStringList>
 #include <cmath>
 
@@ -14,7 +16,7 @@ constexpr double brightnessStep = 0.02;
 constexpr double brightnessTolerance = 1e-9;
 
 QString twoDecimals(double value) {
-    return QString::number(value, 'f', 2);
+    return fixedText(value, 2);
 }
 
 QString flag(bool value) {

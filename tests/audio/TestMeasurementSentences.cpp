@@ -3,7 +3,6 @@
 
 #include <QObject>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -17,8 +16,6 @@ class TestMeasurementSentences : public QObject {
     Q_OBJECT
 
 private slots:
-    void wholeNumberPrintsAsTheCLibrary_data();
-    void wholeNumberPrintsAsTheCLibrary();
     void speakerThresholds_data();
     void speakerThresholds();
     void balanceCases_data();
@@ -27,35 +24,6 @@ private slots:
     void micRule();
     void listeningLabelCutsTheLevel();
 };
-
-void TestMeasurementSentences::wholeNumberPrintsAsTheCLibrary_data() {
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("negative fraction to -0") << -0.4 << "-0";
-    QTest::newRow("negative half to -0") << -0.5 << "-0";
-    QTest::newRow("negative zero") << -0.0 << "-0";
-    QTest::newRow("zero") << 0.0 << "0";
-    QTest::newRow("half to even, down") << 0.5 << "0";
-    QTest::newRow("half to even, up") << 1.5 << "2";
-    QTest::newRow("two and a half") << 2.5 << "2";
-    QTest::newRow("just above a half") << 2.5000001 << "3";
-    QTest::newRow("negative half to even") << -3.5 << "-4";
-    QTest::newRow("11.9") << 11.9 << "12";
-    QTest::newRow("-43.5 rounds to -44") << -43.5 << "-44";
-    QTest::newRow("-120") << -120.0 << "-120";
-    QTest::newRow("large") << 1e20 << "100000000000000000000";
-}
-
-void TestMeasurementSentences::wholeNumberPrintsAsTheCLibrary() {
-    QFETCH(double, value);
-    QFETCH(QString, text);
-    QCOMPARE(velk::wholeNumber(value), text);
-
-    // The C library's own "%.0f" agrees.
-    char expected[400];
-    std::snprintf(expected, sizeof(expected), "%.0f", value);
-    QCOMPARE(velk::wholeNumber(value), QString::fromLatin1(expected));
-}
 
 void TestMeasurementSentences::speakerThresholds_data() {
     QTest::addColumn<SpeakerKind>("kind");

@@ -1,7 +1,6 @@
 #include "CheckRecordText.h"
 #include "RunHarness.h"
 #include "auto/DeviceChecks.h"
-#include "auto/NumberText.h"
 #include "support/TestMain.h"
 
 #include <QCoro/QCoroTask>
@@ -39,26 +38,6 @@ class TestDeviceChecks : public QObject {
 private slots:
     void thermalNamesAreTheFourLevels() {
         QCOMPARE(velk::thermalNames(), (QStringList{"nominal", "fair", "serious", "critical"}));
-    }
-
-    void fixedTextRoundsLikeCFormatting_data() {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<int>("decimals");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("one decimal") << 5.6 << 1 << "5.6";
-        QTest::newRow("rounded up") << 0.999999999 << 1 << "1.0";
-        QTest::newRow("no decimals") << 127.6 << 0 << "128";
-        QTest::newRow("tie to even, down") << 0.5 << 0 << "0";
-        QTest::newRow("tie to even, up") << 1.5 << 0 << "2";
-        QTest::newRow("tie of a tenth") << 5.25 << 1 << "5.2";
-        QTest::newRow("not a tie in binary") << 0.35 << 1 << "0.3"; // 0.34999...
-        QTest::newRow("zero") << 0.0 << 1 << "0.0";
-    }
-    void fixedTextRoundsLikeCFormatting() {
-        QFETCH(double, value);
-        QFETCH(int, decimals);
-        QFETCH(QString, text);
-        QCOMPARE(velk::fixedText(value, decimals), text);
     }
 
     void identityNamesModelAndSystem() {

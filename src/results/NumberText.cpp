@@ -1,18 +1,25 @@
 #include "NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
 namespace velk {
 
 QString fixedText(double value, int decimals) {
-    // Enough for any double in fixed notation with a handful of decimals.
+    // std::to_chars with a precision prints what printf prints in the C locale; 512 characters hold
+    // every finite double in fixed notation with the few decimals the texts use.
+    decimals = std::clamp(decimals, 0, 100);
     std::array<char, 512> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                       std::chars_format::fixed, decimals);
     if (result.ec != std::errc())
-        return QString::number(value, 'f', decimals);
+        return {};
     return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
+}
+
+QString wholeNumber(double value) {
+    return fixedText(value, 0);
 }
 
 std::optional<qint64> decimalInteger(const QString& text) {
