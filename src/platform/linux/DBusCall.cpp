@@ -1,5 +1,7 @@
 #include "DBusCall.h"
 
+#include "DBusValue.h"
+
 #include <QCoro/QCoroDBus>
 
 // Note: braced lists and string literal macros inside these coroutines trip GCC 12; messages are
@@ -39,7 +41,7 @@ QCoro::Task<QDBusMessage> callDBus(QDBusConnection bus, QDBusMessage message, in
 QCoro::Task<bool> dbusNameHasOwner(QDBusConnection bus, QString name, int timeoutMs) {
     const QDBusMessage reply = co_await callDBus(bus, nameHasOwnerCall(name), timeoutMs);
     const bool owned = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1 &&
-                       reply.arguments().constFirst().toBool();
+                       dbusValue<bool>(reply.arguments().constFirst()).value_or(false);
     co_return owned;
 }
 
