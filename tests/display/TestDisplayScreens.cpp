@@ -250,7 +250,7 @@ private slots:
         QVERIFY(sweep);
         sweep->slider()->setValue(sweep->slider()->minimum());
         QCOMPARE(t.fake.brightness.raw, 0);
-        // Closed from outside (Escape, the window manager) before "Finish".
+        // Closed from outside (the window closing) before "Finish".
         open->cover()->dismiss();
         QVERIFY(!open->isPresented());
         QCOMPARE(t.fake.brightness.raw, 640);
