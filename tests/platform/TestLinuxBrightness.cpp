@@ -5,8 +5,10 @@
 #include "support/Wait.h"
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <linux/capability.h>
@@ -41,6 +43,59 @@ void setActual(const QString& root, qint64 level) {
     QFile file(root + QLatin1Char('/') + device + QStringLiteral("actual_brightness"));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray::number(level) + '\n');
+}
+
+// logind on a private bus with one session whose SetBrightness runs `code` (python-dbusmock).
+struct LogindSession {
+    explicit LogindSession(velk::test::DBusTestBus& bus, const QString& code = {}) {
+        logind = bus.startTemplate(QStringLiteral("logind"), QStringLiteral("org.freedesktop.login1"),
+                                   QStringLiteral("/org/freedesktop/login1"));
+        if (!logind)
+            return;
+        const QDBusMessage added = logind->call(
+            QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.DBus.Mock"),
+            QStringLiteral("AddSession"),
+            {QStringLiteral("c1"), QStringLiteral("seat0"), quint32(1000), QStringLiteral("operator"), true});
+        if (added.type() != QDBusMessage::ReplyMessage)
+            return;
+        path = added.arguments().value(0).toString();
+        ready = logind->addMethod(path, QStringLiteral("org.freedesktop.login1.Session"),
+                                  {QStringLiteral("SetBrightness"), QStringLiteral("ssu"), QString(), code});
+    }
+
+    QList<QVariantList> calls() const { return logind->methodCalls(path, QStringLiteral("SetBrightness")); }
+    // The calls once at least `count` have come (or what came in the time allowed).
+    QList<QVariantList> awaitCalls(int count) const {
+        QList<QVariantList> seen;
+        velk::test::waitUntil([&] {
+            seen = calls();
+            return seen.size() >= count;
+        });
+        return seen;
+    }
+
+    velk::test::DBusMock* logind = nullptr;
+    QString path;
+    bool ready = false;
+};
+
+// The arguments of SetBrightness calls for the test backlight at `levels`.
+QList<QVariantList> backlightCalls(std::initializer_list<quint32> levels) {
+    QList<QVariantList> calls;
+    for (quint32 level : levels)
+        calls.append({QStringLiteral("backlight"), QStringLiteral("intel_backlight"), level});
+    return calls;
+}
+
+// Serves `connection` until the mock has answered everything sent on it before: a ping to the
+// mock comes back after the answers to every earlier call.
+bool answeredSoFar(QDBusConnection connection, const QString& service) {
+    const QDBusPendingCall ping = connection.asyncCall(QDBusMessage::createMethodCall(
+        service, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    if (!velk::test::waitUntil([&] { return ping.isFinished(); }))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
 }
 
 // A bus connection that is not connected: nothing can be sent over it.
@@ -144,8 +199,8 @@ private slots:
             QSignalSpy changes(&brightness, &velk::Brightness::brightnessChanged);
             brightness.setBrightness(0.2);
             QCOMPARE(readLevel(root.path()), QStringLiteral("60"));
-            // The write went to logind (here no bus at all); the level asked for is still told.
-            QCOMPARE(changes.count(), 1);
+            // The write would go to logind, but there is no bus: it went nowhere and is not told.
+            QCOMPARE(changes.count(), 0);
             QCOMPARE(brightness.brightness(), 0.6);
         }
         stopPolling(clock);
@@ -154,19 +209,9 @@ private slots:
     void aFileItMayNotWriteGoesThroughLogind() {
         velk::test::DBusTestBus bus;
         QVERIFY(bus.isValid());
-        velk::test::DBusMock* logind =
-            bus.startTemplate(QStringLiteral("logind"), QStringLiteral("org.freedesktop.login1"),
-                              QStringLiteral("/org/freedesktop/login1"));
-        QVERIFY(logind);
-        const QDBusMessage added = logind->call(
-            QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.DBus.Mock"),
-            QStringLiteral("AddSession"),
-            {QStringLiteral("c1"), QStringLiteral("seat0"), quint32(1000), QStringLiteral("operator"), true});
-        QCOMPARE(added.type(), QDBusMessage::ReplyMessage);
-        const QString session = added.arguments().value(0).toString();
-        QVERIFY(logind->addMethod(
-            session, QStringLiteral("org.freedesktop.login1.Session"),
-            {QStringLiteral("SetBrightness"), QStringLiteral("ssu"), QString(), QString()}));
+        LogindSession logind(bus);
+        QVERIFY(logind.ready);
+        const QString session = logind.path;
 
         QTemporaryDir root;
         writeBacklight(root.path(), 255, 200);
@@ -181,17 +226,88 @@ private slots:
         brightness.setBrightness(0.0);
         brightness.restore(*found);
 
-        QList<QVariantList> calls;
-        QVERIFY(velk::test::waitUntil([&] {
-            calls = logind->methodCalls(session, QStringLiteral("SetBrightness"));
-            return calls.size() >= 3;
-        }));
-        const QList<QVariantList> expected{
-            {QStringLiteral("backlight"), QStringLiteral("intel_backlight"), quint32(128)},
-            {QStringLiteral("backlight"), QStringLiteral("intel_backlight"), quint32(1)},
-            {QStringLiteral("backlight"), QStringLiteral("intel_backlight"), quint32(200)},
-        };
-        QCOMPARE(calls, expected);
+        QCOMPARE(logind.awaitCalls(3), backlightCalls({128, 1, 200}));
+        QCOMPARE(readLevel(root.path()), QStringLiteral("200"));
+    }
+
+    void aFileItCannotOpenGoesThroughLogind_data() {
+        QTest::addColumn<QString>("kind");
+        // Read-only for this user: aFileItMayNotWriteGoesThroughLogind.
+        QTest::newRow("a directory in its place") << "directory";
+        QTest::newRow("missing") << "missing";
+    }
+
+    void aFileItCannotOpenGoesThroughLogind() {
+        QFETCH(QString, kind);
+        velk::test::DBusTestBus bus;
+        QVERIFY(bus.isValid());
+        LogindSession session(bus);
+        QVERIFY(session.ready);
+
+        QTemporaryDir root;
+        writeBacklight(root.path(), 255, 200);
+        const QString file = root.path() + QLatin1Char('/') + device + QStringLiteral("brightness");
+        QVERIFY(QFile::remove(file));
+        if (kind == QLatin1String("directory"))
+            QVERIFY(QDir().mkdir(file));
+        velk::FakeClock clock;
+        velk::LinuxBrightness brightness(clock, root.path(), bus.connection(), session.path);
+        QVERIFY(brightness.isAvailable());
+        {
+            QSignalSpy changes(&brightness, &velk::Brightness::brightnessChanged);
+            brightness.setBrightness(0.5);
+            brightness.setBrightness(1.0);
+
+            QCOMPARE(session.awaitCalls(2), backlightCalls({128, 255}));
+            QCOMPARE(changes.count(), 2);
+            QCOMPARE(changes.at(1).at(0).toDouble(), 1.0);
+        }
+        stopPolling(clock);
+    }
+
+    void aLevelTheDriverRefusesIsNotTold() {
+        // The file opens but takes no level (here a device that is always full).
+        QTemporaryDir root;
+        writeBacklight(root.path(), 100, 60);
+        const QString file = root.path() + QLatin1Char('/') + device + QStringLiteral("brightness");
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), file));
+        velk::FakeClock clock;
+        velk::LinuxBrightness brightness(clock, root.path(), noBus());
+        QVERIFY(brightness.isAvailable());
+        {
+            QSignalSpy changes(&brightness, &velk::Brightness::brightnessChanged);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused the level 20")));
+            brightness.setBrightness(0.2);
+            QCOMPARE(changes.count(), 0);
+        }
+        stopPolling(clock);
+    }
+
+    void aRefusalOfLogindIsLoggedOnce() {
+        velk::test::DBusTestBus bus;
+        QVERIFY(bus.isValid());
+        LogindSession session(bus, QStringLiteral("raise dbus.exceptions.DBusException('Not in control', "
+                                                  "name='org.freedesktop.login1.NotInControl')"));
+        QVERIFY(session.ready);
+        QTemporaryDir root;
+        writeBacklight(root.path(), 255, 200);
+        const QString file = root.path() + QLatin1Char('/') + device + QStringLiteral("brightness");
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+        WithoutPermissionOverride asUser;
+        velk::FakeClock clock;
+        QDBusConnection connection = bus.connection();
+        velk::LinuxBrightness brightness(clock, root.path(), connection, session.path);
+
+        const QRegularExpression refused(QStringLiteral("logind did not set the backlight intel_backlight: "
+                                                        "Not in control"));
+        QTest::ignoreMessage(QtWarningMsg, refused);
+        QTest::failOnWarning(refused);
+        brightness.setBrightness(0.5);
+        brightness.setBrightness(0.1);
+        brightness.setBrightness(0.9);
+        QCOMPARE(session.awaitCalls(3), backlightCalls({128, 26, 230}));
+        QVERIFY(answeredSoFar(connection, QStringLiteral("org.freedesktop.login1")));
         QCOMPARE(readLevel(root.path()), QStringLiteral("200"));
     }
 
