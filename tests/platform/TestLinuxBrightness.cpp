@@ -45,6 +45,14 @@ void setActual(const QString& root, qint64 level) {
     file.write(QByteArray::number(level) + '\n');
 }
 
+// A backlight whose maximum is `max` as written (any text), at level 1.
+void writeMaximum(const QString& root, const QByteArray& max) {
+    writeBacklight(root, 1, 1);
+    QFile file(root + QLatin1Char('/') + device + QStringLiteral("max_brightness"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(max + '\n');
+}
+
 // logind on a private bus with one session whose SetBrightness runs `code` (python-dbusmock).
 struct LogindSession {
     explicit LogindSession(velk::test::DBusTestBus& bus, const QString& code = {}) {
@@ -228,6 +236,51 @@ private slots:
 
         QCOMPARE(logind.awaitCalls(3), backlightCalls({128, 1, 200}));
         QCOMPARE(readLevel(root.path()), QStringLiteral("200"));
+    }
+
+    void levelsHoldForEveryMaximum_data() {
+        QTest::addColumn<QByteArray>("max");
+        QTest::addColumn<double>("level");
+        QTest::addColumn<QString>("written"); // empty: no backlight
+        const auto row = [](const char* name, const char* max, double level, const char* written) {
+            QTest::newRow(name) << QByteArray(max) << level << QString::fromLatin1(written);
+        };
+        row("no steps", "0", 1.0, "");
+        row("negative", "-5", 1.0, "");
+        row("one step, full", "1", 1.0, "1");
+        row("one step, dark", "1", 0.0, "1");
+        row("two steps, half", "2", 0.5, "1");
+        row("two steps, full", "2", 1.0, "2");
+        row("beyond float precision, full", "16777217", 1.0, "16777217");
+        row("beyond float precision, half", "16777217", 0.5, "8388609");
+        row("largest int, full", "2147483647", 1.0, "2147483647");
+        row("largest int, a tenth", "2147483647", 0.1, "214748365");
+        row("past int, full", "2147483648", 1.0, "2147483648");
+        row("largest 32-bit, full", "4294967295", 1.0, "4294967295");
+        row("largest 32-bit, half", "4294967295", 0.5, "2147483648");
+        row("largest 32-bit, just below full", "4294967295", 0.9999999999, "4294967295");
+        row("largest 32-bit, dark", "4294967295", 0.0, "1");
+        row("past 32 bits", "4294967296", 1.0, "");
+        row("largest 64-bit", "9223372036854775807", 1.0, "");
+        row("past 64 bits", "18446744073709551616", 1.0, "");
+    }
+
+    void levelsHoldForEveryMaximum() {
+        QFETCH(QByteArray, max);
+        QFETCH(double, level);
+        QFETCH(QString, written);
+        QTemporaryDir root;
+        writeMaximum(root.path(), max);
+        velk::FakeClock clock;
+        velk::LinuxBrightness brightness(clock, root.path(), noBus());
+        QCOMPARE(brightness.isAvailable(), !written.isEmpty());
+        if (written.isEmpty())
+            return;
+        brightness.setBrightness(level);
+        QCOMPARE(readLevel(root.path()), written);
+        const double shown = *brightness.brightness();
+        QVERIFY2(shown >= 0 && shown <= 1, qPrintable(QString::number(shown)));
+        QVERIFY(qAbs(shown - written.toDouble() / max.toDouble()) < 1e-12);
     }
 
     void aFileItCannotOpenGoesThroughLogind_data() {

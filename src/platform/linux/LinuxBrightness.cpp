@@ -48,11 +48,18 @@ std::optional<Brightness::Snapshot> LinuxBrightness::snapshot() const {
     return Snapshot{fraction(*raw), *raw};
 }
 
+qint64 LinuxBrightness::rawLevel(double level) const {
+    // In double, exact for every 32-bit maximum; the ends are the maximum's own values.
+    const double scaled = std::clamp(level, 0.0, 1.0) * double(m_device->maxRaw);
+    if (!(scaled < double(m_device->maxRaw)))
+        return m_device->maxRaw;
+    return std::clamp<qint64>(std::llround(scaled), 0, m_device->maxRaw);
+}
+
 void LinuxBrightness::setBrightness(double level) {
     if (!m_device || std::isnan(level))
         return;
-    const qint64 raw = std::llround(std::clamp(level, 0.0, 1.0) * double(m_device->maxRaw));
-    writeRaw(raw);
+    writeRaw(rawLevel(level));
 }
 
 void LinuxBrightness::restore(const Snapshot& snapshot) {

@@ -41,6 +41,7 @@ private:
     enum class FileWrite { written, refused, cannotOpen };
 
     double fraction(qint64 raw) const;
+    qint64 rawLevel(double level) const;
     void writeRaw(qint64 raw);
     FileWrite writeFile(qint64 raw);
     // Says whether the call went out.
