@@ -34,6 +34,12 @@ void writeBacklight(const QString& root, qint64 max, qint64 level) {
     put("actual_brightness", level);
 }
 
+// The level file below `root` becomes read-only (for a user without root's override).
+void makeReadOnly(const QString& root) {
+    const QString file = root + QLatin1Char('/') + device + QStringLiteral("brightness");
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+}
+
 QString readLevel(const QString& root, const char* name = "brightness") {
     QFile file(root + QLatin1Char('/') + device + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
@@ -198,8 +204,7 @@ private slots:
     void aFileItMayNotWriteStaysUntouched() {
         QTemporaryDir root;
         writeBacklight(root.path(), 100, 60);
-        const QString file = root.path() + QLatin1Char('/') + device + QStringLiteral("brightness");
-        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+        makeReadOnly(root.path());
         WithoutPermissionOverride asUser;
         velk::FakeClock clock;
         velk::LinuxBrightness brightness(clock, root.path(), noBus());
@@ -223,8 +228,7 @@ private slots:
 
         QTemporaryDir root;
         writeBacklight(root.path(), 255, 200);
-        const QString file = root.path() + QLatin1Char('/') + device + QStringLiteral("brightness");
-        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+        makeReadOnly(root.path());
         WithoutPermissionOverride asUser;
         velk::FakeClock clock;
         velk::LinuxBrightness brightness(clock, root.path(), bus.connection(), session);
@@ -345,8 +349,7 @@ private slots:
         QVERIFY(session.ready);
         QTemporaryDir root;
         writeBacklight(root.path(), 255, 200);
-        const QString file = root.path() + QLatin1Char('/') + device + QStringLiteral("brightness");
-        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+        makeReadOnly(root.path());
         WithoutPermissionOverride asUser;
         velk::FakeClock clock;
         QDBusConnection connection = bus.connection();
