@@ -55,7 +55,7 @@ ImeiView::ImeiField ImeiView::addField(ListSection* section, const QString& plac
                                        void (ResultStore::*changed)()) {
     ResultStore& store = m_env.store;
     ImeiField row;
-    row.field = section->addRow(new TextField(placeholder));
+    row.field = section->addRow(new CaptionedField(new TextField(placeholder)))->field();
     row.field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     row.field->setText((store.*text)());
     row.validity = section->addRow(new SymbolLabel({}, {}, TextStyle::footnote));

@@ -12,7 +12,7 @@ namespace velk {
 // The button of a test screen that opens a test over the whole display. Each press builds the
 // test anew from a copy of the environment whose `dismissTest` closes this presentation (and only
 // this one), so the test and every card in it use the same store; `onClose` runs once each time
-// the test has gone away, however it went (its own `dismissTest`, Escape, the window closing).
+// the test has gone away, however it went (its own `dismissTest`, the window closing).
 // A full-width bordered-prominent button with the symbol before the title.
 //     auto* grid = new FullScreenButton(env, QStringLiteral("Open touch grid"),
 //                                       [](const Environment& e) { return new TouchGridView(e); });

@@ -51,7 +51,7 @@ QWidget* CallCard::makeControls() {
     m_number = new TextField(QStringLiteral("Number you may call (e.g. your own other phone)"),
                              TextField::Look::roundedBorder);
     m_number->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    column->addWidget(m_number);
+    column->addWidget(new CaptionedField(m_number));
 
     m_call = new Button(QStringLiteral("Call"), ButtonStyle::borderedProminent);
     column->addWidget(m_call, 0, Qt::AlignLeft);

@@ -36,6 +36,11 @@ BrightnessSweepView::BrightnessSweepView(const Environment& env, QWidget* parent
     column->addWidget(m_title);
     column->addWidget(new Label(QStringLiteral("Drag fully LEFT (dark) and fully RIGHT (bright)"),
                                 textFont(TextStyle::body), color(SystemColor::white, 0.8)));
+    if (!m_env.platform.brightness || !m_env.platform.brightness->isAvailable()) {
+        m_noBacklight = new Label(BrightnessSweep::noBacklightText(), textFont(TextStyle::footnote),
+                                  color(SystemColor::white, 0.7));
+        column->addWidget(m_noBacklight);
+    }
 
     m_slider = new Slider(0, 1);
     m_slider->setPosition(m_sweep.level());

@@ -1,5 +1,6 @@
 #include "MultiTouchView.h"
 
+#include "TouchScreen.h"
 #include "components/ResultBanner.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -17,8 +18,8 @@ namespace {
 const QColor touchBackground = QColor::fromRgbF(0.12f, 0.12f, 0.12f);
 constexpr qreal dotDiameter = 76;
 
-// The area that follows every finger and draws its numbered disc. It hands each touch event to
-// the model, then `onChange` updates the screen.
+// The area that follows every finger on the touchscreen and draws its numbered disc. It hands
+// each touch event of the touchscreen to the model, then `onChange` updates the screen.
 class TouchCountView : public QWidget {
 public:
     TouchCountView(MultiTouch& model, std::function<void()> onChange, QWidget* parent)
@@ -35,10 +36,13 @@ protected:
         switch (event->type()) {
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            touch(*static_cast<QTouchEvent*>(event));
+        case QEvent::TouchEnd: {
+            const auto* touchEvent = static_cast<QTouchEvent*>(event);
+            if (isTouchScreen(touchEvent->device()))
+                touch(*touchEvent);
             event->accept();
             return true;
+        }
         case QEvent::TouchCancel:
             m_model.cancelAll();
             changed();
@@ -132,6 +136,11 @@ MultiTouchView::MultiTouchView(const Environment& env, QWidget* parent)
     m_column->addWidget(
         overlayLabel(QStringLiteral("Put 5 fingers on the screen together"), textFont(TextStyle::headline)));
     m_column->addWidget(m_count);
+    if (!hasTouchScreen()) {
+        Label* none = overlayLabel(noTouchScreenText(), textFont(TextStyle::footnote));
+        none->setColor(color(SystemColor::white, 0.7));
+        m_column->addWidget(none);
+    }
     m_column->addStretch(1);
     m_button->setTint(SystemColor::red);
     connect(m_button, &QAbstractButton::clicked, this, &MultiTouchView::buttonPressed);

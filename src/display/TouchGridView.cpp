@@ -1,5 +1,6 @@
 #include "TouchGridView.h"
 
+#include "TouchScreen.h"
 #include "components/ResultBanner.h"
 #include "platform/IdleTimer.h"
 #include "platform/Platform.h"
@@ -22,8 +23,8 @@ namespace {
 // A cell not touched yet: grey at white level 0.28.
 const QColor untouchedCell = QColor::fromRgbF(0.28f, 0.28f, 0.28f);
 
-// The grid itself, under the header: draws the target cells and hands every touch point, and
-// the mouse as one finger, to `onTouch`.
+// The grid itself, under the header: draws the target cells and hands every point of a
+// touchscreen to `onTouch`. The mouse, and any other device, credits nothing.
 class TouchGridCanvas : public QWidget {
 public:
     TouchGridCanvas(const TouchGrid& grid, std::function<void(QPointF)> onTouch, QWidget* parent)
@@ -40,29 +41,20 @@ protected:
         switch (event->type()) {
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            for (const QEventPoint& point : static_cast<QTouchEvent*>(event)->points())
-                m_onTouch(point.position());
+        case QEvent::TouchEnd: {
+            const auto* touch = static_cast<QTouchEvent*>(event);
+            if (isTouchScreen(touch->device()))
+                for (const QEventPoint& point : touch->points())
+                    m_onTouch(point.position());
             event->accept();
             return true;
+        }
         case QEvent::TouchCancel:
             event->accept();
             return true;
         default:
             return QWidget::event(event);
         }
-    }
-
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton)
-            m_onTouch(event->position());
-        event->accept();
-    }
-
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (event->buttons() & Qt::LeftButton)
-            m_onTouch(event->position());
-        event->accept();
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -126,7 +118,11 @@ TouchGridView::~TouchGridView() {
 }
 
 void TouchGridView::buildHeader() {
-    m_count = headerLabel(m_grid.countText(), TextStyle::headline, color(SystemColor::white));
+    // Without a touchscreen nothing can be credited: the header says so and only Quit is left.
+    const bool touchScreen = hasTouchScreen();
+    m_count = touchScreen
+                  ? headerLabel(m_grid.countText(), TextStyle::headline, color(SystemColor::white))
+                  : headerLabel(noTouchScreenText(), TextStyle::footnote, color(SystemColor::white, 0.7));
     m_quit = new Button(QStringLiteral("Quit"), ButtonStyle::borderedProminent);
     m_quit->setTint(SystemColor::red);
     connect(m_quit, &QAbstractButton::clicked, this, [this] { finish(false); });
@@ -138,9 +134,10 @@ void TouchGridView::buildHeader() {
         column->setSpacing(10);
         column->addStretch(1);
         column->addWidget(m_count, 0, Qt::AlignHCenter);
-        column->addWidget(headerLabel(QStringLiteral("Run your finger around the whole border"),
-                                      TextStyle::footnote, color(SystemColor::white, 0.7)),
-                          0, Qt::AlignHCenter);
+        if (touchScreen)
+            column->addWidget(headerLabel(QStringLiteral("Run your finger around the whole border"),
+                                          TextStyle::footnote, color(SystemColor::white, 0.7)),
+                              0, Qt::AlignHCenter);
         column->addWidget(m_quit, 0, Qt::AlignHCenter);
         column->addStretch(1);
         return;

@@ -10,10 +10,10 @@ namespace velk {
 class Button;
 class Label;
 
-// The full-screen test of the touch panel: a grid of cells that turn green under a finger (or the
-// mouse), either the whole grid (test 4) or its border ring (test 6). It records its own verdict
-// when every cell has been touched, or a fail with the dead cells on "Quit", and closes through
-// `dismissTest`. The display stays awake while it is shown.
+// The full-screen test of the touch panel: a grid of cells that turn green under a finger on the
+// touchscreen, either the whole grid (test 4) or its border ring (test 6). It records its own
+// verdict when every cell has been touched, or a fail with the dead cells on "Quit", and closes
+// through `dismissTest`. The display stays awake while it is shown.
 //     new FullScreenButton(env, title, [](const Environment& e) {
 //         return new TouchGridView(e, 4, 12, 8, false);
 //     });

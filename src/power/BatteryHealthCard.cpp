@@ -35,7 +35,7 @@ BatteryHealthCard::BatteryHealthCard(const Environment& env, QWidget* parent)
     auto* fields = new QHBoxLayout;
     for (TextField* field : {m_cap, m_cycles}) {
         field->setInputMethodHints(Qt::ImhDigitsOnly);
-        fields->addWidget(field, 1, Qt::AlignVCenter);
+        fields->addWidget(new CaptionedField(field), 1, Qt::AlignTop);
     }
     column->addLayout(fields);
     column->addWidget(m_service);

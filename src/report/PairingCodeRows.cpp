@@ -34,7 +34,7 @@ PairingCodeRows::PairingCodeRows(const Environment& env, ListSection* section, c
     : QObject(presenter)
     , m_env(env)
     , m_presenter(presenter)
-    , m_field(section->addRow(new TextField(placeholder))) {
+    , m_field(section->addRow(new CaptionedField(new TextField(placeholder)))->field()) {
     m_field->setObjectName(QStringLiteral("pairingCode"));
     m_field->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
     m_field->setText(m_env.store.pairingCode());

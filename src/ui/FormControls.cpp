@@ -1,8 +1,12 @@
 #include "FormControls.h"
 
+#include "Label.h"
+
 #include <QFocusEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFrame>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtMath>
 
@@ -40,6 +44,55 @@ void TextField::focusOutEvent(QFocusEvent* event) {
 
 void TextField::setTextStyle(TextStyle style) {
     setFont(textFont(style));
+}
+
+bool TextField::placeholderFits() const {
+    // The room QLineEdit gives its placeholder: the contents without the text margins and its
+    // two-point margin on each side.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents =
+        style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+    const int room = contents.width() - 4;
+    return fontMetrics().elidedText(placeholderText(), Qt::ElideRight, room) == placeholderText();
+}
+
+void TextField::setPlaceholderShown(bool shown) {
+    if (shown == m_placeholderShown)
+        return;
+    m_placeholderShown = shown;
+    QPalette colours = palette();
+    colours.setColor(QPalette::PlaceholderText,
+                     shown ? color(SystemColor::placeholder) : QColor(Qt::transparent));
+    setPalette(colours);
+}
+
+CaptionedField::CaptionedField(TextField* field, QWidget* parent)
+    : QWidget(parent)
+    , m_field(field)
+    , m_caption(new Label(field->placeholderText(), TextStyle::caption, SystemColor::secondaryLabel)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(field);
+    column->addWidget(m_caption);
+    m_caption->setObjectName(QStringLiteral("placeholderCaption"));
+    field->installEventFilter(this);
+    fit();
+}
+
+bool CaptionedField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange ||
+                               event->type() == QEvent::StyleChange))
+        fit();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CaptionedField::fit() {
+    const bool fits = m_field->placeholderFits();
+    m_field->setPlaceholderShown(fits);
+    m_caption->setText(m_field->placeholderText());
+    m_caption->setVisible(!fits);
 }
 
 Slider::Slider(double minimum, double maximum, QWidget* parent)

@@ -29,8 +29,42 @@ public:
     // QLineEdit::setText, showing the start of the text when the field is not focused.
     void setText(const QString& text);
 
+    // The whole placeholder fits in the field as it is now.
+    bool placeholderFits() const;
+    // Whether the field draws its placeholder; the placeholder text itself stays.
+    void setPlaceholderShown(bool shown);
+    bool isPlaceholderShown() const { return m_placeholderShown; }
+
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool m_placeholderShown = true;
+};
+
+class Label;
+
+// A text field with its placeholder, when the field is too narrow for it, shown whole as a
+// caption line under the field instead of cut short. It goes where the field would go:
+//     m_number = new TextField(QStringLiteral("Number you may call (e.g. your own other phone)"));
+//     column->addWidget(new CaptionedField(m_number));
+class CaptionedField : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CaptionedField(TextField* field, QWidget* parent = nullptr);
+
+    TextField* field() const { return m_field; }
+    Label* caption() const { return m_caption; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fit();
+
+    TextField* m_field;
+    Label* m_caption;
 };
 
 // A horizontal slider over a continuous range (0 to 1 by default). `setPosition` is the code

@@ -4,7 +4,6 @@
 #include "Symbols.h"
 #include "Theme.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -13,6 +12,11 @@ namespace velk {
 namespace {
 
 constexpr int chevronSide = 14;
+constexpr int answerGap = 6;       // between the option and the chevrons
+constexpr int verticalPadding = 8; // of the box, above and below the option
+constexpr int columnGap = 12;      // between the title and the option on one line
+constexpr int lineGap = 4;         // between the title and the option under it
+constexpr int answerAlignment = Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap;
 
 // The trailing part of the row: the current option and the chevrons; the popup is Qt's. The
 // wheel changes the choice only once the operator has focused the box (a click or Tab); otherwise
@@ -22,17 +26,23 @@ public:
     PickerBox() {
         setFont(textFont(TextStyle::body));
         setFocusPolicy(Qt::StrongFocus);
-        setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
 
-    QSize sizeHint() const override {
-        int widest = 0;
-        for (int i = 0; i < count(); ++i)
-            widest = qMax(widest, fontMetrics().horizontalAdvance(itemText(i)));
-        return QSize(widest + 6 + chevronSide, qMax(fontMetrics().height(), chevronSide) + 8);
+    QRect answerRect() const { return QRect(0, 0, qMax(0, width() - chevronSide - answerGap), height()); }
+    // The width of the option on one line, with the chevrons.
+    int oneLineWidth() const {
+        return fontMetrics().size(Qt::TextSingleLine, currentText()).width() + answerGap + chevronSide;
     }
-    QSize minimumSizeHint() const override { return QSize(chevronSide + 40, sizeHint().height()); }
+    int oneLineHeight() const { return qMax(fontMetrics().height(), chevronSide) + verticalPadding; }
+    // The height of the option wrapped in a box `width` wide.
+    int wrappedHeight(int width) const {
+        const QRect room(0, 0, qMax(1, width - chevronSide - answerGap), 100000);
+        const int text = fontMetrics().boundingRect(room, answerAlignment, currentText()).height();
+        return qMax(text + verticalPadding, oneLineHeight());
+    }
+
+    QSize sizeHint() const override { return QSize(oneLineWidth(), oneLineHeight()); }
+    QSize minimumSizeHint() const override { return QSize(chevronSide + 40, oneLineHeight()); }
 
 protected:
     void wheelEvent(QWheelEvent* event) override {
@@ -45,31 +55,83 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const QColor ink = color(isEnabled() ? SystemColor::secondaryLabel : SystemColor::tertiaryLabel);
-        const QRect textRect(0, 0, width() - chevronSide - 6, height());
         painter.setPen(ink);
-        painter.drawText(textRect, Qt::AlignRight | Qt::AlignVCenter,
-                         fontMetrics().elidedText(currentText(), Qt::ElideRight, textRect.width()));
+        painter.drawText(answerRect(), answerAlignment, currentText());
         paintSymbol(painter, QStringLiteral("chevron.up.chevron.down"),
                     QRectF(width() - chevronSide, (height() - chevronSide) / 2.0, chevronSide, chevronSide),
                     ink);
     }
 };
 
+PickerBox* pickerBox(QComboBox* box) {
+    return static_cast<PickerBox*>(box);
+}
+
 } // namespace
 
 MenuPicker::MenuPicker(const QString& title, const QStringList& options, QWidget* parent)
     : QWidget(parent)
-    , m_title(new Label(title, TextStyle::body))
+    , m_title(new Label(title, TextStyle::body, SystemColor::label, this))
     , m_box(new PickerBox) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    // A short title keeps its one line; a long option is cut short instead (the box elides).
-    m_title->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    row->addWidget(m_title, 1);
-    row->addWidget(m_box, 0, Qt::AlignVCenter);
+    m_box->setParent(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     m_box->addItems(options);
     connect(m_box, &QComboBox::activated, this, [this](int index) { emit picked(m_box->itemText(index)); });
+    // Another option may need another line.
+    connect(m_box, &QComboBox::currentIndexChanged, this, [this] {
+        updateGeometry();
+        placeChildren();
+    });
+}
+
+QRect MenuPicker::answerRect() const {
+    return pickerBox(m_box)->answerRect();
+}
+
+MenuPicker::Placement MenuPicker::place(int width) const {
+    const PickerBox* box = pickerBox(m_box);
+    const int titleWidth = m_title->fontMetrics().size(Qt::TextSingleLine, m_title->text()).width();
+    const int answerWidth = box->oneLineWidth();
+    if (titleWidth + columnGap + answerWidth <= width) {
+        const int titleWidthHere = width - answerWidth - columnGap;
+        const int titleHeight = m_title->heightForWidth(titleWidthHere);
+        const int height = qMax(titleHeight, box->oneLineHeight());
+        return {QRect(0, (height - titleHeight) / 2, titleWidthHere, titleHeight),
+                QRect(width - answerWidth, (height - box->oneLineHeight()) / 2, answerWidth,
+                      box->oneLineHeight())};
+    }
+    const int titleHeight = m_title->heightForWidth(width);
+    return {QRect(0, 0, width, titleHeight),
+            QRect(0, titleHeight + lineGap, width, box->wrappedHeight(width))};
+}
+
+void MenuPicker::placeChildren() {
+    const Placement placement = place(width());
+    m_title->setGeometry(placement.title);
+    m_box->setGeometry(placement.box);
+    m_box->update();
+}
+
+QSize MenuPicker::sizeHint() const {
+    const int titleWidth = m_title->fontMetrics().size(Qt::TextSingleLine, m_title->text()).width();
+    const int width = titleWidth + columnGap + pickerBox(m_box)->oneLineWidth();
+    return QSize(width, heightForWidth(width));
+}
+
+QSize MenuPicker::minimumSizeHint() const {
+    return QSize(chevronSide + 40, pickerBox(m_box)->oneLineHeight());
+}
+
+int MenuPicker::heightForWidth(int width) const {
+    const Placement placement = place(width);
+    return qMax(placement.title.bottom(), placement.box.bottom()) + 1;
+}
+
+void MenuPicker::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeChildren();
 }
 
 QString MenuPicker::title() const {

@@ -9,9 +9,11 @@ namespace velk {
 class Label;
 
 // A menu picker row: its title at the leading edge, the chosen option (secondary colour, with
-// up and down chevrons) at the trailing edge; a tap opens the list of options. The option text
-// is the value. `setCurrentText` is the code showing a value and signals nothing; a choice of
-// the operator (or `pick`, which does the same from code and tests) emits `picked`.
+// up and down chevrons) at the trailing edge; a tap opens the list of options. Where the title
+// and the option do not fit side by side, the option goes on a line of its own under the title,
+// wrapping if it must, so neither is ever cut short. The option text is the value. `setCurrentText` is the
+// code showing a value and signals nothing; a choice of the operator (or `pick`, which does the same from
+// code and tests) emits `picked`.
 //     auto* damage = new MenuPicker(QStringLiteral("Damage"), damageKinds);
 //     damage->setCurrentText(m_dmg.value(panel, QStringLiteral("No damage")));
 //     connect(damage, &MenuPicker::picked, this, [this, panel](const QString& kind) { ... });
@@ -31,11 +33,28 @@ public:
     void pick(const QString& option);
 
     QComboBox* comboBox() const { return m_box; }
+    // Where the chosen option is drawn, in the combo box's coordinates.
+    QRect answerRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 signals:
     void picked(const QString& option);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    struct Placement {
+        QRect title;
+        QRect box;
+    };
+    Placement place(int width) const;
+    void placeChildren();
+
     Label* m_title;
     QComboBox* m_box;
 };

@@ -42,6 +42,7 @@ void Overlay::dismiss() {
     disconnect(m_presenterGone);
     dismissAllPresentedBy(this);
     hide();
+    closing();
     if (m_focusBefore && m_focusBefore->isVisible())
         m_focusBefore->setFocus(Qt::OtherFocusReason);
     runCloseAction();

@@ -42,6 +42,8 @@ protected:
 
     // Escape; closes by default.
     virtual void escapePressed();
+    // Closing by `dismiss()`, before the close action runs (not when the window is deleted).
+    virtual void closing() {}
     // A press on the veil outside `panel()`; nothing by default.
     virtual void outsideClicked() {}
     // The part that is not veil (for outside clicks); the whole layer by default.

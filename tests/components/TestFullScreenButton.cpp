@@ -119,7 +119,7 @@ private slots:
         QTest::addColumn<QString>("way");
         QTest::newRow("its own dismissTest") << "dismissTest";
         QTest::newRow("dismissTest twice") << "dismissTestTwice";
-        QTest::newRow("Escape") << "escape";
+        QTest::newRow("the window closing") << "windowClosed";
         QTest::newRow("the cover closed from code") << "cover";
     }
 
@@ -136,8 +136,11 @@ private slots:
             const std::function<void()> dismiss = test->env.dismissTest;
             dismiss();
             dismiss();
-        } else if (way == QLatin1String("escape")) {
+        } else if (way == QLatin1String("windowClosed")) {
+            // Escape is no way out of a test; closing the window is.
             QTest::keyClick(screen.button->cover(), Qt::Key_Escape);
+            QCOMPARE(closed, 0);
+            screen.stack->close();
         } else {
             screen.button->cover()->dismiss();
         }

@@ -207,6 +207,7 @@ private slots:
         DisplayScreen screen(t);
         auto* sweep = screen.open<velk::BrightnessSweepView>("Open brightness test");
         QVERIFY(sweep);
+        QVERIFY(!sweep->noBacklightLabel());
         // Nothing is written before the slider moves.
         QCOMPARE(sweep->titleLabel()->text(), QStringLiteral("Brightness 50%"));
         QCOMPARE(t.fake.brightness.requested, QList<double>());
@@ -250,7 +251,7 @@ private slots:
         QVERIFY(sweep);
         sweep->slider()->setValue(sweep->slider()->minimum());
         QCOMPARE(t.fake.brightness.raw, 0);
-        // Closed from outside (Escape, the window manager) before "Finish".
+        // Closed from outside (the window closing) before "Finish".
         open->cover()->dismiss();
         QVERIFY(!open->isPresented());
         QCOMPARE(t.fake.brightness.raw, 640);
@@ -272,6 +273,13 @@ private slots:
         auto* sweep = screen.open<velk::BrightnessSweepView>("Open brightness test");
         QVERIFY(sweep);
         QVERIFY(!sweep->original());
+        // Said above the slider, in the screen's dimmed white.
+        velk::Label* line = sweep->noBacklightLabel();
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->text(),
+                 QStringLiteral("This device's brightness cannot be set here: judge what the screen shows."));
+        QCOMPARE(line->textColor(), velk::color(velk::SystemColor::white, 0.7));
+        QVERIFY(line->geometry().bottom() < sweep->slider()->geometry().top());
         sweep->slider()->setValue(sweep->slider()->minimum());
         sweep->slider()->setValue(sweep->slider()->maximum());
         QTest::mouseClick(sweep->finishButton(), Qt::LeftButton);

@@ -260,6 +260,45 @@ private slots:
         QVERIFY(!view.findChild<velk::ResultBanner*>());
     }
 
+    void fingersOnATouchpadCountNothing() {
+        velk::TestEnvironment t;
+        velk::MultiTouchView view(t.env);
+        view.resize(390, 844);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        std::unique_ptr<QPointingDevice> touchpad(
+            QTest::createTouchDevice(QInputDevice::DeviceType::TouchPad));
+        QTest::touchEvent(&view, touchpad.get())
+            .press(0, QPoint(50, 300))
+            .press(1, QPoint(100, 300))
+            .press(2, QPoint(150, 300))
+            .press(3, QPoint(200, 300))
+            .press(4, QPoint(250, 300));
+        QCOMPARE(view.model().maxSeen(), 0);
+        QVERIFY(view.model().dots().empty());
+        QVERIFY(!t.store.result(5));
+        QCOMPARE(buttonOf(&view)->text(), QStringLiteral("Quit (record 0)"));
+    }
+
+    void withoutATouchscreenItSaysSo() {
+        m_touchScreen.reset(); // Qt lists no touchscreen now
+        {
+            velk::TestEnvironment t;
+            velk::MultiTouchView view(t.env);
+            view.resize(390, 844);
+            view.show();
+            QStringList texts;
+            for (auto* label : view.findChildren<velk::Label*>())
+                if (label->isVisible())
+                    texts.append(label->text());
+            QCOMPARE(texts, (QStringList{"Put 5 fingers on the screen together", "now: 0   best: 0",
+                                         "No touchscreen found on this device."}));
+            QTest::mouseClick(buttonOf(&view), Qt::LeftButton);
+            QCOMPARE(t.store.status(5), std::optional(TestStatus::fail));
+        }
+        m_touchScreen.reset(QTest::createTouchDevice());
+    }
+
 private:
     // Made once: the window system keeps every touch device until it is deleted.
     std::unique_ptr<QPointingDevice> m_touchScreen;

@@ -59,6 +59,12 @@ void mouse(QWidget* canvas, QEvent::Type type, QPointF at, Qt::MouseButtons held
     QApplication::sendEvent(canvas, &event);
 }
 
+// One finger down and up at `at` (in `widget`'s coordinates).
+void tapWith(QPointingDevice* device, QWidget* widget, QPointF at) {
+    QTest::touchEvent(widget, device).press(0, at.toPoint());
+    QTest::touchEvent(widget, device).release(0, at.toPoint());
+}
+
 velk::Button* findButton(QWidget* root, const QString& text) {
     for (auto* button : root->findChildren<velk::Button*>())
         if (button->text() == text && button->isVisible())
@@ -270,30 +276,54 @@ private slots:
         QCOMPARE(closes, 1);
     }
 
-    void mouseIsOneFinger() {
+    void onlyTouchscreenPointsCredit_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("credits");
+        QTest::newRow("a finger on the touchscreen") << "touchscreen" << true;
+        QTest::newRow("fingers on a touchpad") << "touchpad" << false;
+        QTest::newRow("a mouse drag") << "mouse" << false;
+        QTest::newRow("a mouse press made from a touch") << "mouse from touch" << false;
+    }
+
+    void onlyTouchscreenPointsCredit() {
+        QFETCH(QString, input);
+        QFETCH(bool, credits);
         velk::TestEnvironment t;
         velk::TouchGridView view(t.env, 6, 11, 7, true);
         view.resize(ringSize.toSize());
         view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         QWidget* canvas = canvasOf(&view);
         QVERIFY(canvas);
         const velk::TouchGrid& grid = view.grid();
+        std::unique_ptr<QPointingDevice> touchpad(
+            QTest::createTouchDevice(QInputDevice::DeviceType::TouchPad));
 
-        // A drag along the top row, off the left edge and back in.
-        mouse(canvas, QEvent::MouseButtonPress, QPointF(25, 25), Qt::LeftButton);
-        mouse(canvas, QEvent::MouseMove, QPointF(75, 25), Qt::LeftButton);
-        mouse(canvas, QEvent::MouseMove, QPointF(125, 25), Qt::LeftButton);
-        mouse(canvas, QEvent::MouseMove, QPointF(-10, 75), Qt::LeftButton);
-        mouse(canvas, QEvent::MouseMove, QPointF(175, 275), Qt::LeftButton); // inside the ring
-        mouse(canvas, QEvent::MouseButtonRelease, QPointF(175, 275), Qt::NoButton);
-        // Moving without a button pressed is no touch.
-        mouse(canvas, QEvent::MouseMove, QPointF(25, 525), Qt::NoButton);
-        QCOMPARE(grid.touched(), (std::set<int>{0, 1, 2}));
-
-        // Every border cell by single clicks: a pass, with no button.
+        // Every border cell, one after the other, then a drag along the top row.
         for (int index : grid.targetCells()) {
-            mouse(canvas, QEvent::MouseButtonPress, centre(grid, index, ringSize), Qt::LeftButton);
-            mouse(canvas, QEvent::MouseButtonRelease, centre(grid, index, ringSize), Qt::NoButton);
+            const QPointF at = centre(grid, index, ringSize);
+            if (input == QLatin1String("touchscreen")) {
+                tapWith(m_touchScreen.get(), canvas, at);
+            } else if (input == QLatin1String("touchpad")) {
+                tapWith(touchpad.get(), canvas, at);
+            } else if (input == QLatin1String("mouse")) {
+                mouse(canvas, QEvent::MouseButtonPress, at, Qt::LeftButton);
+                mouse(canvas, QEvent::MouseMove, at + QPointF(1, 1), Qt::LeftButton);
+                mouse(canvas, QEvent::MouseButtonRelease, at, Qt::NoButton);
+            } else {
+                QMouseEvent press(QEvent::MouseButtonPress, at, at, canvas->mapToGlobal(at), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier, Qt::MouseEventSynthesizedByQt,
+                                  m_touchScreen.get());
+                QApplication::sendEvent(canvas, &press);
+            }
+        }
+        if (!credits) {
+            QVERIFY(grid.touched().empty());
+            QVERIFY(!grid.finished());
+            QVERIFY(!t.store.result(6));
+            QVERIFY(!t.store.hasRun(6));
+            QCOMPARE(view.findChild<velk::Label*>()->text(), QStringLiteral("0/32 border cells"));
+            return;
         }
         QCOMPARE(t.store.status(6), std::optional(TestStatus::pass));
         QCOMPARE(t.store.result(6)->value, QStringLiteral("32/32 cells (border ring)"));
@@ -303,6 +333,47 @@ private slots:
         QCOMPARE(banner->text(), QStringLiteral("TEST COMPLETE\nPASS: all 32 cells responded"));
     }
 
+    void withoutATouchscreenOnlyQuitIsLeft_data() {
+        QTest::addColumn<bool>("ring");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("full grid") << false << "0/96 cells (12x8 grid)";
+        QTest::newRow("border ring") << true << "0/32 cells (border ring)";
+    }
+
+    void withoutATouchscreenOnlyQuitIsLeft() {
+        QFETCH(bool, ring);
+        QFETCH(QString, value);
+        m_touchScreen.reset(); // Qt lists no touchscreen now
+        velk::TestEnvironment t;
+        int closes = 0;
+        t.env.dismissTest = [&] { ++closes; };
+        auto view =
+            std::make_unique<velk::TouchGridView>(t.env, ring ? 6 : 4, ring ? 11 : 12, ring ? 7 : 8, ring);
+        view->resize(ring ? ringSize.toSize() : gridWindow);
+        view->show();
+        QStringList texts;
+        for (auto* label : view->findChildren<velk::Label*>())
+            if (label->isVisible())
+                texts.append(label->text());
+        QCOMPARE(texts, QStringList{QStringLiteral("No touchscreen found on this device.")});
+
+        // The mouse over every cell credits nothing; Quit records as it always does.
+        QWidget* canvas = canvasOf(view.get());
+        for (int index : view->grid().targetCells())
+            mouse(canvas, QEvent::MouseButtonPress, centre(view->grid(), index, QSizeF(canvas->size())),
+                  Qt::LeftButton);
+        QVERIFY(view->grid().touched().empty());
+        QTest::mouseClick(findButton(view.get(), QStringLiteral("Quit")), Qt::LeftButton);
+        QCOMPARE(t.store.status(ring ? 6 : 4), std::optional(TestStatus::fail));
+        QCOMPARE(t.store.result(ring ? 6 : 4)->value, value);
+        QCOMPARE(t.store.result(ring ? 6 : 4)->method, TestMethod::automated);
+        QTest::mouseClick(findButton(view.get(), QStringLiteral("Done")), Qt::LeftButton);
+        QCOMPARE(closes, 1);
+
+        view.reset();
+        m_touchScreen.reset(QTest::createTouchDevice());
+    }
+
     void quitShowsTheFailAndDoneCloses() {
         velk::TestEnvironment t;
         int closes = 0;
@@ -310,9 +381,10 @@ private slots:
         velk::TouchGridView view(t.env, 4, 12, 8, false);
         view.resize(gridWindow);
         view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         QSignalSpy recorded(&t.store, &velk::ResultStore::resultChanged);
         QWidget* canvas = canvasOf(&view);
-        mouse(canvas, QEvent::MouseButtonPress, QPointF(25, 77), Qt::LeftButton);
+        tapWith(m_touchScreen.get(), canvas, QPointF(25, 77));
 
         velk::Button* quit = findButton(&view, QStringLiteral("Quit"));
         QVERIFY(quit);
@@ -336,7 +408,7 @@ private slots:
 
         // Only "Done" still reacts, and each press only closes.
         QTest::mouseClick(quit, Qt::LeftButton);
-        mouse(canvas, QEvent::MouseButtonPress, QPointF(75, 77), Qt::LeftButton);
+        tapWith(m_touchScreen.get(), canvas, QPointF(75, 77));
         QCOMPARE(view.grid().touched().size(), std::size_t(1));
         velk::Button* done = findButton(&view, QStringLiteral("Done"));
         QVERIFY(done);
@@ -358,6 +430,7 @@ private slots:
         column->addWidget(button);
         page.resize(gridWindow);
         page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
 
         button->click();
         QVERIFY(latest && latest->isVisible());
@@ -376,8 +449,7 @@ private slots:
         t.fake.clock.advance(3'000);
         QWidget* canvas = canvasOf(latest);
         for (int index : latest->grid().targetCells())
-            mouse(canvas, QEvent::MouseButtonPress, centre(latest->grid(), index, QSizeF(canvas->size())),
-                  Qt::LeftButton);
+            tapWith(m_touchScreen.get(), canvas, centre(latest->grid(), index, QSizeF(canvas->size())));
         QCOMPARE(t.store.status(4), std::optional(TestStatus::pass));
         QCOMPARE(t.store.result(4)->observation, QStringLiteral("every cell responded in 3 s"));
         QVERIFY(t.store.result(4)->ts > firstStamp);

@@ -5,8 +5,10 @@
 #include "support/Wait.h"
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <linux/capability.h>
@@ -32,6 +34,12 @@ void writeBacklight(const QString& root, qint64 max, qint64 level) {
     put("actual_brightness", level);
 }
 
+// The level file below `root` becomes read-only (for a user without root's override).
+void makeReadOnly(const QString& root) {
+    const QString file = root + QLatin1Char('/') + device + QStringLiteral("brightness");
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+}
+
 QString readLevel(const QString& root, const char* name = "brightness") {
     QFile file(root + QLatin1Char('/') + device + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
@@ -41,6 +49,67 @@ void setActual(const QString& root, qint64 level) {
     QFile file(root + QLatin1Char('/') + device + QStringLiteral("actual_brightness"));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray::number(level) + '\n');
+}
+
+// A backlight whose maximum is `max` as written (any text), at level 1.
+void writeMaximum(const QString& root, const QByteArray& max) {
+    writeBacklight(root, 1, 1);
+    QFile file(root + QLatin1Char('/') + device + QStringLiteral("max_brightness"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(max + '\n');
+}
+
+// logind on a private bus with one session whose SetBrightness runs `code` (python-dbusmock).
+struct LogindSession {
+    explicit LogindSession(velk::test::DBusTestBus& bus, const QString& code = {}) {
+        logind = bus.startTemplate(QStringLiteral("logind"), QStringLiteral("org.freedesktop.login1"),
+                                   QStringLiteral("/org/freedesktop/login1"));
+        if (!logind)
+            return;
+        const QDBusMessage added = logind->call(
+            QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.DBus.Mock"),
+            QStringLiteral("AddSession"),
+            {QStringLiteral("c1"), QStringLiteral("seat0"), quint32(1000), QStringLiteral("operator"), true});
+        if (added.type() != QDBusMessage::ReplyMessage)
+            return;
+        path = added.arguments().value(0).toString();
+        ready = logind->addMethod(path, QStringLiteral("org.freedesktop.login1.Session"),
+                                  {QStringLiteral("SetBrightness"), QStringLiteral("ssu"), QString(), code});
+    }
+
+    QList<QVariantList> calls() const { return logind->methodCalls(path, QStringLiteral("SetBrightness")); }
+    // The calls once at least `count` have come (or what came in the time allowed).
+    QList<QVariantList> awaitCalls(int count) const {
+        QList<QVariantList> seen;
+        velk::test::waitUntil([&] {
+            seen = calls();
+            return seen.size() >= count;
+        });
+        return seen;
+    }
+
+    velk::test::DBusMock* logind = nullptr;
+    QString path;
+    bool ready = false;
+};
+
+// The arguments of SetBrightness calls for the test backlight at `levels`.
+QList<QVariantList> backlightCalls(std::initializer_list<quint32> levels) {
+    QList<QVariantList> calls;
+    for (quint32 level : levels)
+        calls.append({QStringLiteral("backlight"), QStringLiteral("intel_backlight"), level});
+    return calls;
+}
+
+// Serves `connection` until the mock has answered everything sent on it before: a ping to the
+// mock comes back after the answers to every earlier call.
+bool answeredSoFar(QDBusConnection connection, const QString& service) {
+    const QDBusPendingCall ping = connection.asyncCall(QDBusMessage::createMethodCall(
+        service, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    if (!velk::test::waitUntil([&] { return ping.isFinished(); }))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
 }
 
 // A bus connection that is not connected: nothing can be sent over it.
@@ -135,8 +204,7 @@ private slots:
     void aFileItMayNotWriteStaysUntouched() {
         QTemporaryDir root;
         writeBacklight(root.path(), 100, 60);
-        const QString file = root.path() + QLatin1Char('/') + device + QStringLiteral("brightness");
-        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+        makeReadOnly(root.path());
         WithoutPermissionOverride asUser;
         velk::FakeClock clock;
         velk::LinuxBrightness brightness(clock, root.path(), noBus());
@@ -144,8 +212,8 @@ private slots:
             QSignalSpy changes(&brightness, &velk::Brightness::brightnessChanged);
             brightness.setBrightness(0.2);
             QCOMPARE(readLevel(root.path()), QStringLiteral("60"));
-            // The write went to logind (here no bus at all); the level asked for is still told.
-            QCOMPARE(changes.count(), 1);
+            // The write would go to logind, but there is no bus: it went nowhere and is not told.
+            QCOMPARE(changes.count(), 0);
             QCOMPARE(brightness.brightness(), 0.6);
         }
         stopPolling(clock);
@@ -154,24 +222,13 @@ private slots:
     void aFileItMayNotWriteGoesThroughLogind() {
         velk::test::DBusTestBus bus;
         QVERIFY(bus.isValid());
-        velk::test::DBusMock* logind =
-            bus.startTemplate(QStringLiteral("logind"), QStringLiteral("org.freedesktop.login1"),
-                              QStringLiteral("/org/freedesktop/login1"));
-        QVERIFY(logind);
-        const QDBusMessage added = logind->call(
-            QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.DBus.Mock"),
-            QStringLiteral("AddSession"),
-            {QStringLiteral("c1"), QStringLiteral("seat0"), quint32(1000), QStringLiteral("operator"), true});
-        QCOMPARE(added.type(), QDBusMessage::ReplyMessage);
-        const QString session = added.arguments().value(0).toString();
-        QVERIFY(logind->addMethod(
-            session, QStringLiteral("org.freedesktop.login1.Session"),
-            {QStringLiteral("SetBrightness"), QStringLiteral("ssu"), QString(), QString()}));
+        LogindSession logind(bus);
+        QVERIFY(logind.ready);
+        const QString session = logind.path;
 
         QTemporaryDir root;
         writeBacklight(root.path(), 255, 200);
-        const QString file = root.path() + QLatin1Char('/') + device + QStringLiteral("brightness");
-        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+        makeReadOnly(root.path());
         WithoutPermissionOverride asUser;
         velk::FakeClock clock;
         velk::LinuxBrightness brightness(clock, root.path(), bus.connection(), session);
@@ -181,17 +238,132 @@ private slots:
         brightness.setBrightness(0.0);
         brightness.restore(*found);
 
-        QList<QVariantList> calls;
-        QVERIFY(velk::test::waitUntil([&] {
-            calls = logind->methodCalls(session, QStringLiteral("SetBrightness"));
-            return calls.size() >= 3;
-        }));
-        const QList<QVariantList> expected{
-            {QStringLiteral("backlight"), QStringLiteral("intel_backlight"), quint32(128)},
-            {QStringLiteral("backlight"), QStringLiteral("intel_backlight"), quint32(1)},
-            {QStringLiteral("backlight"), QStringLiteral("intel_backlight"), quint32(200)},
+        QCOMPARE(logind.awaitCalls(3), backlightCalls({128, 1, 200}));
+        QCOMPARE(readLevel(root.path()), QStringLiteral("200"));
+    }
+
+    void levelsHoldForEveryMaximum_data() {
+        QTest::addColumn<QByteArray>("max");
+        QTest::addColumn<double>("level");
+        QTest::addColumn<QString>("written"); // empty: no backlight
+        const auto row = [](const char* name, const char* max, double level, const char* written) {
+            QTest::newRow(name) << QByteArray(max) << level << QString::fromLatin1(written);
         };
-        QCOMPARE(calls, expected);
+        row("no steps", "0", 1.0, "");
+        row("negative", "-5", 1.0, "");
+        row("one step, full", "1", 1.0, "1");
+        row("one step, dark", "1", 0.0, "1");
+        row("two steps, half", "2", 0.5, "1");
+        row("two steps, full", "2", 1.0, "2");
+        row("beyond float precision, full", "16777217", 1.0, "16777217");
+        row("beyond float precision, half", "16777217", 0.5, "8388609");
+        row("largest int, full", "2147483647", 1.0, "2147483647");
+        row("largest int, a tenth", "2147483647", 0.1, "214748365");
+        row("past int, full", "2147483648", 1.0, "2147483648");
+        row("largest 32-bit, full", "4294967295", 1.0, "4294967295");
+        row("largest 32-bit, half", "4294967295", 0.5, "2147483648");
+        row("largest 32-bit, just below full", "4294967295", 0.9999999999, "4294967295");
+        row("largest 32-bit, dark", "4294967295", 0.0, "1");
+        row("past 32 bits", "4294967296", 1.0, "");
+        row("largest 64-bit", "9223372036854775807", 1.0, "");
+        row("past 64 bits", "18446744073709551616", 1.0, "");
+    }
+
+    void levelsHoldForEveryMaximum() {
+        QFETCH(QByteArray, max);
+        QFETCH(double, level);
+        QFETCH(QString, written);
+        QTemporaryDir root;
+        writeMaximum(root.path(), max);
+        velk::FakeClock clock;
+        velk::LinuxBrightness brightness(clock, root.path(), noBus());
+        QCOMPARE(brightness.isAvailable(), !written.isEmpty());
+        if (written.isEmpty())
+            return;
+        brightness.setBrightness(level);
+        QCOMPARE(readLevel(root.path()), written);
+        const double shown = *brightness.brightness();
+        QVERIFY2(shown >= 0 && shown <= 1, qPrintable(QString::number(shown)));
+        QVERIFY(qAbs(shown - written.toDouble() / max.toDouble()) < 1e-12);
+    }
+
+    void aFileItCannotOpenGoesThroughLogind_data() {
+        QTest::addColumn<QString>("kind");
+        // Read-only for this user: aFileItMayNotWriteGoesThroughLogind.
+        QTest::newRow("a directory in its place") << "directory";
+        QTest::newRow("missing") << "missing";
+    }
+
+    void aFileItCannotOpenGoesThroughLogind() {
+        QFETCH(QString, kind);
+        velk::test::DBusTestBus bus;
+        QVERIFY(bus.isValid());
+        LogindSession session(bus);
+        QVERIFY(session.ready);
+
+        QTemporaryDir root;
+        writeBacklight(root.path(), 255, 200);
+        const QString file = root.path() + QLatin1Char('/') + device + QStringLiteral("brightness");
+        QVERIFY(QFile::remove(file));
+        if (kind == QLatin1String("directory"))
+            QVERIFY(QDir().mkdir(file));
+        velk::FakeClock clock;
+        velk::LinuxBrightness brightness(clock, root.path(), bus.connection(), session.path);
+        QVERIFY(brightness.isAvailable());
+        {
+            QSignalSpy changes(&brightness, &velk::Brightness::brightnessChanged);
+            brightness.setBrightness(0.5);
+            brightness.setBrightness(1.0);
+
+            QCOMPARE(session.awaitCalls(2), backlightCalls({128, 255}));
+            QCOMPARE(changes.count(), 2);
+            QCOMPARE(changes.at(1).at(0).toDouble(), 1.0);
+        }
+        stopPolling(clock);
+    }
+
+    void aLevelTheDriverRefusesIsNotTold() {
+        // The file opens but takes no level (here a device that is always full).
+        QTemporaryDir root;
+        writeBacklight(root.path(), 100, 60);
+        const QString file = root.path() + QLatin1Char('/') + device + QStringLiteral("brightness");
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), file));
+        velk::FakeClock clock;
+        velk::LinuxBrightness brightness(clock, root.path(), noBus());
+        QVERIFY(brightness.isAvailable());
+        {
+            QSignalSpy changes(&brightness, &velk::Brightness::brightnessChanged);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused the level 20")));
+            brightness.setBrightness(0.2);
+            QCOMPARE(changes.count(), 0);
+        }
+        stopPolling(clock);
+    }
+
+    void aRefusalOfLogindIsLoggedOnce() {
+        velk::test::DBusTestBus bus;
+        QVERIFY(bus.isValid());
+        LogindSession session(bus, QStringLiteral("raise dbus.exceptions.DBusException('Not in control', "
+                                                  "name='org.freedesktop.login1.NotInControl')"));
+        QVERIFY(session.ready);
+        QTemporaryDir root;
+        writeBacklight(root.path(), 255, 200);
+        makeReadOnly(root.path());
+        WithoutPermissionOverride asUser;
+        velk::FakeClock clock;
+        QDBusConnection connection = bus.connection();
+        velk::LinuxBrightness brightness(clock, root.path(), connection, session.path);
+
+        const QRegularExpression refused(QStringLiteral("logind did not set the backlight intel_backlight: "
+                                                        "Not in control"));
+        QTest::ignoreMessage(QtWarningMsg, refused);
+        QTest::failOnWarning(refused);
+        brightness.setBrightness(0.5);
+        brightness.setBrightness(0.1);
+        brightness.setBrightness(0.9);
+        QCOMPARE(session.awaitCalls(3), backlightCalls({128, 26, 230}));
+        QVERIFY(answeredSoFar(connection, QStringLiteral("org.freedesktop.login1")));
         QCOMPARE(readLevel(root.path()), QStringLiteral("200"));
     }
 

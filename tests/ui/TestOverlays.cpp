@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -139,39 +140,74 @@ private slots:
         QVERIFY(!alert);
     }
 
-    void coverFillsTheWholeWindowAndClosesOnce_data() {
+    void coverFillsTheDisplayAndClosesOnce_data() {
         QTest::addColumn<QString>("way");
-        QTest::newRow("the test closes itself") << "self";
-        QTest::newRow("Escape") << "escape";
-        QTest::newRow("presenter deleted") << "presenterGone";
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("the test closes itself") << "self" << false;
+        QTest::newRow("the test closes itself, from a maximised window") << "self" << true;
+        QTest::newRow("presenter deleted") << "presenterGone" << false;
+        QTest::newRow("the window closing") << "windowClosed" << false;
     }
 
-    void coverFillsTheWholeWindowAndClosesOnce() {
+    void coverFillsTheDisplayAndClosesOnce() {
         QFETCH(QString, way);
+        QFETCH(bool, maximized);
         Window window;
+        window.stack.move(20, 30);
+        if (maximized)
+            window.stack.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
+        QVERIFY(velk::test::waitUntil([&] { return window.stack.isMaximized() == maximized; }));
+        const QRect before = window.stack.geometry();
+        const QRect display = window.stack.screen()->geometry();
+        QVERIFY(before != display);
         auto* test = new QWidget;
         auto* finish = new QWidget(test);
         int closed = 0;
         QPointer<velk::FullScreenCover> cover =
             velk::FullScreenCover::present(window.presenter, test, [&] { ++closed; });
+        QVERIFY(window.stack.isFullScreen());
+        QVERIFY(velk::test::waitUntil([&] { return window.stack.geometry() == display; }));
         QCOMPARE(cover->geometry(), window.stack.rect());
         QCOMPARE(test->geometry(), cover->rect()); // over the bar too
         QCOMPARE(velk::FullScreenCover::of(finish), cover.data());
         QCOMPARE(velk::FullScreenCover::of(window.presenter), nullptr);
         QPointer<QWidget> watchedTest = test;
 
+        // A test has no way out but its own: Escape leaves it on the display.
+        QTest::keyClick(cover, Qt::Key_Escape);
+        QVERIFY(!cover->isDismissed());
+        QCOMPARE(closed, 0);
+
         if (way == QLatin1String("self"))
             velk::FullScreenCover::of(finish)->dismiss();
-        else if (way == QLatin1String("escape"))
-            QTest::keyClick(cover, Qt::Key_Escape);
+        else if (way == QLatin1String("windowClosed"))
+            window.stack.close();
         else
             delete window.presenter;
         QCOMPARE(closed, 1);
+        QVERIFY(!window.stack.isFullScreen());
+        QCOMPARE(window.stack.isMaximized(), maximized);
+        QVERIFY(velk::test::waitUntil([&] { return window.stack.geometry() == before; }));
         if (cover)
             cover->dismiss();
         velk::test::flushDeletes();
         QVERIFY(!cover);
         QVERIFY(!watchedTest);
+        QCOMPARE(closed, 1);
+    }
+
+    void aMinimisedWindowKeepsItsCover() {
+        Window window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.stack));
+        int closed = 0;
+        QPointer<velk::FullScreenCover> cover =
+            velk::FullScreenCover::present(window.presenter, new QWidget, [&] { ++closed; });
+        window.stack.showMinimized();
+        QCoreApplication::processEvents();
+        QVERIFY(cover && !cover->isDismissed());
+        QCOMPARE(closed, 0);
+        cover->dismiss();
         QCOMPARE(closed, 1);
     }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <limits>
 
 namespace velk {
 
@@ -46,7 +47,8 @@ std::optional<BacklightDevice> findBacklight(const QString& root) {
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
         const std::optional<qint64> max = readIntegerAttribute(path + QStringLiteral("/max_brightness"));
-        if (!max || *max <= 0)
+        // logind takes the level as a 32-bit number; no driver gives a larger maximum.
+        if (!max || *max <= 0 || *max > qint64(std::numeric_limits<quint32>::max()))
             continue;
         BacklightDevice device{name, path, *max};
         if (readBacklightLevel(device))

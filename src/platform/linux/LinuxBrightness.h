@@ -11,10 +11,12 @@ namespace velk {
 class Clock;
 
 // The backlight of the sysfs backlight class below `root`. Writes go to the device's `brightness`
-// file; where this process may not write it, to logind's SetBrightness on the session object over
-// the given system bus. The lowest level written is one raw step above 0, since many drivers
-// switch the panel off at 0. sysfs sends no reliable notice of changes, so `actual_brightness` is
-// read every `pollInterval` on the clock while anyone is connected to `brightnessChanged`.
+// file; where this process cannot open it for writing, to logind's SetBrightness on the session
+// object over the given system bus (its answer awaited in the background, a refusal logged once).
+// Only writes that went out are told through `brightnessChanged`. The lowest level written is one
+// raw step above 0, since many drivers switch the panel off at 0. sysfs sends no reliable notice of changes,
+// so `actual_brightness` is read every `pollInterval` on the clock while anyone is connected to
+// `brightnessChanged`.
 class LinuxBrightness final : public Brightness {
     Q_OBJECT
 
@@ -36,10 +38,14 @@ protected:
     void connectNotify(const QMetaMethod& signal) override;
 
 private:
+    enum class FileWrite { written, refused, cannotOpen };
+
     double fraction(qint64 raw) const;
+    qint64 rawLevel(double level) const;
     void writeRaw(qint64 raw);
-    bool writeFile(qint64 raw);
-    void writeThroughLogind(qint64 raw);
+    FileWrite writeFile(qint64 raw);
+    // Says whether the call went out.
+    bool writeThroughLogind(qint64 raw);
     void poll();
 
     Clock& m_clock;
@@ -48,6 +54,7 @@ private:
     QString m_sessionPath;
     std::chrono::milliseconds m_pollInterval;
     bool m_throughLogind = false;
+    bool m_refusalTold = false;
     bool m_polling = false;
     std::optional<qint64> m_lastRaw;
 };
