@@ -1,3 +1,4 @@
+#include "audio/MicCard.h"
 #include "audio/SoundMeter.h"
 #include "audio/SpeakerCard.h"
 #include "audio/SpeakerRun.h"
@@ -12,7 +13,10 @@
 #include "support/TestProcess.h"
 #include "support/Wait.h"
 #include "ui/Button.h"
+#include "ui/Label.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QObject>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -93,6 +97,8 @@ private slots:
     void balanceRunHearsBothChannels();
     void roomIsTheBackgroundLevel_data();
     void roomIsTheBackgroundLevel();
+    // Last: it takes the input away.
+    void withoutAnInputTheCardsSayNoMicrophoneAndMark();
 
 private:
     // Once the input's first blocks have come through: the test's runs then wait for none.
@@ -231,6 +237,29 @@ void TestAudioCardsLoop::roomIsTheBackgroundLevel() {
     QVERIFY2(result.endsWith(toneHeard ? QStringLiteral("dB: loud and clear")
                                        : QStringLiteral("dB: too weak: speaker may be dead or blocked")),
              qPrintable(result));
+}
+
+void TestAudioCardsLoop::withoutAnInputTheCardsSayNoMicrophoneAndMark() {
+    QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QStringLiteral("module-remap-source")}));
+    QVERIFY(velk::test::waitUntil([] { return QMediaDevices::audioInputs().isEmpty(); }));
+    velk::TestEnvironment t;
+    RealAudio real(t.fake.platform());
+    const QString noInput = QStringLiteral("No microphone input available.");
+
+    // No permission to ask for on a PC: the meter says why it cannot listen, and the test is open.
+    velk::MicCard mic(t.env, *velk::catalogueTest(11), velk::MicOrientation::bottom,
+                      QStringLiteral("bottom mic"));
+    mic.measureButton()->click();
+    QVERIFY(velk::test::waitUntil([&] { return t.store.ran().contains(11); }, runWithinMs));
+    QCOMPARE(mic.statusLabel()->text(), noInput);
+    QCOMPARE(mic.statusLabel()->textColor(), velk::color(velk::SystemColor::orange));
+    QVERIFY(mic.resultLabel()->isHidden());
+
+    velk::SpeakerCard speaker(t.env, *velk::catalogueTest(9), SpeakerKind::speaker);
+    speaker.measureButton()->click();
+    QVERIFY(velk::test::waitUntil([&] { return t.store.ran().contains(9); }, runWithinMs));
+    QCOMPARE(speaker.resultLabel()->text(), noInput);
+    QCOMPARE(speaker.resultLabel()->textColor(), velk::color(velk::SystemColor::orange));
 }
 
 VELK_TEST_MAIN(TestAudioCardsLoop)
