@@ -26,6 +26,8 @@ QCoro::Task<> VibrationRun::keepAlive(std::shared_ptr<VibrationRun> run) {
 
 QCoro::Task<> VibrationRun::pulses() {
     Haptics& haptics = *m_env.platform.haptics;
+    // The pulses go to the motor this finds.
+    co_await haptics.hasMotor();
     for (int pulse = 0; pulse < 3; ++pulse) {
         haptics.vibrate();
         haptics.heavyImpact();
