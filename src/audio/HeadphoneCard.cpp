@@ -2,6 +2,7 @@
 
 #include "OutputRoute.h"
 #include "ToneGenerator.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "platform/AudioSession.h"
 #include "platform/Platform.h"
@@ -23,6 +24,8 @@ HeadphoneCard::HeadphoneCard(const Environment& env, const QTest& test, QWidget*
     column->setSpacing(6);
     m_output = new Label(QString(), TextStyle::footnote);
     column->addWidget(m_output);
+    m_absent = new AbsentPartLine(env.store, test.id);
+    column->addWidget(m_absent);
     m_play = new Button(QStringLiteral("Play tone on the current output"), ButtonStyle::bordered);
     column->addWidget(m_play, 0, Qt::AlignLeft);
 
@@ -58,7 +61,11 @@ void HeadphoneCard::showEvent(QShowEvent* event) {
 }
 
 void HeadphoneCard::refreshOutput() {
-    m_output->setText(QStringLiteral("Current output: ") + outputRouteDescription(m_env));
+    // A route without any output: the platform has no output device at all.
+    const QString route = outputRouteDescription(m_env);
+    m_output->setText(QStringLiteral("Current output: ") + route);
+    m_output->setVisible(!route.isEmpty());
+    m_absent->setAbsent(route.isEmpty());
 }
 
 } // namespace velk

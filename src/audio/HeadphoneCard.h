@@ -7,12 +7,14 @@
 
 namespace velk {
 
+class AbsentPartLine;
 class Button;
 class Label;
 class TestCard;
 
 // The headphone / audio output card (test 14): the current output route and a button that plays
-// the shared test tone on it. The verdict records the route taken at the last tap.
+// the shared test tone on it. The verdict records the route taken at the last tap. Without any
+// output the card says so and the test is marked.
 class HeadphoneCard : public QWidget {
     Q_OBJECT
 
@@ -25,6 +27,7 @@ public:
     QString route() const { return m_route; }
     TestCard* testCard() const { return m_card; }
     Label* outputLabel() const { return m_output; }
+    AbsentPartLine* absentLine() const { return m_absent; }
     Button* playButton() const { return m_play; }
 
 protected:
@@ -38,6 +41,7 @@ private:
     QString m_route;
     TestCard* m_card = nullptr;
     Label* m_output = nullptr;
+    AbsentPartLine* m_absent = nullptr;
     Button* m_play = nullptr;
 };
 

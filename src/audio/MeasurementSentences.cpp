@@ -6,18 +6,27 @@ namespace velk {
 
 namespace {
 
-// A window without a reading counts as silence.
+// A tone window without a reading counts as silence.
 constexpr double silence = -120.0;
+
+Sentence roomNotMeasured() {
+    return {
+        QStringLiteral("The microphone gave too few sound levels to measure the room: nothing was measured."),
+        false, true};
+}
 
 } // namespace
 
-double roomLevel(std::optional<double> roomAverage) {
-    return roomAverage.value_or(-90.0);
+Sentence noLevelSentence() {
+    return {QStringLiteral("The microphone gave no sound level within 2 s: nothing was measured."), false,
+            true};
 }
 
 Sentence speakerSentence(SpeakerKind kind, std::optional<double> roomAverage,
                          std::optional<double> toneAverage) {
-    const double room = roomLevel(roomAverage);
+    if (!roomAverage)
+        return roomNotMeasured();
+    const double room = *roomAverage;
     const double tone = toneAverage.value_or(silence);
     const double rise = tone - room;
     if (kind == SpeakerKind::earpiece) {
@@ -40,7 +49,9 @@ Sentence speakerSentence(SpeakerKind kind, std::optional<double> roomAverage,
 
 Sentence balanceSentence(std::optional<double> roomAverage, std::optional<double> leftAverage,
                          std::optional<double> rightAverage) {
-    const double room = roomLevel(roomAverage);
+    if (!roomAverage)
+        return roomNotMeasured();
+    const double room = *roomAverage;
     const double left = leftAverage.value_or(silence) - room;
     const double right = rightAverage.value_or(silence) - room;
     const double difference = std::abs(left - right);

@@ -11,21 +11,25 @@ namespace velk {
 // The three outputs a speaker card measures.
 enum class SpeakerKind { speaker, earpiece, balance };
 
-// A measurement's sentence and whether it met its rule (green when it did, red otherwise).
+// A measurement's sentence and whether it met its rule (green when it did, red otherwise). A
+// measurement that could not be made says why instead (`failed`, orange).
 struct Sentence {
     QString text;
     bool good = false;
+    bool failed = false;
 };
 
-// The room level of a speaker run: the room window's average, or -90 when the window gave no reading.
-double roomLevel(std::optional<double> roomAverage);
+// A speaker run whose microphone gave no level within 2 s of its start: nothing was measured.
+Sentence noLevelSentence();
 
 // The loudspeaker's or the earpiece's sentence from the averages of the room and tone windows
 // (none: the window gave no reading). The loudspeaker must rise 12 dB above the room, the earpiece 6.
+// Without a room reading nothing was measured: a rise over a guessed room proves nothing.
 Sentence speakerSentence(SpeakerKind kind, std::optional<double> roomAverage,
                          std::optional<double> toneAverage);
 
 // The balance sentence: each side must rise 6 dB above the room and the two rises lie within 8 dB.
+// Without a room reading nothing was measured.
 Sentence balanceSentence(std::optional<double> roomAverage, std::optional<double> leftAverage,
                          std::optional<double> rightAverage);
 

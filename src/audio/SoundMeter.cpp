@@ -1,6 +1,7 @@
 #include "SoundMeter.h"
 
 #include "RecordingFile.h"
+#include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/Storage.h"
 #include "results/Environment.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
 
 namespace velk {
 
@@ -26,6 +28,43 @@ QString missingMicrophoneText(MicOrientation wanted, const QList<AudioDataSource
            (exposed.isEmpty() ? QStringLiteral("none") : exposed.join(QStringLiteral(", "))) +
            QStringLiteral(").");
 }
+
+// Resumes its coroutine at the meter's next level or once `limit` has passed on the clock, whichever
+// comes first, right where it happens (not from a later turn of the event loop).
+class NextLevel {
+public:
+    NextLevel(SoundMeter& meter, Clock& clock, std::chrono::milliseconds limit)
+        : m_meter(meter)
+        , m_clock(clock)
+        , m_limit(limit) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) {
+        const auto waiter = std::make_shared<Waiter>();
+        waiter->caller = caller;
+        waiter->level =
+            QObject::connect(&m_meter, &SoundMeter::liveDbChanged, &m_meter, [waiter] { waiter->resume(); });
+        m_clock.callAfter(m_limit, &m_meter, [waiter] { waiter->resume(); });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    // The first of the two resumes; the other then finds nothing to do.
+    struct Waiter {
+        std::coroutine_handle<> caller;
+        QMetaObject::Connection level;
+        void resume() {
+            if (!caller)
+                return;
+            QObject::disconnect(level);
+            std::exchange(caller, {}).resume();
+        }
+    };
+
+    SoundMeter& m_meter;
+    Clock& m_clock;
+    std::chrono::milliseconds m_limit;
+};
 
 } // namespace
 
@@ -140,6 +179,14 @@ void SoundMeter::stop() {
             },
             Qt::QueuedConnection);
     }
+}
+
+QCoro::Task<bool> SoundMeter::waitForLevel(Clock& clock, std::chrono::milliseconds limit) {
+    if (m_samples.isEmpty()) {
+        NextLevel next(*this, clock, limit);
+        co_await next;
+    }
+    co_return !m_samples.isEmpty();
 }
 
 std::optional<SoundMeter::Reading> SoundMeter::reading(qsizetype k) const {

@@ -2,14 +2,17 @@
 
 #include "platform/AudioSession.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 
 namespace velk {
 
+class Clock;
 struct Environment;
 class RecordingFile;
 class Storage;
@@ -60,6 +63,9 @@ public:
     std::optional<QString> start(std::optional<MicOrientation> orientation, bool speaker);
     // Stops capture and closes the recording; safe when nothing runs.
     void stop();
+    // Waits until `samples` holds a level, for at most `limit` on `clock`; whether it does. A
+    // capture's first level may come well after its start.
+    QCoro::Task<bool> waitForLevel(Clock& clock, std::chrono::milliseconds limit);
     // The levels after the first `k`; none when fewer than 3 remain.
     std::optional<Reading> reading(qsizetype k) const;
     // Plays the recording on the loudspeaker at full volume.

@@ -60,6 +60,10 @@ QCoro::Task<> SpeakerRun::steps() {
         m_meter->start(earpiece ? MicOrientation::front : MicOrientation::bottom, !earpiece).has_value();
     session.overrideOutputPort(earpiece ? AudioPortOverride::none : AudioPortOverride::speaker);
 
+    // The room window starts at the first level, however long the capture takes to deliver it.
+    bool heard = false;
+    if (meterStarted)
+        heard = co_await m_meter->waitForLevel(clock, firstLevelLimit);
     co_await clock.sleep(800ms);
     const std::optional<double> room = averageOf(m_meter->reading(1));
     m_meter->clearSamples();
@@ -83,16 +87,14 @@ QCoro::Task<> SpeakerRun::steps() {
     m_meter->stop();
     tone.stop();
 
-    if (meterStarted) {
-        m_result = sentence.text;
-        m_good = sentence.good;
-        m_meterFailed = false;
-    } else {
-        // The microphone failed, not the speaker: its reason stands in for the sentence.
-        m_result = m_meter->statusText();
-        m_good = false;
-        m_meterFailed = true;
-    }
+    // The microphone failed, not the speaker: its reason stands in for the sentence.
+    if (!meterStarted)
+        sentence = {m_meter->statusText(), false, true};
+    else if (!heard)
+        sentence = noLevelSentence();
+    m_result = sentence.text;
+    m_good = sentence.good;
+    m_meterFailed = sentence.failed;
     m_env.store.markRan({m_testId});
     m_started = false;
     setBusy(false);

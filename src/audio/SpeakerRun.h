@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <chrono>
 #include <memory>
 
 namespace velk {
@@ -19,6 +20,9 @@ class SpeakerRun final : public QObject {
     Q_OBJECT
 
 public:
+    // How long the microphone may take to give its first level before the run measures nothing.
+    static constexpr std::chrono::milliseconds firstLevelLimit{2000};
+
     SpeakerRun(const Environment& env, qint64 testId, SpeakerKind kind);
     ~SpeakerRun() override;
 
@@ -26,11 +30,12 @@ public:
     SpeakerKind kind() const { return m_kind; }
     SoundMeter& meter() const { return *m_meter; }
 
-    // The last measurement sentence, the meter's reason when it could not start, or the refusal.
+    // The last measurement sentence, why nothing was measured, or the refusal.
     QString result() const { return m_result; }
     // The last measurement met its threshold.
     bool good() const { return m_good; }
-    // The last run's microphone did not start: `result` is the meter's reason.
+    // The last run measured nothing (the microphone did not start or gave too few levels):
+    // `result` says why.
     bool meterFailed() const { return m_meterFailed; }
     // A measurement is in progress (the permission has been granted).
     bool busy() const { return m_busy; }

@@ -8,12 +8,14 @@
 
 namespace velk {
 
+class AbsentPartLine;
 class Button;
 class TestCard;
 class VibrationRun;
 
 // The vibration card (test 15): three pulses of the motor, then the operator's verdict, which
-// records "3 pulses". The pulses belong to a run that outlives the card.
+// records "3 pulses". The pulses belong to a run that outlives the card. Without a motor the card
+// says so and the test is marked at once.
 class VibrationCard : public QWidget {
     Q_OBJECT
 
@@ -24,6 +26,10 @@ public:
     VibrationRun& run() const { return *m_run; }
     TestCard* testCard() const { return m_card; }
     Button* vibrateButton() const { return m_button; }
+    AbsentPartLine* absentLine() const { return m_absent; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -31,6 +37,7 @@ private:
     std::shared_ptr<VibrationRun> m_run;
     TestCard* m_card = nullptr;
     Button* m_button = nullptr;
+    AbsentPartLine* m_absent = nullptr;
 };
 
 } // namespace velk

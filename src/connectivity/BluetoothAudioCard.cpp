@@ -3,13 +3,16 @@
 #include "RoutePicker.h"
 #include "audio/OutputRoute.h"
 #include "audio/ToneGenerator.h"
+#include "components/AbsentPartLine.h"
 #include "platform/AudioSession.h"
+#include "platform/Bluetooth.h"
 #include "platform/Platform.h"
 #include "results/ResultStore.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -39,7 +42,8 @@ BluetoothAudioCard::BluetoothAudioCard(const Environment& env, const QTest& test
     , m_picker(new RoutePicker(*env.platform.routePicker))
     , m_routeLabel(new Label({}, TextStyle::footnote))
     , m_play(new Button(QStringLiteral("Play tone on this output"), ButtonStyle::bordered))
-    , m_bluetoothLine(new Label({}, TextStyle::footnote)) {
+    , m_bluetoothLine(new Label({}, TextStyle::footnote))
+    , m_absentLine(new AbsentPartLine(env.store, test.id)) {
     auto* column = new QVBoxLayout(controls);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -55,18 +59,39 @@ BluetoothAudioCard::BluetoothAudioCard(const Environment& env, const QTest& test
     column->addWidget(m_routeLabel);
     column->addWidget(m_play, 0, Qt::AlignLeft);
     column->addWidget(m_bluetoothLine);
+    column->addWidget(m_absentLine);
 
     connect(m_play, &QAbstractButton::clicked, this, &BluetoothAudioCard::playTone);
     refreshRoute();
 }
 
+BluetoothAudioCard::~BluetoothAudioCard() = default;
+
 void BluetoothAudioCard::showEvent(QShowEvent* event) {
     TestCard::showEvent(event);
+    if (!event->spontaneous())
+        watchBluetooth();
     if (m_routeRead)
         return;
     m_routeRead = true;
     m_route = outputRouteDescription(m_env);
     refreshRoute();
+}
+
+void BluetoothAudioCard::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous())
+        m_central.reset();
+    TestCard::hideEvent(event);
+}
+
+void BluetoothAudioCard::watchBluetooth() {
+    if (m_central)
+        return;
+    m_central = m_env.platform.bluetooth->makeCentral({.showPowerAlert = false});
+    connect(m_central.get(), &BluetoothCentral::stateUpdated, this, [this](BluetoothState state) {
+        m_noBluetooth = state == BluetoothState::unsupported;
+        refreshRoute();
+    });
 }
 
 void BluetoothAudioCard::playTone() {
@@ -86,6 +111,9 @@ void BluetoothAudioCard::playTone() {
 
 void BluetoothAudioCard::refreshRoute() {
     m_routeLabel->setText(QStringLiteral("Output now: ") + m_route);
+    // Without Bluetooth hardware there is nothing to pick: no call to pick a device.
+    m_absentLine->setAbsent(m_noBluetooth);
+    m_bluetoothLine->setVisible(!m_noBluetooth);
     if (m_viaBT) {
         m_bluetoothLine->setText(QStringLiteral("Audio is routed over Bluetooth ✓"));
         m_bluetoothLine->setColor(SystemColor::green);

@@ -19,7 +19,10 @@ RoutePicker::RoutePicker(AudioRoutePicker& picker, QWidget* parent)
 void RoutePicker::openMenu() {
     m_menu->clear();
     const QString chosen = m_picker.chosen();
-    for (const AudioRoutePicker::Route& route : m_picker.routes()) {
+    const QList<AudioRoutePicker::Route> routes = m_picker.routes();
+    if (routes.isEmpty())
+        m_menu->addAction(QStringLiteral("No other output found."))->setEnabled(false);
+    for (const AudioRoutePicker::Route& route : routes) {
         // A device's own name: an "&" in it is no shortcut mark.
         QAction* action = m_menu->addAction(QString(route.name).replace(u'&', QStringLiteral("&&")));
         action->setCheckable(true);

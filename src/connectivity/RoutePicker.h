@@ -10,7 +10,8 @@ class AudioRoutePicker;
 
 // The route picker's button: a tap lists the outputs the app's sound can go to, the chosen one
 // checked; picking one routes the app's sound there (never the system's default output). Nobody
-// is told of the choice: the route is read again where it is needed.
+// is told of the choice: the route is read again where it is needed. Without any output the list
+// says so.
 class RoutePicker : public Button {
     Q_OBJECT
 

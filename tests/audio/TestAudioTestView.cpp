@@ -6,6 +6,7 @@
 #include "audio/SpeakerRun.h"
 #include "audio/VibrationCard.h"
 #include "audio/VibrationRun.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "platform/Platform.h"
 #include "platform/linux/LinuxHaptics.h"
@@ -24,6 +25,15 @@
 
 using velk::TestStatus;
 
+namespace {
+
+// The part a machine lacks.
+enum class Missing { output, motor };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Missing)
+
 class TestAudioTestView : public QObject {
     Q_OBJECT
 
@@ -34,6 +44,8 @@ private slots:
     void vibrationPulsesThenMarks();
     void vibrationGoesOnAfterTheScreenCloses();
     void vibrationWithoutAMotorStillMarks();
+    void absentPartSaysSoAndMarks_data();
+    void absentPartSaysSoAndMarks();
 };
 
 void TestAudioTestView::sectionsAndCards() {
@@ -166,6 +178,59 @@ void TestAudioTestView::vibrationWithoutAMotorStillMarks() {
     card.vibrateButton()->click();
     QVERIFY(velk::test::waitUntil([&] { return t.store.ran().contains(15); }));
     QVERIFY(card.vibrateButton()->isEnabled());
+}
+
+void TestAudioTestView::absentPartSaysSoAndMarks_data() {
+    QTest::addColumn<Missing>("missing");
+    QTest::newRow("no output at all") << Missing::output;
+    QTest::newRow("no vibration motor") << Missing::motor;
+}
+
+void TestAudioTestView::absentPartSaysSoAndMarks() {
+    QFETCH(Missing, missing);
+    velk::TestEnvironment t;
+    if (missing == Missing::output)
+        t.fake.audio.outputs = {};
+    else
+        t.fake.haptics.motor = false;
+    velk::AudioTestView view(t.env);
+    velk::HeadphoneCard* headphone = view.headphoneCard();
+    velk::VibrationCard* vibration = view.vibrationCard();
+    QVERIFY(t.store.ran().isEmpty());
+    view.show();
+
+    const qint64 id = missing == Missing::output ? 14 : 15;
+    velk::AbsentPartLine* absent =
+        missing == Missing::output ? headphone->absentLine() : vibration->absentLine();
+    velk::AbsentPartLine* present =
+        missing == Missing::output ? vibration->absentLine() : headphone->absentLine();
+    QVERIFY(absent->isVisible());
+    QCOMPARE(absent->text(), QStringLiteral("not present on this device: mark N/A"));
+    QCOMPARE(absent->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+    QVERIFY(!present->isVisible());
+    // An output line with nothing after it says nothing.
+    QCOMPARE(headphone->outputLabel()->isVisible(), missing != Missing::output);
+    // Shown, the test counts as exercised: nothing was played or pulsed for it.
+    QCOMPARE(t.store.ran(), QSet<qint64>{id});
+    QVERIFY(t.fake.audio.played.empty());
+    QVERIFY(t.fake.haptics.calls.isEmpty());
+
+    velk::TestCard* card = missing == Missing::output ? headphone->testCard() : vibration->testCard();
+    card->verdictButton(TestStatus::fail)->click();
+    QCOMPARE(t.store.results().value(id).value, QString());
+    card->retestButton()->click();
+    QCOMPARE(card->state(), velk::TestCardState::unlocked);
+    card->verdictButton(TestStatus::na)->click();
+    QCOMPARE(t.store.results().value(id).status, TestStatus::na);
+
+    // A tap without a motor pulses nothing and marks at once.
+    if (missing == Missing::motor) {
+        t.store.resetAll();
+        QVERIFY(t.store.hasRun(15));
+        vibration->vibrateButton()->click();
+        QVERIFY(t.fake.haptics.calls.isEmpty());
+        QCOMPARE(vibration->vibrateButton()->text(), QStringLiteral("Vibrate (3 pulses)"));
+    }
 }
 
 VELK_TEST_MAIN(TestAudioTestView)

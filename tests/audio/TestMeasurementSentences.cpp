@@ -12,6 +12,13 @@ using Level = std::optional<double>;
 Q_DECLARE_METATYPE(Level)
 Q_DECLARE_METATYPE(SpeakerKind)
 
+namespace {
+
+const QString roomNotMeasured =
+    QStringLiteral("The microphone gave too few sound levels to measure the room: nothing was measured.");
+
+} // namespace
+
 class TestMeasurementSentences : public QObject {
     Q_OBJECT
 
@@ -39,13 +46,15 @@ void TestMeasurementSentences::speakerThresholds_data() {
         << SpeakerKind::speaker << Level(-50.0) << Level(-38.1)
         << "tone -38 dBFS at the mic, room -50 dBFS, rise 12 dB: too weak: speaker may be dead or blocked"
         << false;
-    QTest::newRow("loudspeaker, no levels at all")
-        << SpeakerKind::speaker << Level() << Level()
-        << "tone -120 dBFS at the mic, room -90 dBFS, rise -30 dB: too weak: speaker may be dead or blocked"
+    QTest::newRow("loudspeaker, no levels in the tone window")
+        << SpeakerKind::speaker << Level(-50.0) << Level()
+        << "tone -120 dBFS at the mic, room -50 dBFS, rise -70 dB: too weak: speaker may be dead or blocked"
         << false;
-    QTest::newRow("room without a reading counts -90")
-        << SpeakerKind::speaker << Level() << Level(-60.0)
-        << "tone -60 dBFS at the mic, room -90 dBFS, rise 30 dB: loud and clear" << true;
+    // A dead speaker in a quiet room once read "loud and clear" over a room guessed at -90.
+    QTest::newRow("room without a reading measures nothing")
+        << SpeakerKind::speaker << Level() << Level(-50.0) << roomNotMeasured << false;
+    QTest::newRow("earpiece, room without a reading")
+        << SpeakerKind::earpiece << Level() << Level(-20.0) << roomNotMeasured << false;
     QTest::newRow("tone just below the room prints -0")
         << SpeakerKind::speaker << Level(-50.0) << Level(-50.3)
         << "tone -50 dBFS at the mic, room -50 dBFS, rise -0 dB: too weak: speaker may be dead or blocked"
@@ -68,6 +77,7 @@ void TestMeasurementSentences::speakerThresholds() {
     const velk::Sentence sentence = velk::speakerSentence(kind, room, tone);
     QCOMPARE(sentence.text, text);
     QCOMPARE(sentence.good, good);
+    QCOMPARE(sentence.failed, !room.has_value());
 }
 
 void TestMeasurementSentences::balanceCases_data() {
@@ -94,9 +104,11 @@ void TestMeasurementSentences::balanceCases_data() {
     QTest::newRow("no levels in either tone window")
         << Level(-50.0) << Level() << Level()
         << "left +-70 dB, right +-70 dB, difference 0 dB: one side weak or missing" << false;
-    QTest::newRow("right missing, room -90")
-        << Level() << Level(-20.0) << Level()
-        << "left +70 dB, right +-30 dB, difference 100 dB: one side weak or missing" << false;
+    QTest::newRow("right missing")
+        << Level(-50.0) << Level(-20.0) << Level()
+        << "left +30 dB, right +-70 dB, difference 100 dB: one side weak or missing" << false;
+    QTest::newRow("room without a reading measures nothing")
+        << Level() << Level(-40.0) << Level(-40.0) << roomNotMeasured << false;
 }
 
 void TestMeasurementSentences::balanceCases() {
@@ -108,6 +120,7 @@ void TestMeasurementSentences::balanceCases() {
     const velk::Sentence sentence = velk::balanceSentence(room, left, right);
     QCOMPARE(sentence.text, text);
     QCOMPARE(sentence.good, good);
+    QCOMPARE(sentence.failed, !room.has_value());
 }
 
 void TestMeasurementSentences::micRule_data() {

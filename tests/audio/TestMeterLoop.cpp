@@ -61,7 +61,7 @@ private slots:
     void meterHearsTheToneAtItsLevel();
     void recordingIsACafInTheInputsFormatAndPlaysBack();
     void routeNamesTheNullSink();
-    void withoutDevicesNothingPlaysAndAccessIsRefused();
+    void withoutDevicesNothingPlaysOrIsCaptured();
     void cleanupTestCase();
 
 private:
@@ -209,14 +209,15 @@ void TestMeterLoop::routeNamesTheNullSink() {
     QCOMPARE(velk::outputRouteDescription(t.env), QStringLiteral("Null Output (Unknown)"));
 }
 
-void TestMeterLoop::withoutDevicesNothingPlaysAndAccessIsRefused() {
+void TestMeterLoop::withoutDevicesNothingPlaysOrIsCaptured() {
     QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QStringLiteral("module-remap-source")}));
     QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}));
     TestEnvironment t;
     useLinuxAudio(t);
     QCOMPARE(velk::outputRouteDescription(t.env), QString());
     QVERIFY(waitUntil([] { return QMediaDevices::audioInputs().isEmpty(); }));
-    QCOMPARE(QCoro::waitFor(velk::requestMic(t.env)), false);
+    // There is no consent to give on Linux: the meter tells that there is no input.
+    QCOMPARE(QCoro::waitFor(velk::requestMic(t.env)), true);
 
     SoundMeter meter(t.env);
     QVERIFY(!meter.start(std::nullopt, false));

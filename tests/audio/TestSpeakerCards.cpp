@@ -20,6 +20,7 @@ using velk::TestStatus;
 
 Q_DECLARE_METATYPE(SpeakerKind)
 Q_DECLARE_METATYPE(AudioPortOverride)
+Q_DECLARE_METATYPE(SystemColor)
 
 namespace {
 
@@ -71,6 +72,9 @@ private slots:
     void secondTapDuringThePromptStartsNothing();
     void refusedPermissionEndsAtOnce();
     void meterThatCannotStartShowsItsReason();
+    void roomWindowStartsAtTheFirstLevel_data();
+    void roomWindowStartsAtTheFirstLevel();
+    void roomWindowWithTooFewLevelsMeasuresNothing();
 };
 
 void TestSpeakerCards::loudspeakerRunWholeSequence() {
@@ -262,6 +266,91 @@ void TestSpeakerCards::meterThatCannotStartShowsItsReason() {
     QCOMPARE(card.resultLabel()->text(), QStringLiteral("No microphone input available."));
     QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::orange));
     QVERIFY(card.run().meterFailed());
+    QVERIFY(rig.t.store.ran().contains(9));
+    QCOMPARE(card.testCard()->state(), velk::TestCardState::unlocked);
+}
+
+void TestSpeakerCards::roomWindowStartsAtTheFirstLevel_data() {
+    QTest::addColumn<SpeakerKind>("kind");
+    QTest::addColumn<qint64>("firstLevelMs");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<SystemColor>("colour");
+    const QString noLevel =
+        QStringLiteral("The microphone gave no sound level within 2 s: nothing was measured.");
+    // A dead speaker in a quiet room: the room is measured, not guessed, so the tone hardly rises.
+    QTest::newRow("loudspeaker, first level at 1.5 s")
+        << SpeakerKind::speaker << qint64(1500)
+        << "tone -50 dBFS at the mic, room -60 dBFS, rise 10 dB: too weak: speaker may be dead or blocked"
+        << SystemColor::red;
+    QTest::newRow("earpiece, first level just inside 2 s")
+        << SpeakerKind::earpiece << qint64(1999)
+        << "tone -50 dBFS, room -60 dBFS, rise 10 dB: earpiece is working" << SystemColor::green;
+    QTest::newRow("balance, first level just inside 2 s")
+        << SpeakerKind::balance << qint64(1999) << "left +10 dB, right +10 dB, difference 0 dB: balanced"
+        << SystemColor::green;
+    QTest::newRow("loudspeaker, first level just after 2 s")
+        << SpeakerKind::speaker << qint64(2001) << noLevel << SystemColor::orange;
+    QTest::newRow("balance, first level just after 2 s")
+        << SpeakerKind::balance << qint64(2001) << noLevel << SystemColor::orange;
+}
+
+void TestSpeakerCards::roomWindowStartsAtTheFirstLevel() {
+    QFETCH(SpeakerKind, kind);
+    QFETCH(qint64, firstLevelMs);
+    QFETCH(QString, result);
+    QFETCH(SystemColor, colour);
+    const bool measured = colour != SystemColor::orange;
+
+    Rig rig;
+    velk::SpeakerCard card(rig.t.env, speakerTest(kind), kind);
+    card.measureButton()->click();
+    rig.t.fake.clock.advance(firstLevelMs);
+    QVERIFY(rig.audio.tones().empty());
+    // The room window leaves out its first level.
+    rig.audio.pushLevels({-10, -60, -60, -60});
+
+    // The room window lasts 0.8 s from the first level, or from the end of the wait for it.
+    const qint64 toneAtMs = (measured ? firstLevelMs : 2000) + 800;
+    rig.t.fake.clock.advance(toneAtMs - 1 - firstLevelMs);
+    QVERIFY(rig.audio.tones().empty());
+    rig.t.fake.clock.advance(1);
+    // The tone plays even when nothing can be measured: the operator still hears it.
+    QCOMPARE(rig.audio.tones().size(), std::size_t(1));
+
+    const QList<double> toneLevels{-90, -90, -90, -50, -50, -50};
+    rig.audio.pushLevels(toneLevels);
+    if (kind == SpeakerKind::balance) {
+        rig.t.fake.clock.advance(2200);
+        rig.audio.pushLevels(toneLevels);
+        rig.t.fake.clock.advance(2200);
+    } else {
+        rig.t.fake.clock.advance(3000);
+    }
+    QCOMPARE(card.run().result(), result);
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(colour));
+    QCOMPARE(card.run().meterFailed(), !measured);
+    QVERIFY(!rig.audio.capturing());
+    QVERIFY(rig.t.store.ran().contains(speakerTest(kind).id));
+
+    card.testCard()->verdictButton(TestStatus::na)->click();
+    QCOMPARE(rig.t.store.results().value(speakerTest(kind).id).value, result);
+}
+
+void TestSpeakerCards::roomWindowWithTooFewLevelsMeasuresNothing() {
+    Rig rig;
+    velk::SpeakerCard card(rig.t.env, speakerTest(SpeakerKind::speaker), SpeakerKind::speaker);
+    card.measureButton()->click();
+    // Two levels after the first: no room reading, and no room of -90 either.
+    rig.audio.pushLevels({-10, -60, -60});
+    rig.t.fake.clock.advance(800);
+    rig.audio.pushLevels({-90, -90, -90, -50, -50, -50});
+    rig.t.fake.clock.advance(3000);
+
+    QCOMPARE(card.run().result(),
+             QStringLiteral(
+                 "The microphone gave too few sound levels to measure the room: nothing was measured."));
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::orange));
+    QVERIFY(!card.run().good());
     QVERIFY(rig.t.store.ran().contains(9));
     QCOMPARE(card.testCard()->state(), velk::TestCardState::unlocked);
 }

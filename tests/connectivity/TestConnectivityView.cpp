@@ -1,7 +1,9 @@
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "connectivity/BluetoothAudioCard.h"
 #include "connectivity/ConnectivityTestView.h"
 #include "connectivity/RoutePicker.h"
+#include "platform/Bluetooth.h"
 #include "platform/linux/PulseOutputs.h"
 #include "results/ResultLine.h"
 #include "results/ResultStore.h"
@@ -21,6 +23,8 @@
 #include <QObject>
 
 using velk::AudioOutput;
+
+Q_DECLARE_METATYPE(velk::BluetoothState)
 using velk::ScreenId;
 using velk::TestMethod;
 using velk::TestStatus;
@@ -237,6 +241,72 @@ private slots:
         QCOMPARE(t.store.result(72)->value, QStringLiteral("Speaker (Speaker)"));
         QCOMPARE(t.store.result(72)->method, TestMethod::operatorConfirmed);
         QVERIFY(card.verdictButton(TestStatus::na));
+    }
+
+    void withoutBluetoothHardwareTheCardSaysSoAndMarks_data() {
+        QTest::addColumn<velk::BluetoothState>("state");
+        QTest::addColumn<bool>("absent");
+        QTest::newRow("no Bluetooth hardware") << velk::BluetoothState::unsupported << true;
+        QTest::newRow("Bluetooth switched off") << velk::BluetoothState::poweredOff << false;
+        QTest::newRow("Bluetooth on") << velk::BluetoothState::poweredOn << false;
+    }
+    void withoutBluetoothHardwareTheCardSaysSoAndMarks() {
+        QFETCH(velk::BluetoothState, state);
+        QFETCH(bool, absent);
+        velk::TestEnvironment t;
+        t.fake.clock.setAutoAdvance(false);
+        t.fake.bluetooth.setReport(state);
+        velk::BluetoothAudioCard card(t.env, bluetoothTest);
+        card.show();
+        // Nothing is said before the radio has answered.
+        QVERIFY(!card.absentLine()->isVisible());
+        QVERIFY(!t.store.hasRun(72));
+        QVERIFY(t.fake.bluetooth.lastOptions && !t.fake.bluetooth.lastOptions->showPowerAlert);
+
+        t.fake.clock.advance(0);
+        QCOMPARE(card.absentLine()->isVisible(), absent);
+        QCOMPARE(card.absentLine()->text(), QStringLiteral("not present on this device: mark N/A"));
+        QCOMPARE(card.absentLine()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+        // No call to pick a Bluetooth device that is not there.
+        QCOMPARE(card.bluetoothLine()->isVisible(), !absent);
+        QCOMPARE(t.store.hasRun(72), absent);
+        QCOMPARE(card.state(), absent ? velk::TestCardState::unlocked : velk::TestCardState::locked);
+        QVERIFY(t.fake.audio.tones().empty());
+
+        // Hidden, the card lets the radio go.
+        card.hide();
+        QCOMPARE(t.fake.bluetooth.centralsAlive(), 0);
+    }
+
+    void withoutBluetoothTheOperatorRecordsNAOrFailsAndRetests() {
+        velk::TestEnvironment t;
+        t.fake.clock.setAutoAdvance(false);
+        t.fake.bluetooth.setReport(velk::BluetoothState::unsupported);
+        velk::BluetoothAudioCard card(t.env, bluetoothTest);
+        card.show();
+        t.fake.clock.advance(0);
+        card.verdictButton(TestStatus::fail)->click();
+        QCOMPARE(card.state(), velk::TestCardState::failed);
+        // After "Retest" the card is open again at once.
+        card.retestButton()->click();
+        QVERIFY(t.store.hasRun(72));
+        QCOMPARE(card.state(), velk::TestCardState::unlocked);
+        card.verdictButton(TestStatus::na)->click();
+        QCOMPARE(t.store.result(72)->status, TestStatus::na);
+        QCOMPARE(t.store.result(72)->value, QStringLiteral("Speaker (Speaker)"));
+    }
+
+    void emptyPickerSaysSo() {
+        velk::TestEnvironment t;
+        t.fake.routePicker.offered = {};
+        velk::BluetoothAudioCard card(t.env, bluetoothTest);
+        card.show();
+        card.routePicker()->click();
+        const QList<QAction*> actions = card.routePicker()->menu()->actions();
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(actions.front()->text(), QStringLiteral("No other output found."));
+        QVERIFY(!actions.front()->isEnabled());
+        card.routePicker()->menu()->close();
     }
 
     void routePickerChoosesForTheAppAndTellsTheCardNothing() {

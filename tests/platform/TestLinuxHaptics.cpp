@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxHaptics.h"
 #include "support/TestMain.h"
 
+#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
@@ -15,7 +16,7 @@ private slots:
 void TestLinuxHaptics::noRumbleDeviceVibratesNothing() {
     // Neither a missing directory nor files that are no input devices give a motor.
     velk::LinuxHaptics missing(QStringLiteral("/nonexistent/input"));
-    QVERIFY(!missing.hasMotor());
+    QVERIFY(!QCoro::waitFor(missing.hasMotor()));
     missing.vibrate();
     missing.heavyImpact();
 
@@ -26,7 +27,7 @@ void TestLinuxHaptics::noRumbleDeviceVibratesNothing() {
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     velk::LinuxHaptics haptics(dir.path());
-    QVERIFY(!haptics.hasMotor());
+    QVERIFY(!QCoro::waitFor(haptics.hasMotor()));
     haptics.vibrate();
     haptics.heavyImpact();
     // Nothing was written into the files taken for devices.

@@ -291,8 +291,9 @@ QList<AudioOutput> LinuxAudioSession::currentOutputs() const {
 }
 
 QCoro::Task<bool> LinuxAudioSession::requestRecordPermission() {
-    // No per-app consent here: access is there when an input is.
-    co_return !QMediaDevices::audioInputs().isEmpty();
+    // Linux asks no consent of its own: access is granted. Without an input device the meter
+    // says so when it starts.
+    co_return true;
 }
 
 std::unique_ptr<AudioCapture> LinuxAudioSession::makeCapture() {

@@ -1,7 +1,9 @@
 #include "LinuxHaptics.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -41,6 +43,33 @@ int eventNumber(const QString& name) {
     return name.mid(5).toInt();
 }
 
+LinuxHaptics::Device openDevice(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    if (offersRumble(fd)) {
+        const int buzz = uploadRumble(fd, 0xffff, 400);
+        const int knock = uploadRumble(fd, 0xffff, 40);
+        if (buzz >= 0 && knock >= 0)
+            return {fd, buzz, knock};
+    }
+    ::close(fd);
+    return {};
+}
+
+// Lists and opens device nodes: runs on a worker.
+LinuxHaptics::Device findDevice(const QString& directory) {
+    QStringList names = QDir(directory).entryList({QStringLiteral("event*")}, QDir::System | QDir::Files);
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return eventNumber(a) < eventNumber(b); });
+    for (const QString& name : names) {
+        const LinuxHaptics::Device device = openDevice(QDir(directory).filePath(name));
+        if (device.fd >= 0)
+            return device;
+    }
+    return {};
+}
+
 } // namespace
 
 LinuxHaptics::LinuxHaptics(QString inputDirectory)
@@ -50,63 +79,47 @@ LinuxHaptics::~LinuxHaptics() {
     close();
 }
 
+QCoro::Task<bool> LinuxHaptics::hasMotor() {
+    if (m_device.fd >= 0)
+        co_return true;
+    const std::weak_ptr<bool> alive = m_alive;
+    // Named, not awaited as a temporary: g++ 12 destroys temporaries of a co_await expression twice.
+    QFuture<Device> look = QtConcurrent::run(findDevice, m_directory);
+    const Device found = co_await look;
+    if (alive.expired() || m_device.fd >= 0) {
+        // Gone meanwhile, or another look was first.
+        if (found.fd >= 0)
+            ::close(found.fd);
+        co_return !alive.expired();
+    }
+    m_device = found;
+    co_return m_device.fd >= 0;
+}
+
 void LinuxHaptics::vibrate() {
-    if (hasMotor())
-        play(m_buzz);
+    play(m_device.buzz);
 }
 
 void LinuxHaptics::heavyImpact() {
-    if (hasMotor())
-        play(m_knock);
-}
-
-bool LinuxHaptics::hasMotor() {
-    if (m_fd >= 0)
-        return true;
-    QStringList names = QDir(m_directory).entryList({QStringLiteral("event*")}, QDir::System | QDir::Files);
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return eventNumber(a) < eventNumber(b); });
-    for (const QString& name : names) {
-        if (openDevice(QDir(m_directory).filePath(name)))
-            return true;
-    }
-    return false;
-}
-
-bool LinuxHaptics::openDevice(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    if (offersRumble(fd)) {
-        const int buzz = uploadRumble(fd, 0xffff, 400);
-        const int knock = uploadRumble(fd, 0xffff, 40);
-        if (buzz >= 0 && knock >= 0) {
-            m_fd = fd;
-            m_buzz = buzz;
-            m_knock = knock;
-            return true;
-        }
-    }
-    ::close(fd);
-    return false;
+    play(m_device.knock);
 }
 
 void LinuxHaptics::play(int effect) {
+    if (m_device.fd < 0)
+        return;
     input_event event{};
     event.type = EV_FF;
     event.code = quint16(effect);
     event.value = 1;
-    // A device that went away is looked for again at the next call.
-    if (::write(m_fd, &event, sizeof(event)) != ssize_t(sizeof(event)))
+    // A device that went away is looked for again at the next `hasMotor`.
+    if (::write(m_device.fd, &event, sizeof(event)) != ssize_t(sizeof(event)))
         close();
 }
 
 void LinuxHaptics::close() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    m_buzz = -1;
-    m_knock = -1;
+    if (m_device.fd >= 0)
+        ::close(m_device.fd);
+    m_device = {};
 }
 
 } // namespace velk
