@@ -80,6 +80,28 @@ bool emitState(DBusMock& mock, const QString& call, int from, int to) {
     return mock.emitSignal(call, callInterface, "StateChanged", "iiu", {from, to, 0u});
 }
 
+// Every report of an observer of its own.
+struct Reports : QObject {
+    explicit Reports(velk::CallObserver& observer) {
+        connect(&observer, &velk::CallObserver::callChanged, this,
+                [this](const velk::ObservedCall& call) { calls.append(call); });
+    }
+    QList<velk::ObservedCall> calls;
+};
+
+const QString connectedLine = QStringLiteral("Call connected ✓ (speak, listen on the earpiece)");
+
+// ModemManager with one voice modem, followed by a call watcher and by an observer of the test's own.
+struct VoiceModem {
+    DBusTestBus bus;
+    DBusMock* mock = startModemManager(bus, true, false);
+    velk::FakeSession session;
+    velk::LinuxCallsAndMessages service{bus.connection(), {}, answerWithinMs};
+    velk::CallWatcher watcher{service, session};
+    const std::unique_ptr<velk::CallObserver> observer = service.makeCallObserver();
+    Reports reports{*observer};
+};
+
 // A window to present the confirmation in, and the URLs the desktop was handed.
 struct Desk {
     Desk() {
@@ -110,6 +132,7 @@ private slots:
     void placedCallIsConfirmedAndFollowed_data();
     void placedCallIsConfirmedAndFollowed();
     void incomingCallIsReportedLikeAnOutgoingOne();
+    void callValuesOfAnotherTypeAreMissing();
     void cancelAtTheConfirmationCreatesNothing();
     void withoutAModemTheDesktopGetsTheCall();
     void messageIsSentOrFails_data();
@@ -159,9 +182,7 @@ void TestCallAndSmsModem::placedCallIsConfirmedAndFollowed() {
             session.bootMs += 42'700;
         QVERIFY(emitState(*mock, call0, previous, state));
         if (state == 4)
-            QVERIFY(velk::test::waitUntil([&] {
-                return watcher.state() == QStringLiteral("Call connected ✓ (speak, listen on the earpiece)");
-            }));
+            QVERIFY(velk::test::waitUntil([&] { return watcher.state() == connectedLine; }));
         previous = state;
     }
     if (deletedAtEnd) {
@@ -201,9 +222,7 @@ void TestCallAndSmsModem::incomingCallIsReportedLikeAnOutgoingOne() {
     QVERIFY(velk::test::waitUntil([&] { return reports.size() == 2; }));
     QVERIFY(reports.last().hasConnected);
     // The watcher's own observer may still be reading the call.
-    QVERIFY(velk::test::waitUntil([&] {
-        return watcher.state() == QStringLiteral("Call connected ✓ (speak, listen on the earpiece)");
-    }));
+    QVERIFY(velk::test::waitUntil([&] { return watcher.state() == connectedLine; }));
     session.bootMs += 7'000;
     QVERIFY(emitState(*mock, call0, 4, 7));
     QVERIFY(velk::test::waitUntil([&] { return watcher.finished(); }));
@@ -221,6 +240,28 @@ void TestCallAndSmsModem::incomingCallIsReportedLikeAnOutgoingOne() {
     QVERIFY(velk::test::waitUntil([&] { return reports.last().id == call1; }));
     QCOMPARE(reports.size(), 4);
     QCOMPARE(watcher.state(), QStringLiteral("Call ended after 7 s."));
+}
+
+void TestCallAndSmsModem::callValuesOfAnotherTypeAreMissing() {
+    VoiceModem modem;
+    QVERIFY(modem.mock);
+    const QList<velk::ObservedCall>& reports = modem.reports.calls;
+
+    // Its state and direction as text: neither is known, so it reads as a call still ringing.
+    QVERIFY(modem.mock->addObject(call0, callInterface, {{"State", "4"}, {"Direction", "2"}}));
+    QVERIFY(modem.mock->emitSignal(modem0, voiceInterface, "CallAdded", "o",
+                                   {QVariant::fromValue(QDBusObjectPath(call0))}));
+    QVERIFY(velk::test::waitUntil([&] { return reports.size() == 1; }));
+    QVERIFY(!reports.constFirst().isOutgoing);
+    QVERIFY(!reports.constFirst().hasConnected);
+    QVERIFY(!reports.constFirst().hasEnded);
+
+    // A change of state given as text is no change; the next one of its type is.
+    QVERIFY(modem.mock->emitSignal(call0, callInterface, "StateChanged", "ssu", {"4", "7", 0u}));
+    QVERIFY(emitState(*modem.mock, call0, 3, 4));
+    QVERIFY(velk::test::waitUntil([&] { return reports.last().hasConnected; }));
+    QCOMPARE(reports.size(), 2);
+    QVERIFY(!reports.last().hasEnded);
 }
 
 void TestCallAndSmsModem::cancelAtTheConfirmationCreatesNothing() {

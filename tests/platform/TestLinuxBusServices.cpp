@@ -203,11 +203,18 @@ private slots:
         QVERIFY(mock);
         // A SIM given as text, a state as text, no access technologies at all.
         QVERIFY(addModem(*mock, modem0, {{"Sim", sim0}, {"State", "registered"}}, "Vodafone"));
+        // Numbers given as text or of another sign, an operator name as a number, an embedded SIM's
+        // type as text and its EID as a number.
+        QVERIFY(mock->addObject(
+            modem1, modemInterface,
+            {{"Sim", objectPath(sim1)}, {"State", "11"}, {"AccessTechnologies", QString::number(lte)}}));
+        QVERIFY(mock->addProperties(modem1, modem3gppInterface, {{"OperatorName", 42}}));
+        QVERIFY(mock->addObject(sim1, simInterface, {{"SimType", "2"}, {"Eid", 8904903}}));
         // A modem without any property.
-        QVERIFY(mock->addObject(modem1, modemInterface, {}));
+        QVERIFY(mock->addObject("/org/freedesktop/ModemManager1/Modem/2", modemInterface, {}));
         velk::LinuxTelephony telephony(bus.connection(), answerWithinMs);
         const velk::TelephonyReading reading = read(telephony);
-        QCOMPARE(reading.serviceSubscriberCellularProviders, velk::ServiceMap());
+        QCOMPARE(reading.serviceSubscriberCellularProviders, velk::ServiceMap({{modem1, ""}}));
         QCOMPARE(reading.serviceCurrentRadioAccessTechnology, velk::ServiceMap());
         QVERIFY(!reading.supportsEmbeddedSIM);
     }

@@ -1,6 +1,7 @@
 #include "LinuxCallsAndMessages.h"
 
 #include "DBusCall.h"
+#include "DBusValue.h"
 #include "ModemManagerReply.h"
 #include "ui/Alert.h"
 
@@ -161,8 +162,19 @@ LinuxCallObserver::~LinuxCallObserver() {
                      QStringLiteral("StateChanged"), this, SLOT(stateChanged(QDBusMessage)));
 }
 
+namespace {
+
+// The call path that a CallAdded or CallDeleted signal names; empty for another argument.
+QString signalledCall(const QDBusMessage& message) {
+    if (message.arguments().size() != 1)
+        return {};
+    return dbusValue<QDBusObjectPath>(message.arguments().constFirst()).value_or(QDBusObjectPath()).path();
+}
+
+} // namespace
+
 void LinuxCallObserver::callAdded(const QDBusMessage& message) {
-    const QString path = message.arguments().value(0).value<QDBusObjectPath>().path();
+    const QString path = signalledCall(message);
     if (path.isEmpty())
         return;
     follow(path);
@@ -170,7 +182,7 @@ void LinuxCallObserver::callAdded(const QDBusMessage& message) {
 }
 
 void LinuxCallObserver::callDeleted(const QDBusMessage& message) {
-    const QString path = message.arguments().value(0).value<QDBusObjectPath>().path();
+    const QString path = signalledCall(message);
     const auto call = m_calls.find(path);
     if (call == m_calls.end())
         return;
@@ -182,11 +194,13 @@ void LinuxCallObserver::callDeleted(const QDBusMessage& message) {
 
 void LinuxCallObserver::stateChanged(const QDBusMessage& message) {
     // StateChanged (i old, i new, u reason)
-    if (message.arguments().size() < 2)
+    const std::optional<int> state =
+        message.arguments().size() < 2 ? std::nullopt : dbusValue<int>(message.arguments().at(1));
+    if (!state)
         return;
     const QString path = message.path();
     FollowedCall& call = follow(path);
-    call.state = message.arguments().at(1).toInt();
+    call.state = *state;
     call.connected = call.connected || modemmanager::callStateIsConnected(call.state);
     if (call.read)
         report(path);
@@ -214,10 +228,11 @@ void LinuxCallObserver::propertiesRead(const QString& path, const QDBusMessage& 
     call->reading = false;
     call->read = true;
     if (const std::optional<QVariantMap> properties = modemmanager::propertiesFromReply(reply)) {
-        call->outgoing =
-            properties->value(QStringLiteral("Direction")).toInt() == modemmanager::callDirectionOutgoing;
+        call->outgoing = dbusProperty<int>(*properties, QStringLiteral("Direction")) ==
+                         modemmanager::callDirectionOutgoing;
         // The reply left the service after any state change that came before it.
-        call->state = properties->value(QStringLiteral("State")).toInt();
+        if (const std::optional<int> state = dbusProperty<int>(*properties, QStringLiteral("State")))
+            call->state = *state;
         call->connected = call->connected || modemmanager::callStateIsConnected(call->state);
     }
     report(path);
