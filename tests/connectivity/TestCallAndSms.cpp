@@ -157,6 +157,13 @@ void TestCallAndSms::watcherSentences_data() {
                        {90'000, outgoing(a), dialling},
                        {95'000, ended(a, false), notConnected}}
         << 5 << "call connected 5 s";
+    // A call answered while another one is on: each ends after its own seconds.
+    QTest::newRow("a second call meanwhile")
+        << QList<Step>{{0, connected(a), connectedLine},
+                       {10'000, connected(b, false), connectedLine},
+                       {30'000, ended(a, true), QStringLiteral("Call ended after 30 s.")},
+                       {45'000, ended(b, true, false), QStringLiteral("Call ended after 35 s.")}}
+        << 35 << "call connected 35 s";
 }
 
 void TestCallAndSms::watcherSentences() {
@@ -177,7 +184,7 @@ void TestCallAndSms::watcherSentences() {
         anyEnded = anyEnded || step.call.hasEnded;
         QCOMPARE(watcher.finished(), anyEnded);
         if (step.call.hasEnded)
-            QVERIFY(!watcher.connectedAt());
+            QVERIFY(!watcher.connectedAt(step.call.id));
     }
     QCOMPARE(finished.size(), anyEnded ? 1 : 0);
     QCOMPARE(watcher.connectedSeconds(), seconds);
