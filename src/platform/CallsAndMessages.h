@@ -20,7 +20,8 @@ struct ObservedCall {
 };
 
 // Reports every change of every call of the device, whoever placed it and whichever way it goes,
-// from its creation until it is destroyed. Reports arrive on the main thread.
+// from its creation until it is destroyed. A call is reported ended once; nothing of it is
+// reported after that. Reports arrive on the main thread.
 class CallObserver : public QObject {
     Q_OBJECT
 

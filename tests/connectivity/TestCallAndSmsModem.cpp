@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
+#include <QSet>
 
 using velk::test::DBusMock;
 using velk::test::DBusTestBus;
@@ -80,6 +81,13 @@ bool emitState(DBusMock& mock, const QString& call, int from, int to) {
     return mock.emitSignal(call, callInterface, "StateChanged", "iiu", {from, to, 0u});
 }
 
+// A call that rings in, as ModemManager announces it.
+bool ringIn(DBusMock& mock, const QString& call) {
+    return mock.addObject(call, callInterface, {{"State", 3}, {"Direction", 1}, {"Number", "+4412345"}}) &&
+           mock.emitSignal(modem0, voiceInterface, "CallAdded", "o",
+                           {QVariant::fromValue(QDBusObjectPath(call))});
+}
+
 // Every report of an observer of its own.
 struct Reports : QObject {
     explicit Reports(velk::CallObserver& observer) {
@@ -133,6 +141,9 @@ private slots:
     void placedCallIsConfirmedAndFollowed();
     void incomingCallIsReportedLikeAnOutgoingOne();
     void callValuesOfAnotherTypeAreMissing();
+    void anEndedCallStaysEnded();
+    void callsThatAreNotThereOrTooManyAreLeftOut();
+    void modemManagerLeavingEndsEveryCall();
     void cancelAtTheConfirmationCreatesNothing();
     void withoutAModemTheDesktopGetsTheCall();
     void messageIsSentOrFails_data();
@@ -262,6 +273,112 @@ void TestCallAndSmsModem::callValuesOfAnotherTypeAreMissing() {
     QVERIFY(velk::test::waitUntil([&] { return reports.last().hasConnected; }));
     QCOMPARE(reports.size(), 2);
     QVERIFY(!reports.last().hasEnded);
+}
+
+void TestCallAndSmsModem::anEndedCallStaysEnded() {
+    VoiceModem modem;
+    QVERIFY(modem.mock);
+
+    QVERIFY(ringIn(*modem.mock, call0));
+    QVERIFY(velk::test::waitUntil([&] { return modem.reports.calls.size() == 1; }));
+    QVERIFY(emitState(*modem.mock, call0, 3, 4));
+    QVERIFY(velk::test::waitUntil([&] { return modem.watcher.state() == connectedLine; }));
+    modem.session.bootMs += 42'000;
+    QVERIFY(emitState(*modem.mock, call0, 4, 7));
+    QVERIFY(velk::test::waitUntil([&] { return modem.watcher.finished(); }));
+    QCOMPARE(modem.watcher.state(), QStringLiteral("Call ended after 42 s."));
+
+    // The service calls the ended call active again, and ends it once more.
+    QVERIFY(emitState(*modem.mock, call0, 7, 4));
+    QVERIFY(emitState(*modem.mock, call0, 4, 7));
+    modem.session.bootMs += 6'000;
+    QVERIFY(ringIn(*modem.mock, call1));
+    QVERIFY(velk::test::waitUntil([&] { return modem.reports.calls.last().id == call1; }));
+    QCOMPARE(modem.reports.calls.size(), 4);
+    QCOMPARE(modem.watcher.state(), QStringLiteral("Call ended after 42 s."));
+
+    // The next call counts from its own connection.
+    QVERIFY(emitState(*modem.mock, call1, 3, 4));
+    QVERIFY(velk::test::waitUntil([&] { return modem.watcher.state() == connectedLine; }));
+    modem.session.bootMs += 1'000;
+    QVERIFY(emitState(*modem.mock, call1, 4, 7));
+    QVERIFY(velk::test::waitUntil(
+        [&] { return modem.watcher.state() == QStringLiteral("Call ended after 1 s."); }));
+    QCOMPARE(velk::callValueText(modem.watcher.connectedSeconds()), QStringLiteral("call connected 1 s"));
+}
+
+void TestCallAndSmsModem::callsThatAreNotThereOrTooManyAreLeftOut() {
+    DBusTestBus bus;
+    DBusMock* mock = startModemManager(bus, true, false);
+    QVERIFY(mock);
+    velk::LinuxCallObserver observer(bus.connection(), answerWithinMs);
+    Reports reports(observer);
+
+    // Announced, but no such call: never reported, and not followed once that is known.
+    QVERIFY(
+        mock->emitSignal(modem0, voiceInterface, "CallAdded", "o",
+                         {QVariant::fromValue(QDBusObjectPath("/org/freedesktop/ModemManager1/Call/99"))}));
+    QVERIFY(ringIn(*mock, call0));
+    QVERIFY(velk::test::waitUntil([&] { return !reports.calls.isEmpty(); }));
+    QCOMPARE(reports.calls.constFirst().id, call0);
+    QCOMPARE(observer.followedCalls(), 1);
+
+    // A thousand calls that ring and never end: only as many as the cap are followed.
+    QVERIFY(
+        mock->addMethod(modem0, voiceInterface,
+                        {"RingMany", "", "",
+                         "for i in range(1000):\n"
+                         "    path = '/org/freedesktop/ModemManager1/Call/%d' % (100 + i)\n"
+                         "    self.AddObject(path, 'org.freedesktop.ModemManager1.Call', "
+                         "{'State': dbus.Int32(3), 'Direction': dbus.Int32(1)}, [])\n"
+                         "    self.EmitSignal('org.freedesktop.ModemManager1.Modem.Voice', 'CallAdded', 'o', "
+                         "[dbus.ObjectPath(path)])\n"}));
+    QVERIFY(mock->call(modem0, voiceInterface, "RingMany").type() == QDBusMessage::ReplyMessage);
+    constexpr int cap = velk::LinuxCallObserver::maxFollowedCalls;
+    // One ends, and the place it leaves goes to the next call.
+    QVERIFY(mock->emitSignal(modem0, voiceInterface, "CallDeleted", "o",
+                             {QVariant::fromValue(QDBusObjectPath(call0))}));
+    QVERIFY(ringIn(*mock, call1));
+    QVERIFY(velk::test::waitUntil([&] { return reports.calls.last().id == call1; }, 60'000));
+    QCOMPARE(reports.calls.size(), cap + 2);
+    QCOMPARE(observer.followedCalls(), cap);
+}
+
+void TestCallAndSmsModem::modemManagerLeavingEndsEveryCall() {
+    VoiceModem modem;
+    QVERIFY(modem.mock);
+
+    QVERIFY(ringIn(*modem.mock, call0));
+    QVERIFY(emitState(*modem.mock, call0, 3, 4));
+    QVERIFY(velk::test::waitUntil([&] { return modem.watcher.state() == connectedLine; }));
+    QVERIFY(ringIn(*modem.mock, call1));
+    QVERIFY(velk::test::waitUntil([&] { return modem.reports.calls.last().id == call1; }));
+    const qsizetype before = modem.reports.calls.size();
+    modem.session.bootMs += 12'000;
+
+    // Both calls end with the service, once each.
+    modem.mock->stop();
+    QVERIFY(velk::test::waitUntil([&] { return modem.reports.calls.size() == before + 2; }));
+    QSet<QString> ended;
+    for (qsizetype report = before; report < modem.reports.calls.size(); ++report) {
+        QVERIFY(modem.reports.calls.at(report).hasEnded);
+        ended.insert(modem.reports.calls.at(report).id);
+    }
+    QCOMPARE(ended, (QSet<QString>{call0, call1}));
+    QVERIFY(velk::test::waitUntil([&] { return modem.watcher.finished(); }));
+    QCOMPARE(modem.watcher.connectedSeconds(), 12);
+
+    // Started again, it may use the same paths for new calls: they are followed.
+    DBusMock* again = startModemManager(modem.bus, true, false);
+    QVERIFY(again);
+    QVERIFY(ringIn(*again, call0));
+    QVERIFY(emitState(*again, call0, 3, 4));
+    QVERIFY(velk::test::waitUntil([&] { return modem.watcher.state() == connectedLine; }));
+    QVERIFY(velk::test::waitUntil([&] { return modem.reports.calls.last().hasConnected; }));
+    for (qsizetype report = before + 2; report < modem.reports.calls.size(); ++report) {
+        QCOMPARE(modem.reports.calls.at(report).id, call0);
+        QVERIFY(!modem.reports.calls.at(report).hasEnded);
+    }
 }
 
 void TestCallAndSmsModem::cancelAtTheConfirmationCreatesNothing() {

@@ -7,6 +7,7 @@
 
 #include <QDBusObjectPath>
 #include <QDesktopServices>
+#include <QPointer>
 
 // Note: braced lists and string literal macros inside these coroutines trip GCC 12; messages and
 // texts are built outside them.
@@ -143,7 +144,8 @@ QCoro::Task<bool> LinuxCallsAndMessages::sendText(QString recipient, QString bod
 LinuxCallObserver::LinuxCallObserver(QDBusConnection bus, int replyTimeoutMs, QObject* parent)
     : CallObserver(parent)
     , m_bus(std::move(bus))
-    , m_replyTimeoutMs(replyTimeoutMs) {
+    , m_replyTimeoutMs(replyTimeoutMs)
+    , m_service(modemmanager::service, m_bus, QDBusServiceWatcher::WatchForOwnerChange) {
     // Any path: every modem's calls, and modems that appear later.
     m_bus.connect(modemmanager::service, QString(), modemmanager::voiceInterface, QStringLiteral("CallAdded"),
                   this, SLOT(callAdded(QDBusMessage)));
@@ -151,6 +153,11 @@ LinuxCallObserver::LinuxCallObserver(QDBusConnection bus, int replyTimeoutMs, QO
                   QStringLiteral("CallDeleted"), this, SLOT(callDeleted(QDBusMessage)));
     m_bus.connect(modemmanager::service, QString(), modemmanager::callInterface,
                   QStringLiteral("StateChanged"), this, SLOT(stateChanged(QDBusMessage)));
+    connect(&m_service, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString& oldOwner, const QString&) {
+                if (!oldOwner.isEmpty())
+                    serviceLeft();
+            });
 }
 
 LinuxCallObserver::~LinuxCallObserver() {
@@ -171,25 +178,34 @@ QString signalledCall(const QDBusMessage& message) {
     return dbusValue<QDBusObjectPath>(message.arguments().constFirst()).value_or(QDBusObjectPath()).path();
 }
 
+// The service has no such object: the call was never there.
+bool noSuchCall(const QDBusMessage& reply) {
+    const QDBusError::ErrorType error = QDBusError(reply).type();
+    return reply.type() == QDBusMessage::ErrorMessage &&
+           (error == QDBusError::UnknownObject || error == QDBusError::UnknownMethod ||
+            error == QDBusError::UnknownInterface);
+}
+
 } // namespace
 
 void LinuxCallObserver::callAdded(const QDBusMessage& message) {
     const QString path = signalledCall(message);
-    if (path.isEmpty())
-        return;
-    follow(path);
-    read(path);
+    if (!path.isEmpty() && follow(path))
+        read(path);
 }
 
 void LinuxCallObserver::callDeleted(const QDBusMessage& message) {
     const QString path = signalledCall(message);
-    const auto call = m_calls.find(path);
-    if (call == m_calls.end())
+    if (path.isEmpty())
         return;
+    const auto call = m_calls.find(path);
+    if (call == m_calls.end()) {
+        rememberEnded(path);
+        return;
+    }
     // A call that goes away has ended, whether or not its end was announced.
     call->state = modemmanager::callStateTerminated;
     report(path);
-    m_calls.remove(path);
 }
 
 void LinuxCallObserver::stateChanged(const QDBusMessage& message) {
@@ -199,17 +215,26 @@ void LinuxCallObserver::stateChanged(const QDBusMessage& message) {
     if (!state)
         return;
     const QString path = message.path();
-    FollowedCall& call = follow(path);
-    call.state = *state;
-    call.connected = call.connected || modemmanager::callStateIsConnected(call.state);
-    if (call.read)
+    FollowedCall* call = follow(path);
+    if (!call)
+        return;
+    call->state = *state;
+    call->connected = call->connected || modemmanager::callStateIsConnected(call->state);
+    if (call->read)
         report(path);
     else
         read(path);
 }
 
-LinuxCallObserver::FollowedCall& LinuxCallObserver::follow(const QString& path) {
-    return m_calls[path];
+LinuxCallObserver::FollowedCall* LinuxCallObserver::follow(const QString& path) {
+    if (m_endedCalls.contains(path))
+        return nullptr;
+    const auto call = m_calls.find(path);
+    if (call != m_calls.end())
+        return &*call;
+    if (m_calls.size() >= maxFollowedCalls)
+        return nullptr;
+    return &m_calls[path];
 }
 
 void LinuxCallObserver::read(const QString& path) {
@@ -218,13 +243,19 @@ void LinuxCallObserver::read(const QString& path) {
         return;
     call.reading = true;
     QCoro::connect(callDBus(m_bus, callPropertiesCall(path), m_replyTimeoutMs), this,
-                   [this, path](const QDBusMessage& reply) { propertiesRead(path, reply); });
+                   [this, path, generation = m_generation](const QDBusMessage& reply) {
+                       propertiesRead(path, generation, reply);
+                   });
 }
 
-void LinuxCallObserver::propertiesRead(const QString& path, const QDBusMessage& reply) {
+void LinuxCallObserver::propertiesRead(const QString& path, int generation, const QDBusMessage& reply) {
     const auto call = m_calls.find(path);
-    if (call == m_calls.end())
+    if (generation != m_generation || call == m_calls.end())
         return;
+    if (noSuchCall(reply)) {
+        m_calls.erase(call);
+        return;
+    }
     call->reading = false;
     call->read = true;
     if (const std::optional<QVariantMap> properties = modemmanager::propertiesFromReply(reply)) {
@@ -239,14 +270,31 @@ void LinuxCallObserver::propertiesRead(const QString& path, const QDBusMessage& 
 }
 
 void LinuxCallObserver::report(const QString& path) {
-    FollowedCall& call = m_calls[path];
+    const FollowedCall call = m_calls.value(path);
     const bool ended = call.state == modemmanager::callStateTerminated;
     if (ended) {
-        if (call.endReported)
-            return;
-        call.endReported = true;
+        m_calls.remove(path);
+        rememberEnded(path);
     }
     emit callChanged(ObservedCall{path, call.outgoing, call.connected, ended});
+}
+
+void LinuxCallObserver::rememberEnded(const QString& path) {
+    if (m_endedCalls.contains(path))
+        return;
+    m_endedCalls.append(path);
+    if (m_endedCalls.size() > endedCallsRemembered)
+        m_endedCalls.removeFirst();
+}
+
+void LinuxCallObserver::serviceLeft() {
+    // Its calls ended with it; a new one starts without calls and may use the same paths.
+    ++m_generation;
+    const QHash<QString, FollowedCall> calls = std::exchange(m_calls, {});
+    m_endedCalls.clear();
+    const QPointer<LinuxCallObserver> alive = this;
+    for (auto call = calls.cbegin(); call != calls.cend() && alive; ++call)
+        emit callChanged(ObservedCall{call.key(), call->outgoing, call->connected, true});
 }
 
 } // namespace velk

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QHash>
 #include <QUrl>
 #include <functional>
@@ -44,15 +45,25 @@ private:
 };
 
 // Follows every call of every modem: a call that appears (CallAdded) or changes state
-// (StateChanged) is read once for its direction and then reported at each change; a call deleted
-// before it was seen to end is reported ended. Calls that end before the observer exists are not
-// reported.
+// (StateChanged) is read once for its direction and then reported at each change until it ends.
+// A call deleted before it was seen to end, and every call when ModemManager leaves the bus, is
+// reported ended. An ended call is reported once and never again, whatever the service says of
+// it later; a call that does not exist is not reported. At most `maxFollowedCalls` calls are
+// followed at once; further ones are left out until one ends. Calls that end before the
+// observer exists are not reported.
 class LinuxCallObserver final : public CallObserver {
     Q_OBJECT
 
 public:
+    static constexpr int maxFollowedCalls = 16;
+    // Ended calls remembered, so that a late change of one is not taken for a new call.
+    static constexpr int endedCallsRemembered = 64;
+
     LinuxCallObserver(QDBusConnection bus, int replyTimeoutMs, QObject* parent = nullptr);
     ~LinuxCallObserver() override;
+
+    // How many calls are followed now.
+    int followedCalls() const { return int(m_calls.size()); }
 
 private slots:
     void callAdded(const QDBusMessage& message);
@@ -66,17 +77,24 @@ private:
         bool outgoing = false;
         int state = 0;
         bool connected = false;
-        bool endReported = false;
     };
 
-    FollowedCall& follow(const QString& path);
+    // The call at `path`, followed from now on; null for an ended call, or a new one beyond the cap.
+    FollowedCall* follow(const QString& path);
     void read(const QString& path);
-    void propertiesRead(const QString& path, const QDBusMessage& reply);
+    void propertiesRead(const QString& path, int generation, const QDBusMessage& reply);
     void report(const QString& path);
+    void rememberEnded(const QString& path);
+    void serviceLeft();
 
     QDBusConnection m_bus;
     int m_replyTimeoutMs;
     QHash<QString, FollowedCall> m_calls;
+    // Oldest first.
+    QStringList m_endedCalls;
+    // One more each time the service leaves; a read begun before that is dropped.
+    int m_generation = 0;
+    QDBusServiceWatcher m_service;
 };
 
 } // namespace velk
