@@ -32,6 +32,24 @@ signals:
     void callChanged(const velk::ObservedCall& call);
 };
 
+// Whether the device can send text messages now.
+enum class TextSending {
+    possible,
+    // Nothing on the device sends them (no modem for messages, no SIM, messaging off).
+    impossible,
+    // The modem service did not answer in time.
+    modemUnreachable,
+};
+
+// How a text message handed to the device ended.
+enum class TextSendResult {
+    sent,
+    // The modem took the message and could not send it.
+    failed,
+    // The modem could not be reached: nothing was sent.
+    modemUnreachable,
+};
+
 // Phone calls and text messages as the system offers them to the app.
 class CallsAndMessages {
 public:
@@ -45,10 +63,9 @@ public:
     // window, whether to call that number, and dials only on "Call".
     virtual void openURL(const QString& url, QWidget* presenter) = 0;
 
-    // Whether the device can send text messages now.
-    virtual QCoro::Task<bool> canSendText() = 0;
-    // Sends one text message; true when it went out, false when it could not be sent.
-    virtual QCoro::Task<bool> sendText(QString recipient, QString body) = 0;
+    virtual QCoro::Task<TextSending> canSendText() = 0;
+    // Sends one text message.
+    virtual QCoro::Task<TextSendResult> sendText(QString recipient, QString body) = 0;
 };
 
 } // namespace velk

@@ -63,9 +63,11 @@ private slots:
     void watcherSentences();
     void callCardDialsTheDialForm();
     void callCardIsMarkedByAnEndedCallOrAReturn();
+    void smsCardWithoutTexting_data();
     void smsCardWithoutTexting();
     void smsCardComposes();
     void composerClosedAnotherWayCancels();
+    void sendingShowsWhileASendWaits();
 };
 
 void TestCallAndSms::numberForms_data() {
@@ -273,18 +275,34 @@ void TestCallAndSms::callCardIsMarkedByAnEndedCallOrAReturn() {
     }
 }
 
+void TestCallAndSms::smsCardWithoutTexting_data() {
+    QTest::addColumn<velk::TextSending>("sending");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<velk::TestCardState>("card");
+
+    QTest::newRow("cannot send") << velk::TextSending::impossible
+                                 << "This phone cannot send text messages (no SIM / Messages off)."
+                                 << velk::TestCardState::locked;
+    // A modem that does not answer is no verdict on the phone: nothing is marked.
+    QTest::newRow("modem not reached")
+        << velk::TextSending::modemUnreachable << "Could not reach the modem." << velk::TestCardState::locked;
+}
+
 void TestCallAndSms::smsCardWithoutTexting() {
+    QFETCH(velk::TextSending, sending);
+    QFETCH(QString, line);
+    QFETCH(velk::TestCardState, card);
+
     velk::TestEnvironment t;
-    t.fake.callsAndMessages.canSend = false;
-    velk::SMSCard card(t.env, smsTest);
-    card.show();
-    QVERIFY(velk::test::waitUntil([&] { return card.cannotSendLine()->isVisible(); }));
-    QCOMPARE(card.cannotSendLine()->text(),
-             QStringLiteral("This phone cannot send text messages (no SIM / Messages off)."));
-    card.numberField()->setText(QStringLiteral("+1 (23) 456"));
-    QVERIFY(!card.composeButton()->isEnabled());
-    QVERIFY(!card.outcomeLabel()->isVisible());
-    QCOMPARE(card.card()->state(), velk::TestCardState::locked);
+    t.fake.callsAndMessages.sending = sending;
+    velk::SMSCard smsCard(t.env, smsTest);
+    smsCard.show();
+    QVERIFY(velk::test::waitUntil([&] { return smsCard.cannotSendLine()->isVisible(); }));
+    QCOMPARE(smsCard.cannotSendLine()->text(), line);
+    smsCard.numberField()->setText(QStringLiteral("+1 (23) 456"));
+    QVERIFY(!smsCard.composeButton()->isEnabled());
+    QVERIFY(!smsCard.outcomeLabel()->isVisible());
+    QCOMPARE(smsCard.card()->state(), card);
 }
 
 void TestCallAndSms::smsCardComposes() {
@@ -314,19 +332,25 @@ void TestCallAndSms::smsCardComposes() {
     QVERIFY(!t.store.hasRun(50));
     QVERIFY(t.fake.callsAndMessages.sentMessages.isEmpty());
 
+    // A modem that cannot be reached sent nothing: no mark.
+    t.fake.callsAndMessages.sendResult = velk::TextSendResult::modemUnreachable;
+    composer()->sendButton()->click();
+    QCOMPARE(card.outcome(), QStringLiteral("Could not reach the modem."));
+    QVERIFY(!t.store.hasRun(50));
+
     // A failed send marks the test, so the fault can be recorded.
-    t.fake.callsAndMessages.sendSucceeds = false;
+    t.fake.callsAndMessages.sendResult = velk::TextSendResult::failed;
     composer()->sendButton()->click();
     QCOMPARE(card.outcome(), QStringLiteral("Sending failed."));
     QVERIFY(t.store.hasRun(50));
 
-    t.fake.callsAndMessages.sendSucceeds = true;
+    t.fake.callsAndMessages.sendResult = velk::TextSendResult::sent;
     composer()->sendButton()->click();
     QVERIFY(!card.showing());
     QCOMPARE(card.outcome(), QStringLiteral("SMS sent ✓"));
     QCOMPARE(card.outcomeLabel()->text(), QStringLiteral("SMS sent ✓"));
     QVERIFY(card.outcomeLabel()->isVisible());
-    QCOMPARE(t.fake.callsAndMessages.sentMessages.size(), 2);
+    QCOMPARE(t.fake.callsAndMessages.sentMessages.size(), 3);
     QCOMPARE(t.fake.callsAndMessages.sentMessages.last().recipient, QStringLiteral("+123456"));
     QCOMPARE(t.fake.callsAndMessages.sentMessages.last().body, QStringLiteral("VELK test message"));
 
@@ -356,6 +380,37 @@ void TestCallAndSms::composerClosedAnotherWayCancels() {
     QCOMPARE(card.outcome(), QStringLiteral("Cancelled: not sent."));
     QVERIFY(!t.store.hasRun(50));
     QVERIFY(t.fake.callsAndMessages.sentMessages.isEmpty());
+}
+
+void TestCallAndSms::sendingShowsWhileASendWaits() {
+    velk::TestEnvironment t;
+    t.fake.callsAndMessages.holdSends = true;
+    velk::SMSCard card(t.env, smsTest);
+    card.show();
+    card.numberField()->setText(QStringLiteral("0612345678"));
+    QVERIFY(velk::test::waitUntil([&] { return card.composeButton()->isEnabled(); }));
+    card.composeButton()->click();
+    QVERIFY(card.sheet());
+    auto* composer = qobject_cast<velk::SMSComposer*>(card.sheet()->content());
+    QVERIFY(composer);
+    QVERIFY(composer->sendingLabel()->isHidden());
+    composer->sendButton()->click();
+    QVERIFY(!composer->sendingLabel()->isHidden());
+    QCOMPARE(composer->sendingLabel()->text(), QStringLiteral("Sending…"));
+    QVERIFY(!composer->sendButton()->isEnabled());
+
+    // Its sheet closed meanwhile: the card says so until the outcome comes.
+    card.sheet()->dismiss();
+    velk::test::flushDeletes();
+    QCOMPARE(card.outcomeLabel()->text(), QStringLiteral("Sending…"));
+    QVERIFY(!card.outcomeLabel()->isHidden());
+    QCOMPARE(card.outcome(), QString());
+    QVERIFY(!t.store.hasRun(50));
+
+    t.fake.callsAndMessages.finishSends();
+    QVERIFY(velk::test::waitUntil([&] { return card.outcome() == QStringLiteral("SMS sent ✓"); }));
+    QCOMPARE(card.outcomeLabel()->text(), QStringLiteral("SMS sent ✓"));
+    QVERIFY(t.store.hasRun(50));
 }
 
 VELK_TEST_MAIN(TestCallAndSms)

@@ -148,6 +148,8 @@ private slots:
     void withoutAModemTheDesktopGetsTheCall();
     void messageIsSentOrFails_data();
     void messageIsSentOrFails();
+    void aBusyModemIsWaitedForUpToTheLimit_data();
+    void aBusyModemIsWaitedForUpToTheLimit();
 };
 
 void TestCallAndSmsModem::placedCallIsConfirmedAndFollowed_data() {
@@ -405,8 +407,9 @@ void TestCallAndSmsModem::withoutAModemTheDesktopGetsTheCall() {
     QVERIFY(bus.isValid());
     Desk desk;
     velk::LinuxCallsAndMessages service(bus.connection(), desk.opener(), answerWithinMs);
-    QVERIFY(!QCoro::waitFor(service.canSendText()));
-    QVERIFY(!QCoro::waitFor(service.sendText(QStringLiteral("+123"), QStringLiteral("VELK test message"))));
+    QCOMPARE(QCoro::waitFor(service.canSendText()), velk::TextSending::impossible);
+    QCOMPARE(QCoro::waitFor(service.sendText(QStringLiteral("+123"), QStringLiteral("VELK test message"))),
+             velk::TextSendResult::modemUnreachable);
 
     service.openURL(QStringLiteral("tel://+123"), &desk.window);
     QVERIFY(desk.confirmation());
@@ -418,7 +421,7 @@ void TestCallAndSmsModem::withoutAModemTheDesktopGetsTheCall() {
     // A modem without voice or messaging is no modem for either.
     DBusMock* mock = startModemManager(bus, false, false);
     QVERIFY(mock);
-    QVERIFY(!QCoro::waitFor(service.canSendText()));
+    QCOMPARE(QCoro::waitFor(service.canSendText()), velk::TextSending::impossible);
     velk::test::flushDeletes();
     service.openURL(QStringLiteral("tel://1234"), &desk.window);
     desk.confirmation()->button(QStringLiteral("Call"))->click();
@@ -428,21 +431,21 @@ void TestCallAndSmsModem::withoutAModemTheDesktopGetsTheCall() {
 
 void TestCallAndSmsModem::messageIsSentOrFails_data() {
     QTest::addColumn<QString>("sendCode");
-    QTest::addColumn<bool>("sent");
+    QTest::addColumn<velk::TextSendResult>("sent");
 
-    QTest::newRow("sent") << "''" << true;
-    QTest::newRow("send fails") << sendFails << false;
+    QTest::newRow("sent") << "''" << velk::TextSendResult::sent;
+    QTest::newRow("send fails") << sendFails << velk::TextSendResult::failed;
 }
 
 void TestCallAndSmsModem::messageIsSentOrFails() {
     QFETCH(QString, sendCode);
-    QFETCH(bool, sent);
+    QFETCH(velk::TextSendResult, sent);
 
     DBusTestBus bus;
     DBusMock* mock = startModemManager(bus, false, true, sendCode);
     QVERIFY(mock);
     velk::LinuxCallsAndMessages service(bus.connection(), {}, answerWithinMs, answerWithinMs);
-    QVERIFY(QCoro::waitFor(service.canSendText()));
+    QCOMPARE(QCoro::waitFor(service.canSendText()), velk::TextSending::possible);
 
     QCOMPARE(QCoro::waitFor(service.sendText(QStringLiteral("+123456"), QStringLiteral("VELK test message"))),
              sent);
@@ -452,6 +455,54 @@ void TestCallAndSmsModem::messageIsSentOrFails() {
     QCOMPARE(message.value("number"), QVariant(QStringLiteral("+123456")));
     QCOMPARE(message.value("text"), QVariant(QStringLiteral("VELK test message")));
     QCOMPARE(mock->methodCalls(sms0, "Send").size(), 1);
+}
+
+void TestCallAndSmsModem::aBusyModemIsWaitedForUpToTheLimit_data() {
+    QTest::addColumn<int>("listAfterMs");
+    QTest::addColumn<int>("createAfterMs");
+    QTest::addColumn<velk::TextSendResult>("outcome");
+
+    const int limit = velk::LinuxCallsAndMessages::defaultReplyTimeoutMs;
+    QTest::newRow("modems listed just inside the limit") << limit - 1'000 << 0 << velk::TextSendResult::sent;
+    QTest::newRow("modems listed just outside the limit")
+        << limit + 1'000 << 0 << velk::TextSendResult::modemUnreachable;
+    QTest::newRow("message created just inside the limit")
+        << 0 << limit - 1'000 << velk::TextSendResult::sent;
+    QTest::newRow("message created just outside the limit")
+        << 0 << limit + 1'000 << velk::TextSendResult::modemUnreachable;
+}
+
+void TestCallAndSmsModem::aBusyModemIsWaitedForUpToTheLimit() {
+    QFETCH(int, listAfterMs);
+    QFETCH(int, createAfterMs);
+    QFETCH(velk::TextSendResult, outcome);
+
+    DBusTestBus bus;
+    DBusMock* mock = startModemManager(bus, false, true);
+    QVERIFY(mock);
+    // The mock answers one call at a time; `time.sleep` keeps it busy.
+    const auto after = [](int ms) {
+        return QStringLiteral("import time\ntime.sleep(%1)\n").arg(ms / 1000.0);
+    };
+    if (listAfterMs > 0)
+        QVERIFY(mock->addMethod(mmRoot, "org.freedesktop.DBus.ObjectManager",
+                                {"GetManagedObjects", "", "a{oa{sa{sv}}}",
+                                 after(listAfterMs) +
+                                     "ret = {dbus.ObjectPath(k): objects[k].props for k in "
+                                     "objects.keys() if k.startswith('" +
+                                     mmRoot + "/')}"}));
+    if (createAfterMs > 0)
+        QVERIFY(mock->addMethod(modem0, messagingInterface,
+                                {"Create", "a{sv}", "o", after(createAfterMs) + createMessageCode("''")}));
+    velk::LinuxCallsAndMessages service(bus.connection());
+
+    QCOMPARE(QCoro::waitFor(service.sendText(QStringLiteral("+123456"), QStringLiteral("VELK test message"))),
+             outcome);
+    // Given up on, a message is never sent, even once the modem has made it.
+    const bool listed = listAfterMs < velk::LinuxCallsAndMessages::defaultReplyTimeoutMs;
+    QCOMPARE(mock->methodCalls(modem0, "Create").size(), listed ? 1 : 0);
+    if (listed)
+        QCOMPARE(mock->methodCalls(sms0, "Send").size(), outcome == velk::TextSendResult::sent ? 1 : 0);
 }
 
 VELK_TEST_MAIN(TestCallAndSmsModem)

@@ -24,12 +24,6 @@ std::optional<QString> telNumber(const QString& url) {
     return std::nullopt;
 }
 
-// The number as a desktop handler takes it. QUrl reads the digits after "tel://" as an IPv4
-// host ("tel://+123" becomes "tel://0.0.0.123"), so the desktop gets the form without "//".
-QUrl desktopTelUrl(const QString& number) {
-    return QUrl(QStringLiteral("tel:") + number);
-}
-
 QDBusMessage createCallCall(const QString& modem, const QString& number) {
     QDBusMessage message = dbusMethodCall(modemmanager::service, modem, modemmanager::voiceInterface,
                                           QStringLiteral("CreateCall"));
@@ -60,44 +54,65 @@ QDBusMessage callPropertiesCall(const QString& call) {
     return message;
 }
 
-// The modems that offer `interface`; none when ModemManager is not running (no call starts it)
-// or does not answer in time.
-QCoro::Task<QStringList> modemsOffering(QDBusConnection bus, QString interface, int timeoutMs) {
-    if (!co_await dbusNameHasOwner(bus, modemmanager::service, timeoutMs))
+// The modems that offer `interface` (none when ModemManager is not running: no call starts it);
+// no list when it does not answer in time or answers something else.
+QCoro::Task<std::optional<QStringList>> modemsOffering(QDBusConnection bus, QString interface,
+                                                       int timeoutMs) {
+    const QDBusMessage reply = co_await callDBus(bus, modemmanager::managedObjectsCall(), timeoutMs);
+    if (modemmanager::serviceIsAbsent(reply))
         co_return QStringList();
-    const std::optional<modemmanager::ManagedObjects> objects = modemmanager::managedObjectsFromReply(
-        co_await callDBus(bus, modemmanager::managedObjectsCall(), timeoutMs));
+    const std::optional<modemmanager::ManagedObjects> objects = modemmanager::managedObjectsFromReply(reply);
     if (!objects)
-        co_return QStringList();
+        co_return std::nullopt;
     co_return modemmanager::modemsOffering(*objects, interface);
+}
+
+// The number as a desktop handler takes it. QUrl reads the digits after "tel://" as an IPv4
+// host ("tel://+123" becomes "tel://0.0.0.123"), so the desktop gets the form without "//".
+QUrl desktopTelUrl(const QString& number) {
+    return QUrl(QStringLiteral("tel:") + number);
 }
 
 // Places the call on the first voice modem, or hands it to the desktop. Errors end it quietly:
 // the app does not learn whether a call was placed.
 QCoro::Task<> placeCall(QDBusConnection bus, LinuxCallsAndMessages::DesktopOpener openWithDesktop,
                         QString number, int timeoutMs) {
-    const QStringList modems = co_await modemsOffering(bus, modemmanager::voiceInterface, timeoutMs);
-    if (modems.isEmpty()) {
+    const std::optional<QStringList> modems =
+        co_await modemsOffering(bus, modemmanager::voiceInterface, timeoutMs);
+    if (!modems || modems->isEmpty()) {
         openWithDesktop(desktopTelUrl(number));
         co_return;
     }
     const std::optional<QString> call = modemmanager::objectPathFromReply(
-        co_await callDBus(bus, createCallCall(modems.first(), number), timeoutMs));
+        co_await callDBus(bus, createCallCall(modems->constFirst(), number), timeoutMs));
     if (call)
         co_await callDBus(bus, startCallCall(*call), timeoutMs);
 }
 
-QCoro::Task<bool> sendMessage(QDBusConnection bus, QString recipient, QString body, int timeoutMs,
-                              int sendTimeoutMs) {
-    const QStringList modems = co_await modemsOffering(bus, modemmanager::messagingInterface, timeoutMs);
-    if (modems.isEmpty())
-        co_return false;
-    const std::optional<QString> message = modemmanager::objectPathFromReply(
-        co_await callDBus(bus, createMessageCall(modems.first(), recipient, body), timeoutMs));
+QCoro::Task<TextSending> textSending(QDBusConnection bus, int timeoutMs) {
+    const std::optional<QStringList> modems =
+        co_await modemsOffering(bus, modemmanager::messagingInterface, timeoutMs);
+    if (!modems)
+        co_return TextSending::modemUnreachable;
+    co_return modems->isEmpty() ? TextSending::impossible : TextSending::possible;
+}
+
+QCoro::Task<TextSendResult> sendMessage(QDBusConnection bus, QString recipient, QString body, int timeoutMs,
+                                        int sendTimeoutMs) {
+    const std::optional<QStringList> modems =
+        co_await modemsOffering(bus, modemmanager::messagingInterface, timeoutMs);
+    // No modem to take it (any more): nothing was sent.
+    if (!modems || modems->isEmpty())
+        co_return TextSendResult::modemUnreachable;
+    const QDBusMessage created =
+        co_await callDBus(bus, createMessageCall(modems->constFirst(), recipient, body), timeoutMs);
+    if (modemmanager::isUnanswered(created))
+        co_return TextSendResult::modemUnreachable;
+    const std::optional<QString> message = modemmanager::objectPathFromReply(created);
     if (!message)
-        co_return false;
+        co_return TextSendResult::failed;
     const QDBusMessage sent = co_await callDBus(bus, sendMessageCall(*message), sendTimeoutMs);
-    co_return sent.type() == QDBusMessage::ReplyMessage;
+    co_return sent.type() == QDBusMessage::ReplyMessage ? TextSendResult::sent : TextSendResult::failed;
 }
 
 } // namespace
@@ -131,13 +146,11 @@ void LinuxCallsAndMessages::openURL(const QString& url, QWidget* presenter) {
                     {QStringLiteral("Call"), AlertButton::Role::standard, call}});
 }
 
-QCoro::Task<bool> LinuxCallsAndMessages::canSendText() {
-    return [](QDBusConnection bus, int timeoutMs) -> QCoro::Task<bool> {
-        co_return !(co_await modemsOffering(bus, modemmanager::messagingInterface, timeoutMs)).isEmpty();
-    }(m_bus, m_replyTimeoutMs);
+QCoro::Task<TextSending> LinuxCallsAndMessages::canSendText() {
+    return textSending(m_bus, m_replyTimeoutMs);
 }
 
-QCoro::Task<bool> LinuxCallsAndMessages::sendText(QString recipient, QString body) {
+QCoro::Task<TextSendResult> LinuxCallsAndMessages::sendText(QString recipient, QString body) {
     return sendMessage(m_bus, std::move(recipient), std::move(body), m_replyTimeoutMs, m_sendTimeoutMs);
 }
 

@@ -15,15 +15,17 @@ namespace velk {
 // confirmed by the operator ("Call" and the number, Cancel or Call); the call is then placed on
 // the first modem that offers voice (CreateCall, then Start), or, without one, handed to the
 // desktop as a "tel:" link, and nothing is dialled where nothing takes it. A text message goes out
-// on the first modem that offers messaging (Create, then Send). No bus, no ModemManager or no
-// answer in time counts as no modem.
+// on the first modem that offers messaging (Create, then Send). No bus or no ModemManager counts
+// as no modem; a ModemManager that does not answer in time is told apart as one that cannot be
+// reached.
 class LinuxCallsAndMessages final : public CallsAndMessages {
 public:
     // Hands a URL to the desktop's handler; whether one took it.
     using DesktopOpener = std::function<bool(const QUrl&)>;
 
-    // How long one call to the bus may take before it counts as no answer.
-    static constexpr int defaultReplyTimeoutMs = 500;
+    // How long one call to ModemManager may take (the look-up of the modems, creating a call or
+    // a message) before it counts as no answer: a busy service can be slow.
+    static constexpr int defaultReplyTimeoutMs = 10'000;
     // How long the modem may take to send a message out.
     static constexpr int defaultSendTimeoutMs = 60'000;
 
@@ -34,8 +36,8 @@ public:
 
     std::unique_ptr<CallObserver> makeCallObserver() override;
     void openURL(const QString& url, QWidget* presenter) override;
-    QCoro::Task<bool> canSendText() override;
-    QCoro::Task<bool> sendText(QString recipient, QString body) override;
+    QCoro::Task<TextSending> canSendText() override;
+    QCoro::Task<TextSendResult> sendText(QString recipient, QString body) override;
 
 private:
     QDBusConnection m_bus;

@@ -4,6 +4,7 @@
 #include "DBusValue.h"
 
 #include <QDBusArgument>
+#include <QDBusError>
 
 namespace velk::modemmanager {
 
@@ -108,6 +109,22 @@ std::optional<QVariantMap> propertiesFromReply(const QDBusMessage& reply) {
     if (argument->metaType() == QMetaType::fromType<QVariantMap>())
         return argument->toMap();
     return std::nullopt;
+}
+
+bool serviceIsAbsent(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return false;
+    const QDBusError::ErrorType error = QDBusError(reply).type();
+    return error == QDBusError::ServiceUnknown || error == QDBusError::Disconnected ||
+           reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+}
+
+bool isUnanswered(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return false;
+    const QDBusError::ErrorType error = QDBusError(reply).type();
+    return serviceIsAbsent(reply) || error == QDBusError::NoReply || error == QDBusError::Timeout ||
+           error == QDBusError::TimedOut;
 }
 
 QList<Modem> modemsFrom(const ManagedObjects& objects) {
