@@ -60,6 +60,8 @@ void SMSCard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     QCoro::connect(m_env.platform.callsAndMessages->canSendText(), this, [this](TextSending sending) {
         m_sending = sending;
+        if (sending == TextSending::impossible)
+            m_env.store.markRan({m_test.id});
         refresh();
     });
 }
@@ -108,14 +110,11 @@ void SMSCard::smsFinished(MessageComposeResult result) {
 }
 
 void SMSCard::refresh() {
-    if (m_sending == TextSending::impossible) {
+    if (m_sending == TextSending::impossible)
         m_cannotSend->setText(
             QStringLiteral("This phone cannot send text messages (no SIM / Messages off)."));
-        m_cannotSend->setColor(SystemColor::red);
-    } else if (m_sending == TextSending::modemUnreachable) {
+    else if (m_sending == TextSending::modemUnreachable)
         m_cannotSend->setText(QStringLiteral("Could not reach the modem."));
-        m_cannotSend->setColor(SystemColor::secondaryLabel);
-    }
     m_cannotSend->setVisible(m_sending && m_sending != TextSending::possible);
     m_compose->setEnabled(m_sending == TextSending::possible && hasEnoughDigits(m_number->text()));
     const QString outcome = m_sendWaits ? QStringLiteral("Sending…") : m_outcome;

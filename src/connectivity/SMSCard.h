@@ -21,7 +21,8 @@ class TextField;
 // composer that reports sent or failed marks the test as exercised; a cancelled one, or one that
 // could not reach the modem, does not. The last outcome is also the card's value text; "Sending…"
 // shows while a send waits. Whether the device can send texts is asked each time the card is
-// shown.
+// shown: a device that cannot says so in one secondary line and the test is marked, so that N/A
+// or a failure can be recorded.
 class SMSCard : public QWidget {
     Q_OBJECT
 

@@ -32,6 +32,17 @@ signals:
     void callChanged(const velk::ObservedCall& call);
 };
 
+// What came of handing a URL to the system.
+enum class URLHandOver {
+    // The system took it. For a call it asks the operator first; the app does not learn whether
+    // the call was then placed.
+    handedOver,
+    // Nothing on the device takes it (for a call: nothing can place calls).
+    nothingTakesIt,
+    // The service that would take it did not answer in time.
+    serviceUnreachable,
+};
+
 // Whether the device can send text messages now.
 enum class TextSending {
     possible,
@@ -58,10 +69,9 @@ public:
     // A new observer of the device's calls.
     virtual std::unique_ptr<CallObserver> makeCallObserver() = 0;
 
-    // Hands the URL text `url` to the system and returns at once; the app does not learn what
-    // came of it. For a "tel://" URL the system first asks the operator, over `presenter`'s
-    // window, whether to call that number, and dials only on "Call".
-    virtual void openURL(const QString& url, QWidget* presenter) = 0;
+    // Hands the URL text `url` to the system. For a "tel://" URL the system first asks the
+    // operator, over `presenter`'s window, whether to call that number, and dials only on "Call".
+    virtual QCoro::Task<URLHandOver> openURL(QString url, QWidget* presenter) = 0;
 
     virtual QCoro::Task<TextSending> canSendText() = 0;
     // Sends one text message.

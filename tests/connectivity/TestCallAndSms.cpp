@@ -63,6 +63,8 @@ private slots:
     void watcherSentences();
     void callCardDialsTheDialForm();
     void callCardIsMarkedByAnEndedCallOrAReturn();
+    void callCardSaysWhatCameOfTheHandOver_data();
+    void callCardSaysWhatCameOfTheHandOver();
     void smsCardWithoutTexting_data();
     void smsCardWithoutTexting();
     void smsCardComposes();
@@ -275,14 +277,55 @@ void TestCallAndSms::callCardIsMarkedByAnEndedCallOrAReturn() {
     }
 }
 
+void TestCallAndSms::callCardSaysWhatCameOfTheHandOver_data() {
+    QTest::addColumn<velk::URLHandOver>("handOver");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("marked");
+
+    QTest::newRow("handed over") << velk::URLHandOver::handedOver << "" << false;
+    // Nothing can place calls: said in a secondary line, and marked so that N/A or FAIL can be
+    // recorded.
+    QTest::newRow("nothing can place it")
+        << velk::URLHandOver::nothingTakesIt << "Nothing on this device can place the call." << true;
+    QTest::newRow("modem not reached")
+        << velk::URLHandOver::serviceUnreachable << "Could not reach the modem." << false;
+}
+
+void TestCallAndSms::callCardSaysWhatCameOfTheHandOver() {
+    QFETCH(velk::URLHandOver, handOver);
+    QFETCH(QString, line);
+    QFETCH(bool, marked);
+
+    velk::TestEnvironment t;
+    t.fake.callsAndMessages.handOver = handOver;
+    velk::CallCard card(t.env, callTest);
+    card.show();
+    QVERIFY(card.handOverLabel()->isHidden());
+    card.numberField()->setText(QStringLiteral("+123"));
+    card.callButton()->click();
+    QCOMPARE(t.fake.callsAndMessages.openedURLs, QStringList{"tel://+123"});
+    QCOMPARE(card.handOverLabel()->isHidden(), line.isEmpty());
+    if (!line.isEmpty()) {
+        QCOMPARE(card.handOverLabel()->text(), line);
+        QCOMPARE(card.handOverLabel()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+    }
+    QCOMPARE(t.store.hasRun(49), marked);
+
+    // A later call that goes through clears the line.
+    t.fake.callsAndMessages.handOver = velk::URLHandOver::handedOver;
+    card.callButton()->click();
+    QVERIFY(card.handOverLabel()->isHidden());
+}
+
 void TestCallAndSms::smsCardWithoutTexting_data() {
     QTest::addColumn<velk::TextSending>("sending");
     QTest::addColumn<QString>("line");
     QTest::addColumn<velk::TestCardState>("card");
 
+    // Nothing sends texts: said in a secondary line, and marked so that N/A or FAIL can be recorded.
     QTest::newRow("cannot send") << velk::TextSending::impossible
                                  << "This phone cannot send text messages (no SIM / Messages off)."
-                                 << velk::TestCardState::locked;
+                                 << velk::TestCardState::unlocked;
     // A modem that does not answer is no verdict on the phone: nothing is marked.
     QTest::newRow("modem not reached")
         << velk::TextSending::modemUnreachable << "Could not reach the modem." << velk::TestCardState::locked;
@@ -299,6 +342,7 @@ void TestCallAndSms::smsCardWithoutTexting() {
     smsCard.show();
     QVERIFY(velk::test::waitUntil([&] { return smsCard.cannotSendLine()->isVisible(); }));
     QCOMPARE(smsCard.cannotSendLine()->text(), line);
+    QCOMPARE(smsCard.cannotSendLine()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
     smsCard.numberField()->setText(QStringLiteral("+1 (23) 456"));
     QVERIFY(!smsCard.composeButton()->isEnabled());
     QVERIFY(!smsCard.outcomeLabel()->isVisible());

@@ -10,7 +10,9 @@
 #include <QCoro/QCoroTask>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
+#include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 
 using velk::test::DBusMock;
 using velk::test::DBusTestBus;
@@ -145,7 +147,7 @@ private slots:
     void callsThatAreNotThereOrTooManyAreLeftOut();
     void modemManagerLeavingEndsEveryCall();
     void cancelAtTheConfirmationCreatesNothing();
-    void withoutAModemTheDesktopGetsTheCall();
+    void withoutAModemNothingPlacesTheCall();
     void messageIsSentOrFails_data();
     void messageIsSentOrFails();
     void aBusyModemIsWaitedForUpToTheLimit_data();
@@ -176,7 +178,8 @@ void TestCallAndSmsModem::placedCallIsConfirmedAndFollowed() {
     velk::LinuxCallsAndMessages service(bus.connection(), desk.opener(), answerWithinMs);
     velk::CallWatcher watcher(service, session);
 
-    service.openURL(QStringLiteral("tel://+123"), &desk.window);
+    QCOMPARE(QCoro::waitFor(service.openURL(QStringLiteral("tel://+123"), &desk.window)),
+             velk::URLHandOver::handedOver);
     velk::Alert* alert = desk.confirmation();
     QVERIFY(alert);
     QCOMPARE(alert->title(), QStringLiteral("Call +123"));
@@ -391,7 +394,8 @@ void TestCallAndSmsModem::cancelAtTheConfirmationCreatesNothing() {
     desk.desktopTakesIt = true;
     velk::LinuxCallsAndMessages service(bus.connection(), desk.opener(), answerWithinMs);
 
-    service.openURL(QStringLiteral("tel://0612345678"), &desk.window);
+    QCOMPARE(QCoro::waitFor(service.openURL(QStringLiteral("tel://0612345678"), &desk.window)),
+             velk::URLHandOver::handedOver);
     velk::Alert* alert = desk.confirmation();
     QVERIFY(alert);
     QCOMPARE(alert->title(), QStringLiteral("Call 0612345678"));
@@ -402,31 +406,35 @@ void TestCallAndSmsModem::cancelAtTheConfirmationCreatesNothing() {
     QVERIFY(desk.opened.isEmpty());
 }
 
-void TestCallAndSmsModem::withoutAModemTheDesktopGetsTheCall() {
+void TestCallAndSmsModem::withoutAModemNothingPlacesTheCall() {
     DBusTestBus bus;
     QVERIFY(bus.isValid());
+    // Were the bus asked to start ModemManager, this would leave a mark.
+    QTemporaryDir marks;
+    const QString started = marks.filePath("started");
+    QVERIFY(bus.addActivatableService(mmService, {"/usr/bin/touch", started}));
     Desk desk;
+    desk.desktopTakesIt = true;
     velk::LinuxCallsAndMessages service(bus.connection(), desk.opener(), answerWithinMs);
     QCOMPARE(QCoro::waitFor(service.canSendText()), velk::TextSending::impossible);
     QCOMPARE(QCoro::waitFor(service.sendText(QStringLiteral("+123"), QStringLiteral("VELK test message"))),
              velk::TextSendResult::modemUnreachable);
 
-    service.openURL(QStringLiteral("tel://+123"), &desk.window);
-    QVERIFY(desk.confirmation());
-    desk.confirmation()->button(QStringLiteral("Call"))->click();
-    // Nothing takes it here, so nothing is dialled; the number keeps its digits and "+".
-    QVERIFY(velk::test::waitUntil([&] { return !desk.opened.isEmpty(); }));
-    QCOMPARE(desk.opened, QList<QUrl>{QUrl(QStringLiteral("tel:+123"))});
+    // Nothing is asked, and nothing else (a desktop handler, a paired phone) stands in.
+    QCOMPARE(QCoro::waitFor(service.openURL(QStringLiteral("tel://+123"), &desk.window)),
+             velk::URLHandOver::nothingTakesIt);
+    QVERIFY(!desk.confirmation());
+    QVERIFY(desk.opened.isEmpty());
+    QVERIFY(!QFileInfo::exists(started));
 
     // A modem without voice or messaging is no modem for either.
     DBusMock* mock = startModemManager(bus, false, false);
     QVERIFY(mock);
     QCOMPARE(QCoro::waitFor(service.canSendText()), velk::TextSending::impossible);
-    velk::test::flushDeletes();
-    service.openURL(QStringLiteral("tel://1234"), &desk.window);
-    desk.confirmation()->button(QStringLiteral("Call"))->click();
-    QVERIFY(velk::test::waitUntil([&] { return desk.opened.size() == 2; }));
-    QCOMPARE(desk.opened.last(), QUrl(QStringLiteral("tel:1234")));
+    QCOMPARE(QCoro::waitFor(service.openURL(QStringLiteral("tel://1234"), &desk.window)),
+             velk::URLHandOver::nothingTakesIt);
+    QVERIFY(!desk.confirmation());
+    QVERIFY(desk.opened.isEmpty());
 }
 
 void TestCallAndSmsModem::messageIsSentOrFails_data() {

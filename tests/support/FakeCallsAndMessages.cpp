@@ -11,8 +11,9 @@ std::unique_ptr<CallObserver> FakeCallsAndMessages::makeCallObserver() {
     return observer;
 }
 
-void FakeCallsAndMessages::openURL(const QString& url, QWidget*) {
+QCoro::Task<URLHandOver> FakeCallsAndMessages::openURL(QString url, QWidget*) {
     openedURLs.append(url);
+    co_return handOver;
 }
 
 QCoro::Task<TextSending> FakeCallsAndMessages::canSendText() {

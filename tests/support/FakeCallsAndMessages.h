@@ -16,14 +16,14 @@ signals:
     void opened();
 };
 
-// Calls and messages a test scripts: every URL handed over is kept (nothing is asked or dialled), `report`
-// delivers a call change to every live observer, the device can send texts as `sending` says, and messages
-// end as `sendResult` says, at once or, while `holdSends`, when the test calls `finishSends`. By default
-// texts can be sent and go out.
+// Calls and messages a test scripts: every URL handed over is kept and answered with `handOver`
+// (nothing is asked or dialled), `report` delivers a call change to every live observer, the
+// device can send texts as `sending` says, and messages end as `sendResult` says, at once or,
+// while `holdSends`, when the test calls `finishSends`. By default texts can be sent and go out.
 class FakeCallsAndMessages final : public CallsAndMessages {
 public:
     std::unique_ptr<CallObserver> makeCallObserver() override;
-    void openURL(const QString& url, QWidget* presenter) override;
+    QCoro::Task<URLHandOver> openURL(QString url, QWidget* presenter) override;
     QCoro::Task<TextSending> canSendText() override;
     QCoro::Task<TextSendResult> sendText(QString recipient, QString body) override;
 
@@ -38,6 +38,7 @@ public:
         QString body;
     };
 
+    URLHandOver handOver = URLHandOver::handedOver;
     TextSending sending = TextSending::possible;
     TextSendResult sendResult = TextSendResult::sent;
     bool holdSends = false;

@@ -67,26 +67,38 @@ QCoro::Task<std::optional<QStringList>> modemsOffering(QDBusConnection bus, QStr
     co_return modemmanager::modemsOffering(*objects, interface);
 }
 
-// The number as a desktop handler takes it. QUrl reads the digits after "tel://" as an IPv4
-// host ("tel://+123" becomes "tel://0.0.0.123"), so the desktop gets the form without "//".
-QUrl desktopTelUrl(const QString& number) {
-    return QUrl(QStringLiteral("tel:") + number);
-}
-
-// Places the call on the first voice modem, or hands it to the desktop. Errors end it quietly:
-// the app does not learn whether a call was placed.
-QCoro::Task<> placeCall(QDBusConnection bus, LinuxCallsAndMessages::DesktopOpener openWithDesktop,
-                        QString number, int timeoutMs) {
-    const std::optional<QStringList> modems =
-        co_await modemsOffering(bus, modemmanager::voiceInterface, timeoutMs);
-    if (!modems || modems->isEmpty()) {
-        openWithDesktop(desktopTelUrl(number));
-        co_return;
-    }
-    const std::optional<QString> call = modemmanager::objectPathFromReply(
-        co_await callDBus(bus, createCallCall(modems->constFirst(), number), timeoutMs));
+// Creates the call on `modem` and starts it. Errors end it quietly: the app does not learn whether
+// a call was placed.
+QCoro::Task<> placeCall(QDBusConnection bus, QString modem, QString number, int timeoutMs) {
+    const std::optional<QString> call =
+        modemmanager::objectPathFromReply(co_await callDBus(bus, createCallCall(modem, number), timeoutMs));
     if (call)
         co_await callDBus(bus, startCallCall(*call), timeoutMs);
+}
+
+// Asks the operator over `presenter` whether to call `number`, and places the call on "Call".
+void confirmCall(QWidget* presenter, const QDBusConnection& bus, const QString& modem, const QString& number,
+                 int timeoutMs) {
+    const auto call = [bus, modem, number, timeoutMs] { placeCall(bus, modem, number, timeoutMs); };
+    Alert::present(presenter, QStringLiteral("Call ") + number, QString(),
+                   {{QStringLiteral("Cancel"), AlertButton::Role::cancel, {}},
+                    {QStringLiteral("Call"), AlertButton::Role::standard, call}});
+}
+
+// A call goes out only on a modem of this device that offers voice: anything else that takes
+// "tel:" on a computer (a paired phone, a softphone) is another device.
+QCoro::Task<URLHandOver> handOverCall(QDBusConnection bus, QString number, QPointer<QWidget> presenter,
+                                      int timeoutMs) {
+    const std::optional<QStringList> modems =
+        co_await modemsOffering(bus, modemmanager::voiceInterface, timeoutMs);
+    if (!modems)
+        co_return URLHandOver::serviceUnreachable;
+    if (modems->isEmpty())
+        co_return URLHandOver::nothingTakesIt;
+    // Without a window to ask in, nothing is dialled.
+    if (presenter)
+        confirmCall(presenter, bus, modems->constFirst(), number, timeoutMs);
+    co_return URLHandOver::handedOver;
 }
 
 QCoro::Task<TextSending> textSending(QDBusConnection bus, int timeoutMs) {
@@ -130,20 +142,14 @@ std::unique_ptr<CallObserver> LinuxCallsAndMessages::makeCallObserver() {
     return std::make_unique<LinuxCallObserver>(m_bus, m_replyTimeoutMs);
 }
 
-void LinuxCallsAndMessages::openURL(const QString& url, QWidget* presenter) {
+QCoro::Task<URLHandOver> LinuxCallsAndMessages::openURL(QString url, QWidget* presenter) {
     const std::optional<QString> number = telNumber(url);
-    if (!number) {
-        m_openWithDesktop(QUrl(url));
-        return;
-    }
-    // Without a window to ask in, nothing is dialled.
-    if (number->isEmpty() || !presenter)
-        return;
-    const auto call = [bus = m_bus, openWithDesktop = m_openWithDesktop, number = *number,
-                       timeoutMs = m_replyTimeoutMs] { placeCall(bus, openWithDesktop, number, timeoutMs); };
-    Alert::present(presenter, QStringLiteral("Call ") + *number, QString(),
-                   {{QStringLiteral("Cancel"), AlertButton::Role::cancel, {}},
-                    {QStringLiteral("Call"), AlertButton::Role::standard, call}});
+    if (number && !number->isEmpty())
+        return handOverCall(m_bus, *number, presenter, m_replyTimeoutMs);
+    const bool taken = !number && m_openWithDesktop(QUrl(url));
+    return [](URLHandOver handOver) -> QCoro::Task<URLHandOver> {
+        co_return handOver;
+    }(taken ? URLHandOver::handedOver : URLHandOver::nothingTakesIt);
 }
 
 QCoro::Task<TextSending> LinuxCallsAndMessages::canSendText() {

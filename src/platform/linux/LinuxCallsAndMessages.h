@@ -11,13 +11,13 @@
 
 namespace velk {
 
-// Calls and text messages through ModemManager on the system bus. A "tel://" URL is first
-// confirmed by the operator ("Call" and the number, Cancel or Call); the call is then placed on
-// the first modem that offers voice (CreateCall, then Start), or, without one, handed to the
-// desktop as a "tel:" link, and nothing is dialled where nothing takes it. A text message goes out
-// on the first modem that offers messaging (Create, then Send). No bus or no ModemManager counts
-// as no modem; a ModemManager that does not answer in time is told apart as one that cannot be
-// reached.
+// Calls and text messages through ModemManager on the system bus. A "tel://" URL goes to the
+// first modem that offers voice: the operator confirms ("Call" and the number, Cancel or Call)
+// and the call is placed (CreateCall, then Start). Without such a modem nothing on this device
+// can place it, and it is handed to nothing else. A text message goes out on the first modem that
+// offers messaging (Create, then Send). No bus or no ModemManager counts as no modem; a
+// ModemManager that does not answer in time is told apart as one that cannot be reached. Other
+// URLs go to the desktop.
 class LinuxCallsAndMessages final : public CallsAndMessages {
 public:
     // Hands a URL to the desktop's handler; whether one took it.
@@ -35,7 +35,7 @@ public:
                                    int sendTimeoutMs = defaultSendTimeoutMs);
 
     std::unique_ptr<CallObserver> makeCallObserver() override;
-    void openURL(const QString& url, QWidget* presenter) override;
+    QCoro::Task<URLHandOver> openURL(QString url, QWidget* presenter) override;
     QCoro::Task<TextSending> canSendText() override;
     QCoro::Task<TextSendResult> sendText(QString recipient, QString body) override;
 
