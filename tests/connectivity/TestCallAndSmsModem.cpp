@@ -112,6 +112,21 @@ struct VoiceModem {
     Reports reports{*observer};
 };
 
+// The mock answers one call at a time; `time.sleep` keeps it busy.
+QString answerAfter(int ms) {
+    return QStringLiteral("import time\ntime.sleep(%1)\n").arg(ms / 1000.0);
+}
+
+// ModemManager lists its modems only after `ms`.
+bool listModemsAfter(DBusMock& mock, int ms) {
+    return mock.addMethod(mmRoot, "org.freedesktop.DBus.ObjectManager",
+                          {"GetManagedObjects", "", "a{oa{sa{sv}}}",
+                           answerAfter(ms) +
+                               "ret = {dbus.ObjectPath(k): objects[k].props for k in objects.keys() if "
+                               "k.startswith('" +
+                               mmRoot + "/')}"});
+}
+
 // A window to present the confirmation in, and the URLs the desktop was handed.
 struct Desk {
     Desk() {
@@ -152,6 +167,8 @@ private slots:
     void messageIsSentOrFails();
     void aBusyModemIsWaitedForUpToTheLimit_data();
     void aBusyModemIsWaitedForUpToTheLimit();
+    void aCallWaitsForABusyModemUpToTheLimit_data();
+    void aCallWaitsForABusyModemUpToTheLimit();
 };
 
 void TestCallAndSmsModem::placedCallIsConfirmedAndFollowed_data() {
@@ -488,20 +505,12 @@ void TestCallAndSmsModem::aBusyModemIsWaitedForUpToTheLimit() {
     DBusTestBus bus;
     DBusMock* mock = startModemManager(bus, false, true);
     QVERIFY(mock);
-    // The mock answers one call at a time; `time.sleep` keeps it busy.
-    const auto after = [](int ms) {
-        return QStringLiteral("import time\ntime.sleep(%1)\n").arg(ms / 1000.0);
-    };
     if (listAfterMs > 0)
-        QVERIFY(mock->addMethod(mmRoot, "org.freedesktop.DBus.ObjectManager",
-                                {"GetManagedObjects", "", "a{oa{sa{sv}}}",
-                                 after(listAfterMs) +
-                                     "ret = {dbus.ObjectPath(k): objects[k].props for k in "
-                                     "objects.keys() if k.startswith('" +
-                                     mmRoot + "/')}"}));
+        QVERIFY(listModemsAfter(*mock, listAfterMs));
     if (createAfterMs > 0)
-        QVERIFY(mock->addMethod(modem0, messagingInterface,
-                                {"Create", "a{sv}", "o", after(createAfterMs) + createMessageCode("''")}));
+        QVERIFY(
+            mock->addMethod(modem0, messagingInterface,
+                            {"Create", "a{sv}", "o", answerAfter(createAfterMs) + createMessageCode("''")}));
     velk::LinuxCallsAndMessages service(bus.connection());
 
     QCOMPARE(QCoro::waitFor(service.sendText(QStringLiteral("+123456"), QStringLiteral("VELK test message"))),
@@ -511,6 +520,34 @@ void TestCallAndSmsModem::aBusyModemIsWaitedForUpToTheLimit() {
     QCOMPARE(mock->methodCalls(modem0, "Create").size(), listed ? 1 : 0);
     if (listed)
         QCOMPARE(mock->methodCalls(sms0, "Send").size(), outcome == velk::TextSendResult::sent ? 1 : 0);
+}
+
+void TestCallAndSmsModem::aCallWaitsForABusyModemUpToTheLimit_data() {
+    QTest::addColumn<int>("listAfterMs");
+    QTest::addColumn<velk::URLHandOver>("handOver");
+
+    const int limit = velk::LinuxCallsAndMessages::defaultReplyTimeoutMs;
+    QTest::newRow("modems listed just inside the limit") << limit - 1'000 << velk::URLHandOver::handedOver;
+    QTest::newRow("modems listed just outside the limit")
+        << limit + 1'000 << velk::URLHandOver::serviceUnreachable;
+}
+
+void TestCallAndSmsModem::aCallWaitsForABusyModemUpToTheLimit() {
+    QFETCH(int, listAfterMs);
+    QFETCH(velk::URLHandOver, handOver);
+
+    DBusTestBus bus;
+    DBusMock* mock = startModemManager(bus, true, false);
+    QVERIFY(mock);
+    QVERIFY(listModemsAfter(*mock, listAfterMs));
+    Desk desk;
+    desk.desktopTakesIt = true;
+    velk::LinuxCallsAndMessages service(bus.connection(), desk.opener());
+
+    QCOMPARE(QCoro::waitFor(service.openURL(QStringLiteral("tel://+123"), &desk.window)), handOver);
+    // Only a modem that answered is asked to call; nothing else stands in for one that did not.
+    QCOMPARE(bool(desk.confirmation()), handOver == velk::URLHandOver::handedOver);
+    QVERIFY(desk.opened.isEmpty());
 }
 
 VELK_TEST_MAIN(TestCallAndSmsModem)
