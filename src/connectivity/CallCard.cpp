@@ -59,6 +59,10 @@ QWidget* CallCard::makeControls() {
     m_state = new Label({}, TextStyle::footnote);
     column->addWidget(m_state);
 
+    m_handOver = new Label({}, TextStyle::footnote, SystemColor::secondaryLabel);
+    m_handOver->hide();
+    column->addWidget(m_handOver);
+
     m_madeCall = new Button(QStringLiteral("I made the call and listened both ways"), ButtonStyle::bordered);
     column->addWidget(m_madeCall, 0, Qt::AlignLeft);
     m_madeCallCaption = new Label(QStringLiteral("Pass / Fail unlock after the call, or with this button."),
@@ -88,7 +92,25 @@ void CallCard::dial() {
         return;
     // A "tel://" URL can be made of any dial form: it holds only "+" and digits.
     m_dialed = true;
-    m_env.platform.callsAndMessages->openURL(QStringLiteral("tel://") + number, this);
+    m_handOver->hide();
+    QCoro::connect(m_env.platform.callsAndMessages->openURL(QStringLiteral("tel://") + number, this), this,
+                   [this](URLHandOver handOver) { handedOver(handOver); });
+}
+
+void CallCard::handedOver(URLHandOver handOver) {
+    switch (handOver) {
+    case URLHandOver::handedOver:
+        m_handOver->hide();
+        return;
+    case URLHandOver::nothingTakesIt:
+        m_handOver->setText(QStringLiteral("Nothing on this device can place the call."));
+        m_env.store.markRan({m_test.id});
+        break;
+    case URLHandOver::serviceUnreachable:
+        m_handOver->setText(QStringLiteral("Could not reach the modem."));
+        break;
+    }
+    m_handOver->show();
 }
 
 QString CallCard::valueText() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CallsAndMessages.h"
 #include "results/Catalogue.h"
 #include "results/Environment.h"
 
@@ -17,7 +18,9 @@ class TextField;
 // The call test's card: the operator types a number and presses "Call"; the system confirms
 // and dials. The test counts as exercised once a call has ended, once the app becomes active
 // again after "Call", or with "I made the call and listened both ways"; the operator then gives
-// the verdict. Its call watcher is made when the card is first shown and lives with the card.
+// the verdict. A call that nothing on the device can place is said so in one secondary line and
+// marks the test, so that N/A or a failure can be recorded. Its call watcher is made when the
+// card is first shown and lives with the card.
 class CallCard : public QWidget {
     Q_OBJECT
 
@@ -37,6 +40,8 @@ public:
     TextField* numberField() const { return m_number; }
     Button* callButton() const { return m_call; }
     Label* stateLabel() const { return m_state; }
+    // What came of the last "Call" when the system did not take it; hidden otherwise.
+    Label* handOverLabel() const { return m_handOver; }
     Button* madeCallButton() const { return m_madeCall; }
     Label* madeCallCaption() const { return m_madeCallCaption; }
     // Null until the card is first shown.
@@ -47,6 +52,7 @@ protected:
 
 private:
     QWidget* makeControls();
+    void handedOver(URLHandOver handOver);
     void refresh();
 
     Environment m_env;
@@ -58,6 +64,7 @@ private:
     TextField* m_number = nullptr;
     Button* m_call = nullptr;
     Label* m_state = nullptr;
+    Label* m_handOver = nullptr;
     Button* m_madeCall = nullptr;
     Label* m_madeCallCaption = nullptr;
 };

@@ -16,9 +16,10 @@ CallWatcher::~CallWatcher() = default;
 
 void CallWatcher::callChanged(const ObservedCall& call) {
     if (call.hasEnded) {
-        if (m_connectedAt) {
-            m_connectedSeconds = int((m_session.bootTimeMs() - *m_connectedAt) / 1000);
-            m_connectedAt.reset();
+        const auto connected = m_connectedAt.constFind(call.id);
+        if (connected != m_connectedAt.cend()) {
+            m_connectedSeconds = int((m_session.bootTimeMs() - *connected) / 1000);
+            m_connectedAt.erase(connected);
             setState(QStringLiteral("Call ended after ") + QString::number(m_connectedSeconds) +
                      QStringLiteral(" s."));
         } else {
@@ -29,13 +30,20 @@ void CallWatcher::callChanged(const ObservedCall& call) {
             emit finishedChanged();
         }
     } else if (call.hasConnected) {
-        if (!m_connectedAt)
-            m_connectedAt = m_session.bootTimeMs();
+        if (!m_connectedAt.contains(call.id))
+            m_connectedAt.insert(call.id, m_session.bootTimeMs());
         setState(QStringLiteral("Call connected ✓ (speak, listen on the earpiece)"));
     } else if (call.isOutgoing) {
         setState(QStringLiteral("Dialling…"));
     }
     // An incoming call still ringing changes nothing.
+}
+
+std::optional<qint64> CallWatcher::connectedAt(const QString& callId) const {
+    const auto connected = m_connectedAt.constFind(callId);
+    if (connected == m_connectedAt.cend())
+        return std::nullopt;
+    return *connected;
 }
 
 void CallWatcher::setState(const QString& state) {

@@ -2,6 +2,7 @@
 
 #include "platform/CallsAndMessages.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -13,8 +14,8 @@ class Session;
 
 // Follows the device's calls (the one the card dialled, other outgoing ones, incoming ones) and
 // turns each change into the card's status sentence, the seconds the last connected call lasted
-// and whether a call has ended. Times come from the session's monotonic clock. The connection
-// time is cleared when a call ends, so each call in a row counts its own seconds.
+// and whether a call has ended. Times come from the session's monotonic clock. Each call counts
+// its seconds from its own connection, whichever calls come before, after or meanwhile.
 class CallWatcher : public QObject {
     Q_OBJECT
 
@@ -26,9 +27,9 @@ public:
     int connectedSeconds() const { return m_connectedSeconds; }
     // A call has ended since the watcher was made; never turns back.
     bool finished() const { return m_finished; }
-    // When the current call was first reported connected, in the session's monotonic
-    // milliseconds; none between calls.
-    std::optional<qint64> connectedAt() const { return m_connectedAt; }
+    // When the call `callId` was first reported connected, in the session's monotonic
+    // milliseconds; none before it connects and once it has ended.
+    std::optional<qint64> connectedAt(const QString& callId) const;
 
     // The observer's report of one call's change.
     void callChanged(const ObservedCall& call);
@@ -45,7 +46,8 @@ private:
     QString m_state;
     int m_connectedSeconds = 0;
     bool m_finished = false;
-    std::optional<qint64> m_connectedAt;
+    // The connection times of the calls that are connected now, by call.
+    QHash<QString, qint64> m_connectedAt;
 };
 
 // The value text of the call test: "call connected " + seconds + " s" once a call stayed

@@ -41,8 +41,7 @@ QWidget* SMSCard::makeControls() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    m_cannotSend = new Label(QStringLiteral("This phone cannot send text messages (no SIM / Messages off)."),
-                             TextStyle::footnote, SystemColor::red);
+    m_cannotSend = new Label({}, TextStyle::footnote, SystemColor::secondaryLabel);
     column->addWidget(m_cannotSend);
 
     m_number = new TextField(QStringLiteral("Number you may message"), TextField::Look::roundedBorder);
@@ -59,14 +58,16 @@ QWidget* SMSCard::makeControls() {
 
 void SMSCard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    QCoro::connect(m_env.platform.callsAndMessages->canSendText(), this, [this](bool canSend) {
-        m_canSend = canSend;
+    QCoro::connect(m_env.platform.callsAndMessages->canSendText(), this, [this](TextSending sending) {
+        m_sending = sending;
+        if (sending == TextSending::impossible)
+            m_env.store.markRan({m_test.id});
         refresh();
     });
 }
 
 void SMSCard::compose() {
-    if (m_sheet || m_canSend != true || !hasEnoughDigits(m_number->text()))
+    if (m_sheet || m_sending != TextSending::possible || !hasEnoughDigits(m_number->text()))
         return;
     QPointer<SMSCard> card = this;
     auto* composer = new SMSComposer(*m_env.platform.callsAndMessages, dialForm(m_number->text()),
@@ -74,6 +75,10 @@ void SMSCard::compose() {
                                          if (card)
                                              card->smsFinished(result);
                                      });
+    connect(composer, &SMSComposer::sendStarted, this, [this] {
+        m_sendWaits = true;
+        refresh();
+    });
     m_sheet = Sheet::present(this, composer, [card] {
         if (card) {
             card->m_sheet = nullptr;
@@ -84,6 +89,7 @@ void SMSCard::compose() {
 
 void SMSCard::smsFinished(MessageComposeResult result) {
     m_sheet = nullptr;
+    m_sendWaits = false;
     switch (result) {
     case MessageComposeResult::cancelled:
         m_outcome = QStringLiteral("Cancelled: not sent.");
@@ -96,15 +102,24 @@ void SMSCard::smsFinished(MessageComposeResult result) {
         m_outcome = QStringLiteral("Sending failed.");
         m_env.store.markRan({m_test.id});
         break;
+    case MessageComposeResult::modemUnreachable:
+        m_outcome = QStringLiteral("Could not reach the modem.");
+        break;
     }
     refresh();
 }
 
 void SMSCard::refresh() {
-    m_cannotSend->setVisible(m_canSend == false);
-    m_compose->setEnabled(m_canSend == true && hasEnoughDigits(m_number->text()));
-    m_outcomeLine->setText(m_outcome);
-    m_outcomeLine->setVisible(!m_outcome.isEmpty());
+    if (m_sending == TextSending::impossible)
+        m_cannotSend->setText(
+            QStringLiteral("This phone cannot send text messages (no SIM / Messages off)."));
+    else if (m_sending == TextSending::modemUnreachable)
+        m_cannotSend->setText(QStringLiteral("Could not reach the modem."));
+    m_cannotSend->setVisible(m_sending && m_sending != TextSending::possible);
+    m_compose->setEnabled(m_sending == TextSending::possible && hasEnoughDigits(m_number->text()));
+    const QString outcome = m_sendWaits ? QStringLiteral("Sending…") : m_outcome;
+    m_outcomeLine->setText(outcome);
+    m_outcomeLine->setVisible(!outcome.isEmpty());
 }
 
 } // namespace velk

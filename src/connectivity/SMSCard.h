@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SMSComposer.h"
+#include "platform/CallsAndMessages.h"
 #include "results/Catalogue.h"
 #include "results/Environment.h"
 #include "ui/Sheet.h"
@@ -17,9 +18,11 @@ class TestCard;
 class TextField;
 
 // The SMS test's card: the operator types a number and composes a test message to it. A
-// composer that reports sent or failed marks the test as exercised; a cancelled one does not.
-// The last outcome is also the card's value text. Whether the device can send texts is asked
-// each time the card is shown.
+// composer that reports sent or failed marks the test as exercised; a cancelled one, or one that
+// could not reach the modem, does not. The last outcome is also the card's value text; "Sending…"
+// shows while a send waits. Whether the device can send texts is asked each time the card is
+// shown: a device that cannot says so in one secondary line and the test is marked, so that N/A
+// or a failure can be recorded.
 class SMSCard : public QWidget {
     Q_OBJECT
 
@@ -53,8 +56,10 @@ private:
     Environment m_env;
     QTest m_test;
     // Whether the device can send texts; none until it has answered.
-    std::optional<bool> m_canSend;
+    std::optional<TextSending> m_sending;
     QString m_outcome;
+    // A send has begun and its outcome has not come yet.
+    bool m_sendWaits = false;
     QPointer<Sheet> m_sheet;
 
     TestCard* m_card = nullptr;

@@ -26,11 +26,23 @@ void finish(const std::shared_ptr<SMSComposer::Outcome>& outcome, QWidget* compo
         outcome->onResult(result);
 }
 
+MessageComposeResult composeResult(TextSendResult outcome) {
+    switch (outcome) {
+    case TextSendResult::sent:
+        return MessageComposeResult::sent;
+    case TextSendResult::failed:
+        return MessageComposeResult::failed;
+    case TextSendResult::modemUnreachable:
+        return MessageComposeResult::modemUnreachable;
+    }
+    return MessageComposeResult::failed;
+}
+
 QCoro::Task<> sendAndFinish(CallsAndMessages& messages, QString recipient, QString body,
                             std::shared_ptr<SMSComposer::Outcome> outcome, QPointer<QWidget> composer) {
-    const bool sent = co_await messages.sendText(std::move(recipient), std::move(body));
+    const TextSendResult sent = co_await messages.sendText(std::move(recipient), std::move(body));
     outcome->sending = false;
-    finish(outcome, composer.data(), sent ? MessageComposeResult::sent : MessageComposeResult::failed);
+    finish(outcome, composer.data(), composeResult(sent));
 }
 
 } // namespace
@@ -59,6 +71,9 @@ SMSComposer::SMSComposer(CallsAndMessages& messages, const QString& number, Resu
     buttons->addStretch();
     buttons->addWidget(m_send);
     column->addLayout(buttons);
+    m_sending = new Label(QStringLiteral("Sending…"), TextStyle::footnote, SystemColor::secondaryLabel);
+    m_sending->hide();
+    column->addWidget(m_sending);
     column->addStretch();
     setContent(content);
 
@@ -78,6 +93,8 @@ void SMSComposer::send() {
     m_outcome->sending = true;
     m_send->setEnabled(false);
     m_cancel->setEnabled(false);
+    m_sending->show();
+    emit sendStarted();
     sendAndFinish(m_messages, m_number, body(), m_outcome, this);
 }
 

@@ -63,9 +63,13 @@ private slots:
     void watcherSentences();
     void callCardDialsTheDialForm();
     void callCardIsMarkedByAnEndedCallOrAReturn();
+    void callCardSaysWhatCameOfTheHandOver_data();
+    void callCardSaysWhatCameOfTheHandOver();
+    void smsCardWithoutTexting_data();
     void smsCardWithoutTexting();
     void smsCardComposes();
     void composerClosedAnotherWayCancels();
+    void sendingShowsWhileASendWaits();
 };
 
 void TestCallAndSms::numberForms_data() {
@@ -157,6 +161,13 @@ void TestCallAndSms::watcherSentences_data() {
                        {90'000, outgoing(a), dialling},
                        {95'000, ended(a, false), notConnected}}
         << 5 << "call connected 5 s";
+    // A call answered while another one is on: each ends after its own seconds.
+    QTest::newRow("a second call meanwhile")
+        << QList<Step>{{0, connected(a), connectedLine},
+                       {10'000, connected(b, false), connectedLine},
+                       {30'000, ended(a, true), QStringLiteral("Call ended after 30 s.")},
+                       {45'000, ended(b, true, false), QStringLiteral("Call ended after 35 s.")}}
+        << 35 << "call connected 35 s";
 }
 
 void TestCallAndSms::watcherSentences() {
@@ -177,7 +188,7 @@ void TestCallAndSms::watcherSentences() {
         anyEnded = anyEnded || step.call.hasEnded;
         QCOMPARE(watcher.finished(), anyEnded);
         if (step.call.hasEnded)
-            QVERIFY(!watcher.connectedAt());
+            QVERIFY(!watcher.connectedAt(step.call.id));
     }
     QCOMPARE(finished.size(), anyEnded ? 1 : 0);
     QCOMPARE(watcher.connectedSeconds(), seconds);
@@ -266,18 +277,76 @@ void TestCallAndSms::callCardIsMarkedByAnEndedCallOrAReturn() {
     }
 }
 
-void TestCallAndSms::smsCardWithoutTexting() {
+void TestCallAndSms::callCardSaysWhatCameOfTheHandOver_data() {
+    QTest::addColumn<velk::URLHandOver>("handOver");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("marked");
+
+    QTest::newRow("handed over") << velk::URLHandOver::handedOver << "" << false;
+    // Nothing can place calls: said in a secondary line, and marked so that N/A or FAIL can be
+    // recorded.
+    QTest::newRow("nothing can place it")
+        << velk::URLHandOver::nothingTakesIt << "Nothing on this device can place the call." << true;
+    QTest::newRow("modem not reached")
+        << velk::URLHandOver::serviceUnreachable << "Could not reach the modem." << false;
+}
+
+void TestCallAndSms::callCardSaysWhatCameOfTheHandOver() {
+    QFETCH(velk::URLHandOver, handOver);
+    QFETCH(QString, line);
+    QFETCH(bool, marked);
+
     velk::TestEnvironment t;
-    t.fake.callsAndMessages.canSend = false;
-    velk::SMSCard card(t.env, smsTest);
+    t.fake.callsAndMessages.handOver = handOver;
+    velk::CallCard card(t.env, callTest);
     card.show();
-    QVERIFY(velk::test::waitUntil([&] { return card.cannotSendLine()->isVisible(); }));
-    QCOMPARE(card.cannotSendLine()->text(),
-             QStringLiteral("This phone cannot send text messages (no SIM / Messages off)."));
-    card.numberField()->setText(QStringLiteral("+1 (23) 456"));
-    QVERIFY(!card.composeButton()->isEnabled());
-    QVERIFY(!card.outcomeLabel()->isVisible());
-    QCOMPARE(card.card()->state(), velk::TestCardState::locked);
+    QVERIFY(card.handOverLabel()->isHidden());
+    card.numberField()->setText(QStringLiteral("+123"));
+    card.callButton()->click();
+    QCOMPARE(t.fake.callsAndMessages.openedURLs, QStringList{"tel://+123"});
+    QCOMPARE(card.handOverLabel()->isHidden(), line.isEmpty());
+    if (!line.isEmpty()) {
+        QCOMPARE(card.handOverLabel()->text(), line);
+        QCOMPARE(card.handOverLabel()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+    }
+    QCOMPARE(t.store.hasRun(49), marked);
+
+    // A later call that goes through clears the line.
+    t.fake.callsAndMessages.handOver = velk::URLHandOver::handedOver;
+    card.callButton()->click();
+    QVERIFY(card.handOverLabel()->isHidden());
+}
+
+void TestCallAndSms::smsCardWithoutTexting_data() {
+    QTest::addColumn<velk::TextSending>("sending");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<velk::TestCardState>("card");
+
+    // Nothing sends texts: said in a secondary line, and marked so that N/A or FAIL can be recorded.
+    QTest::newRow("cannot send") << velk::TextSending::impossible
+                                 << "This phone cannot send text messages (no SIM / Messages off)."
+                                 << velk::TestCardState::unlocked;
+    // A modem that does not answer is no verdict on the phone: nothing is marked.
+    QTest::newRow("modem not reached")
+        << velk::TextSending::modemUnreachable << "Could not reach the modem." << velk::TestCardState::locked;
+}
+
+void TestCallAndSms::smsCardWithoutTexting() {
+    QFETCH(velk::TextSending, sending);
+    QFETCH(QString, line);
+    QFETCH(velk::TestCardState, card);
+
+    velk::TestEnvironment t;
+    t.fake.callsAndMessages.sending = sending;
+    velk::SMSCard smsCard(t.env, smsTest);
+    smsCard.show();
+    QVERIFY(velk::test::waitUntil([&] { return smsCard.cannotSendLine()->isVisible(); }));
+    QCOMPARE(smsCard.cannotSendLine()->text(), line);
+    QCOMPARE(smsCard.cannotSendLine()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+    smsCard.numberField()->setText(QStringLiteral("+1 (23) 456"));
+    QVERIFY(!smsCard.composeButton()->isEnabled());
+    QVERIFY(!smsCard.outcomeLabel()->isVisible());
+    QCOMPARE(smsCard.card()->state(), card);
 }
 
 void TestCallAndSms::smsCardComposes() {
@@ -307,19 +376,25 @@ void TestCallAndSms::smsCardComposes() {
     QVERIFY(!t.store.hasRun(50));
     QVERIFY(t.fake.callsAndMessages.sentMessages.isEmpty());
 
+    // A modem that cannot be reached sent nothing: no mark.
+    t.fake.callsAndMessages.sendResult = velk::TextSendResult::modemUnreachable;
+    composer()->sendButton()->click();
+    QCOMPARE(card.outcome(), QStringLiteral("Could not reach the modem."));
+    QVERIFY(!t.store.hasRun(50));
+
     // A failed send marks the test, so the fault can be recorded.
-    t.fake.callsAndMessages.sendSucceeds = false;
+    t.fake.callsAndMessages.sendResult = velk::TextSendResult::failed;
     composer()->sendButton()->click();
     QCOMPARE(card.outcome(), QStringLiteral("Sending failed."));
     QVERIFY(t.store.hasRun(50));
 
-    t.fake.callsAndMessages.sendSucceeds = true;
+    t.fake.callsAndMessages.sendResult = velk::TextSendResult::sent;
     composer()->sendButton()->click();
     QVERIFY(!card.showing());
     QCOMPARE(card.outcome(), QStringLiteral("SMS sent ✓"));
     QCOMPARE(card.outcomeLabel()->text(), QStringLiteral("SMS sent ✓"));
     QVERIFY(card.outcomeLabel()->isVisible());
-    QCOMPARE(t.fake.callsAndMessages.sentMessages.size(), 2);
+    QCOMPARE(t.fake.callsAndMessages.sentMessages.size(), 3);
     QCOMPARE(t.fake.callsAndMessages.sentMessages.last().recipient, QStringLiteral("+123456"));
     QCOMPARE(t.fake.callsAndMessages.sentMessages.last().body, QStringLiteral("VELK test message"));
 
@@ -349,6 +424,37 @@ void TestCallAndSms::composerClosedAnotherWayCancels() {
     QCOMPARE(card.outcome(), QStringLiteral("Cancelled: not sent."));
     QVERIFY(!t.store.hasRun(50));
     QVERIFY(t.fake.callsAndMessages.sentMessages.isEmpty());
+}
+
+void TestCallAndSms::sendingShowsWhileASendWaits() {
+    velk::TestEnvironment t;
+    t.fake.callsAndMessages.holdSends = true;
+    velk::SMSCard card(t.env, smsTest);
+    card.show();
+    card.numberField()->setText(QStringLiteral("0612345678"));
+    QVERIFY(velk::test::waitUntil([&] { return card.composeButton()->isEnabled(); }));
+    card.composeButton()->click();
+    QVERIFY(card.sheet());
+    auto* composer = qobject_cast<velk::SMSComposer*>(card.sheet()->content());
+    QVERIFY(composer);
+    QVERIFY(composer->sendingLabel()->isHidden());
+    composer->sendButton()->click();
+    QVERIFY(!composer->sendingLabel()->isHidden());
+    QCOMPARE(composer->sendingLabel()->text(), QStringLiteral("Sending…"));
+    QVERIFY(!composer->sendButton()->isEnabled());
+
+    // Its sheet closed meanwhile: the card says so until the outcome comes.
+    card.sheet()->dismiss();
+    velk::test::flushDeletes();
+    QCOMPARE(card.outcomeLabel()->text(), QStringLiteral("Sending…"));
+    QVERIFY(!card.outcomeLabel()->isHidden());
+    QCOMPARE(card.outcome(), QString());
+    QVERIFY(!t.store.hasRun(50));
+
+    t.fake.callsAndMessages.finishSends();
+    QVERIFY(velk::test::waitUntil([&] { return card.outcome() == QStringLiteral("SMS sent ✓"); }));
+    QCOMPARE(card.outcomeLabel()->text(), QStringLiteral("SMS sent ✓"));
+    QVERIFY(t.store.hasRun(50));
 }
 
 VELK_TEST_MAIN(TestCallAndSms)

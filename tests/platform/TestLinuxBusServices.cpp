@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -203,11 +204,18 @@ private slots:
         QVERIFY(mock);
         // A SIM given as text, a state as text, no access technologies at all.
         QVERIFY(addModem(*mock, modem0, {{"Sim", sim0}, {"State", "registered"}}, "Vodafone"));
+        // Numbers given as text or of another sign, an operator name as a number, an embedded SIM's
+        // type as text and its EID as a number.
+        QVERIFY(mock->addObject(
+            modem1, modemInterface,
+            {{"Sim", objectPath(sim1)}, {"State", "11"}, {"AccessTechnologies", QString::number(lte)}}));
+        QVERIFY(mock->addProperties(modem1, modem3gppInterface, {{"OperatorName", 42}}));
+        QVERIFY(mock->addObject(sim1, simInterface, {{"SimType", "2"}, {"Eid", 8904903}}));
         // A modem without any property.
-        QVERIFY(mock->addObject(modem1, modemInterface, {}));
+        QVERIFY(mock->addObject("/org/freedesktop/ModemManager1/Modem/2", modemInterface, {}));
         velk::LinuxTelephony telephony(bus.connection(), answerWithinMs);
         const velk::TelephonyReading reading = read(telephony);
-        QCOMPARE(reading.serviceSubscriberCellularProviders, velk::ServiceMap());
+        QCOMPARE(reading.serviceSubscriberCellularProviders, velk::ServiceMap({{modem1, ""}}));
         QCOMPARE(reading.serviceCurrentRadioAccessTechnology, velk::ServiceMap());
         QVERIFY(!reading.supportsEmbeddedSIM);
     }
@@ -250,6 +258,68 @@ private slots:
         // No answer counts as no map: no service and no registration.
         QVERIFY(isEmpty(reading));
         QVERIFY(ticks > 3);
+    }
+
+    // One deadline for the whole reading, however slow the service: an answer just inside it
+    // counts, one just outside it does not, and a modem with 300 SIMs that never answer ends
+    // the reading there.
+    void telephonyReadsWithinOneDeadline_data() {
+        QTest::addColumn<int>("listAfterMs");
+        QTest::addColumn<int>("simAfterMs");
+        QTest::addColumn<bool>("modems");
+        QTest::addColumn<bool>("embedded");
+        const int deadline = velk::LinuxTelephony::defaultReadDeadlineMs;
+        QTest::newRow("modems listed just inside") << deadline - 1'000 << 0 << true << true;
+        QTest::newRow("modems listed just outside") << deadline + 1'000 << 0 << false << false;
+        QTest::newRow("SIM answers just inside") << 0 << deadline - 1'000 << true << true;
+        QTest::newRow("300 silent SIMs") << 0 << 60'000 << true << false;
+    }
+    void telephonyReadsWithinOneDeadline() {
+        QFETCH(int, listAfterMs);
+        QFETCH(int, simAfterMs);
+        QFETCH(bool, modems);
+        DBusTestBus bus;
+        DBusMock* mock = bus.startMock(mmService, mmRoot, mmService, true);
+        QVERIFY(mock);
+        QStringList simSlots{sim0};
+        for (int slot = 1; slot < 300; ++slot)
+            simSlots.append(QStringLiteral("/org/freedesktop/ModemManager1/SIM/%1").arg(slot));
+        QVERIFY(addModem(*mock, modem0,
+                         {{"Sim", objectPath(sim0)},
+                          {"SimSlots", objectPaths(simSlots)},
+                          {"State", 11},
+                          {"AccessTechnologies", lte}},
+                         "Vodafone"));
+        QVERIFY(addSim(*mock, sim0, 2));
+        // The mock answers one call at a time: while it waits, every other call waits too.
+        const auto answerAfter = [](int ms, const QString& answer) {
+            return QStringLiteral("import time\ntime.sleep(%1)\nret = %2").arg(ms / 1000.0).arg(answer);
+        };
+        if (listAfterMs > 0)
+            QVERIFY(mock->addMethod(mmRoot, "org.freedesktop.DBus.ObjectManager",
+                                    {"GetManagedObjects", "", "a{oa{sa{sv}}}",
+                                     answerAfter(listAfterMs, "{dbus.ObjectPath(k): objects[k].props for k "
+                                                              "in objects.keys() if k.startswith('" +
+                                                                  mmRoot + "/')}")}));
+        if (simAfterMs > 0)
+            QVERIFY(mock->addMethod(
+                sim0, "org.freedesktop.DBus.Properties",
+                {"GetAll", "s", "a{sv}", answerAfter(simAfterMs, "{'SimType': dbus.UInt32(2)}")}));
+
+        velk::LinuxTelephony telephony(bus.connection());
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const velk::TelephonyReading reading = read(telephony);
+        QVERIFY2(elapsed.elapsed() < velk::LinuxTelephony::defaultReadDeadlineMs + 2'000,
+                 qPrintable(QString::number(elapsed.elapsed())));
+        if (modems) {
+            QCOMPARE(reading.serviceSubscriberCellularProviders, velk::ServiceMap({{modem0, "Vodafone"}}));
+            QCOMPARE(reading.serviceCurrentRadioAccessTechnology,
+                     velk::ServiceMap({{modem0, "CTRadioAccessTechnologyLTE"}}));
+        } else {
+            QVERIFY(isEmpty(reading));
+        }
+        QTEST(reading.supportsEmbeddedSIM, "embedded");
     }
 
     void biometricsWithoutFprintdHasNoHardware() {

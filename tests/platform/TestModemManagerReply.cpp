@@ -4,6 +4,7 @@
 namespace mm = velk::modemmanager;
 
 using ModemList = QList<mm::Modem>;
+Q_DECLARE_METATYPE(mm::Modem)
 Q_DECLARE_METATYPE(mm::ManagedObjects)
 Q_DECLARE_METATYPE(velk::ServiceMap)
 
@@ -75,6 +76,38 @@ private slots:
                          }));
     }
 
+    // A property of another type than ModemManager gives it counts as missing.
+    void modemPropertiesOfAnotherTypeAreMissing_data() {
+        QTest::addColumn<QVariantMap>("modem");
+        QTest::addColumn<QVariantMap>("modem3gpp");
+        QTest::addColumn<mm::Modem>("read");
+        QTest::newRow("state as text")
+            << QVariantMap{{"State", "11"}} << QVariantMap{} << mm::Modem{modem0, {}, {}, 0, 0, {}};
+        QTest::newRow("state as an unsigned number")
+            << QVariantMap{{"State", 11u}} << QVariantMap{} << mm::Modem{modem0, {}, {}, 0, 0, {}};
+        QTest::newRow("technologies as text") << QVariantMap{{"State", 11}, {"AccessTechnologies", "16384"}}
+                                              << QVariantMap{} << mm::Modem{modem0, {}, {}, 11, 0, {}};
+        QTest::newRow("technologies as a signed number")
+            << QVariantMap{{"State", 11}, {"AccessTechnologies", int(lte)}} << QVariantMap{}
+            << mm::Modem{modem0, {}, {}, 11, 0, {}};
+        QTest::newRow("SIM as text") << QVariantMap{{"Sim", sim0}} << QVariantMap{}
+                                     << mm::Modem{modem0, {}, {}, 0, 0, {}};
+        QTest::newRow("operator as a number")
+            << QVariantMap{{"Sim", path(sim0)}} << QVariantMap{{"OperatorName", 42}}
+            << mm::Modem{modem0, sim0, {}, 0, 0, {}};
+        QTest::newRow("every property of its type")
+            << QVariantMap{{"Sim", path(sim0)}, {"State", 8}, {"AccessTechnologies", lte}}
+            << QVariantMap{{"OperatorName", "O2"}} << mm::Modem{modem0, sim0, {}, 8, lte, "O2"};
+    }
+    void modemPropertiesOfAnotherTypeAreMissing() {
+        QFETCH(QVariantMap, modem);
+        QFETCH(QVariantMap, modem3gpp);
+        const mm::ManagedObjects objects{
+            {QDBusObjectPath(modem0), {{mm::modemInterface, modem}, {mm::modem3gppInterface, modem3gpp}}}};
+        QFETCH(mm::Modem, read);
+        QCOMPARE(mm::modemsFrom(objects), ModemList{read});
+    }
+
     void servicesOfTheModems_data() {
         QTest::addColumn<ModemList>("modems");
         QTest::addColumn<velk::ServiceMap>("providers");
@@ -131,6 +164,10 @@ private slots:
         QTest::newRow("embedded by its EID")
             << QVariantMap{{"Eid", "89049032000000000000000000000000"}} << true;
         QTest::newRow("older service, no type") << QVariantMap{{"SimIdentifier", "8944"}} << false;
+        QTest::newRow("type as text") << QVariantMap{{"SimType", "2"}} << false;
+        QTest::newRow("type as a signed number") << QVariantMap{{"SimType", 2}} << false;
+        QTest::newRow("EID as a number") << QVariantMap{{"Eid", 8904903}} << false;
+        QTest::newRow("empty EID") << QVariantMap{{"SimType", 1u}, {"Eid", ""}} << false;
     }
     void embeddedSims() {
         QFETCH(QVariantMap, properties);

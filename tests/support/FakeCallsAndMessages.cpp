@@ -1,5 +1,6 @@
 #include "FakeCallsAndMessages.h"
 
+#include <QCoro/QCoroSignal>
 #include <algorithm>
 
 namespace velk {
@@ -10,17 +11,20 @@ std::unique_ptr<CallObserver> FakeCallsAndMessages::makeCallObserver() {
     return observer;
 }
 
-void FakeCallsAndMessages::openURL(const QString& url, QWidget*) {
+QCoro::Task<URLHandOver> FakeCallsAndMessages::openURL(QString url, QWidget*) {
     openedURLs.append(url);
+    co_return handOver;
 }
 
-QCoro::Task<bool> FakeCallsAndMessages::canSendText() {
-    co_return canSend;
+QCoro::Task<TextSending> FakeCallsAndMessages::canSendText() {
+    co_return sending;
 }
 
-QCoro::Task<bool> FakeCallsAndMessages::sendText(QString recipient, QString body) {
+QCoro::Task<TextSendResult> FakeCallsAndMessages::sendText(QString recipient, QString body) {
     sentMessages.append(Message{recipient, body});
-    co_return sendSucceeds;
+    if (holdSends)
+        co_await qCoro(&m_sendGate, &FakeSendGate::opened);
+    co_return sendResult;
 }
 
 void FakeCallsAndMessages::report(const ObservedCall& call) {
@@ -33,6 +37,10 @@ void FakeCallsAndMessages::report(const ObservedCall& call) {
 int FakeCallsAndMessages::liveObservers() const {
     return int(std::count_if(m_observers.cbegin(), m_observers.cend(),
                              [](const QPointer<CallObserver>& observer) { return !observer.isNull(); }));
+}
+
+void FakeCallsAndMessages::finishSends() {
+    emit m_sendGate.opened();
 }
 
 } // namespace velk

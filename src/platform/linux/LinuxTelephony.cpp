@@ -3,6 +3,8 @@
 #include "DBusCall.h"
 #include "ModemManagerReply.h"
 
+#include <QDeadlineTimer>
+
 namespace velk {
 
 namespace {
@@ -27,12 +29,24 @@ QStringList simsOf(const QList<modemmanager::Modem>& modems) {
     return sims;
 }
 
-QCoro::Task<TelephonyReading> readModemManager(QDBusConnection bus, int timeoutMs) {
+// The time left before `deadline`, for one call; none once it has passed.
+std::optional<int> timeLeftMs(const QDeadlineTimer& deadline) {
+    const qint64 left = deadline.remainingTime();
+    if (left <= 0)
+        return std::nullopt;
+    return int(left);
+}
+
+QCoro::Task<TelephonyReading> readModemManager(QDBusConnection bus, int deadlineMs) {
+    const QDeadlineTimer deadline(deadlineMs);
     // A modem service that is not running has no modem to report; no call starts it.
-    if (!co_await dbusNameHasOwner(bus, modemmanager::service, timeoutMs))
+    if (!co_await dbusNameHasOwner(bus, modemmanager::service, deadlineMs))
+        co_return TelephonyReading();
+    std::optional<int> leftMs = timeLeftMs(deadline);
+    if (!leftMs)
         co_return TelephonyReading();
     const std::optional<modemmanager::ManagedObjects> objects = modemmanager::managedObjectsFromReply(
-        co_await callDBus(bus, modemmanager::managedObjectsCall(), timeoutMs));
+        co_await callDBus(bus, modemmanager::managedObjectsCall(), *leftMs));
     if (!objects)
         co_return TelephonyReading();
     const QList<modemmanager::Modem> modems = modemmanager::modemsFrom(*objects);
@@ -40,8 +54,11 @@ QCoro::Task<TelephonyReading> readModemManager(QDBusConnection bus, int timeoutM
     reading.serviceSubscriberCellularProviders = modemmanager::cellularProviders(modems);
     reading.serviceCurrentRadioAccessTechnology = modemmanager::radioAccessTechnologies(modems);
     for (const QString& sim : simsOf(modems)) {
+        leftMs = timeLeftMs(deadline);
+        if (!leftMs)
+            break;
         const std::optional<QVariantMap> properties =
-            modemmanager::propertiesFromReply(co_await callDBus(bus, simPropertiesCall(sim), timeoutMs));
+            modemmanager::propertiesFromReply(co_await callDBus(bus, simPropertiesCall(sim), *leftMs));
         if (properties && modemmanager::simIsEmbedded(*properties)) {
             reading.supportsEmbeddedSIM = true;
             break;
@@ -52,12 +69,12 @@ QCoro::Task<TelephonyReading> readModemManager(QDBusConnection bus, int timeoutM
 
 } // namespace
 
-LinuxTelephony::LinuxTelephony(QDBusConnection bus, int replyTimeoutMs)
+LinuxTelephony::LinuxTelephony(QDBusConnection bus, int readDeadlineMs)
     : m_bus(std::move(bus))
-    , m_replyTimeoutMs(replyTimeoutMs) {}
+    , m_readDeadlineMs(readDeadlineMs) {}
 
 QCoro::Task<TelephonyReading> LinuxTelephony::read() {
-    return readModemManager(m_bus, m_replyTimeoutMs);
+    return readModemManager(m_bus, m_readDeadlineMs);
 }
 
 } // namespace velk

@@ -1,8 +1,10 @@
 #include "ModemManagerReply.h"
 
 #include "DBusCall.h"
+#include "DBusValue.h"
 
 #include <QDBusArgument>
+#include <QDBusError>
 
 namespace velk::modemmanager {
 
@@ -33,7 +35,7 @@ enum AccessTechnology : quint32 {
 constexpr uint simTypeEmbedded = 2;
 
 QString objectPath(const QVariant& value) {
-    const QString path = value.value<QDBusObjectPath>().path();
+    const QString path = dbusValue<QDBusObjectPath>(value).value_or(QDBusObjectPath()).path();
     return path == QLatin1String("/") ? QString() : path;
 }
 
@@ -109,6 +111,22 @@ std::optional<QVariantMap> propertiesFromReply(const QDBusMessage& reply) {
     return std::nullopt;
 }
 
+bool serviceIsAbsent(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return false;
+    const QDBusError::ErrorType error = QDBusError(reply).type();
+    return error == QDBusError::ServiceUnknown || error == QDBusError::Disconnected ||
+           reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+}
+
+bool isUnanswered(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return false;
+    const QDBusError::ErrorType error = QDBusError(reply).type();
+    return serviceIsAbsent(reply) || error == QDBusError::NoReply || error == QDBusError::Timeout ||
+           error == QDBusError::TimedOut;
+}
+
 QList<Modem> modemsFrom(const ManagedObjects& objects) {
     QList<Modem> modems;
     for (auto object = objects.cbegin(); object != objects.cend(); ++object) {
@@ -119,10 +137,12 @@ QList<Modem> modemsFrom(const ManagedObjects& objects) {
         modem.path = object.key().path();
         modem.sim = objectPath(modemProperties->value(QStringLiteral("Sim")));
         modem.simSlots = objectPaths(modemProperties->value(QStringLiteral("SimSlots")));
-        modem.state = modemProperties->value(QStringLiteral("State")).toInt();
-        modem.accessTechnologies = modemProperties->value(QStringLiteral("AccessTechnologies")).toUInt();
+        modem.state = dbusProperty<int>(*modemProperties, QStringLiteral("State")).value_or(0);
+        modem.accessTechnologies =
+            dbusProperty<uint>(*modemProperties, QStringLiteral("AccessTechnologies")).value_or(0);
         modem.operatorName =
-            object->value(modem3gppInterface).value(QStringLiteral("OperatorName")).toString();
+            dbusProperty<QString>(object->value(modem3gppInterface), QStringLiteral("OperatorName"))
+                .value_or(QString());
         modems.append(modem);
     }
     return modems;
@@ -183,8 +203,8 @@ QString radioAccessTechnology(quint32 bits) {
 }
 
 bool simIsEmbedded(const QVariantMap& simProperties) {
-    return simProperties.value(QStringLiteral("SimType")).toUInt() == simTypeEmbedded ||
-           !simProperties.value(QStringLiteral("Eid")).toString().isEmpty();
+    return dbusProperty<uint>(simProperties, QStringLiteral("SimType")) == simTypeEmbedded ||
+           !dbusProperty<QString>(simProperties, QStringLiteral("Eid")).value_or(QString()).isEmpty();
 }
 
 } // namespace velk::modemmanager

@@ -76,6 +76,12 @@ std::optional<QVariantMap> propertiesFromReply(const QDBusMessage& reply);
 // reply of another shape.
 std::optional<QString> objectPathFromReply(const QDBusMessage& reply);
 
+// An error reply that says the service is not on the bus, or that there is no bus: it has
+// nothing to offer.
+bool serviceIsAbsent(const QDBusMessage& reply);
+// An error reply that says no answer came: the service is absent, left, or did not answer in time.
+bool isUnanswered(const QDBusMessage& reply);
+
 // Every object that carries the modem interface, in path order.
 QList<Modem> modemsFrom(const ManagedObjects& objects);
 
