@@ -54,7 +54,7 @@ QCoro::Task<> ChargeProbe::run(ResultStore& store) {
                      QStringLiteral("the platform reports no battery state"), TestMethod::automated);
         store.record(66, TestStatus::inconclusive, {}, QStringLiteral("not charging"), TestMethod::automated);
         store.record(80, TestStatus::inconclusive, {}, QStringLiteral("not charging"), TestMethod::automated);
-        setStatus(QStringLiteral("The platform reports no battery state."));
+        setStatus(noBatteryStateStatus());
         setRunning(false);
         co_return;
     }

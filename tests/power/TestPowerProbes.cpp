@@ -290,6 +290,10 @@ void TestPowerProbes::wirelessSequence_data() {
         << qint64(60'000);
     QTest::newRow("pad never found") << Script{BatteryState::unplugged, 0.5f, {}} << pad << notFound << true
                                      << qint64(60'000);
+    // Without a battery state nothing can be watched: no wait, and 28 opens for N/A.
+    const QString noState = QStringLiteral("The platform reports no battery state.");
+    QTest::newRow("no battery state")
+        << Script{BatteryState::unknown, -1.0f, {}} << noState << noState << true << qint64(0);
 }
 
 void TestPowerProbes::wirelessSequence() {
