@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SensorPresence.h"
+
 #include <QObject>
 
 namespace velk {
@@ -14,9 +16,6 @@ enum class DeviceOrientation : int {
     faceUp = 5,
     faceDown = 6,
 };
-
-// Whether a sensor exists; unknown until the platform has answered.
-enum class SensorPresence { unknown, present, absent };
 
 // The proximity sensor and the device orientation. The proximity state is reported only while
 // monitoring is on, the orientation only between begin and end of its notifications; outside

@@ -9,10 +9,6 @@
 
 namespace velk {
 
-QString notPresentText() {
-    return QStringLiteral("not present on this device: mark N/A");
-}
-
 SensorBody::SensorBody(ResultStore& store, qint64 testId, ReadFunction read, QString hint, QWidget* parent)
     : QWidget(parent)
     , m_store(store)

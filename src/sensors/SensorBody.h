@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/NotPresentLine.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -42,8 +44,5 @@ private:
     Label* m_text;
     Label* m_caption;
 };
-
-// The line a card shows for a part the phone does not have.
-QString notPresentText();
 
 } // namespace velk
