@@ -56,10 +56,10 @@ void MotionReader::start() {
     if (!m_motion)
         return;
     for (MotionSource source : motionSources) {
-        if (m_motion->isAvailable(source))
+        if (m_motion->presence(source) != SensorPresence::absent)
             m_motion->start(source, updateInterval);
     }
-    if (m_motion->isRelativeAltitudeAvailable())
+    if (m_motion->relativeAltitudePresence() != SensorPresence::absent)
         m_motion->startRelativeAltitude();
 }
 

@@ -23,7 +23,7 @@ public:
     // Stops whatever it started: the sensors are not left polling for a reader that is gone.
     ~MotionReader() override;
 
-    // Starts every available source; a source the phone lacks is never started.
+    // Starts every source the platform does not report absent.
     void start();
     // Stops the three motion sources and the relative-altitude updates.
     void stop();

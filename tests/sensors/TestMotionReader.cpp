@@ -3,6 +3,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeMotion.h"
 #include "support/TestMain.h"
+#include "support/Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@ using velk::FakeMotion;
 using velk::MotionReader;
 using velk::MotionSource;
 using velk::MotionVector;
+using velk::SensorPresence;
 
 namespace {
 
@@ -41,8 +43,9 @@ private slots:
 
 void TestMotionReader::startsOnlyTheSourcesThePhoneHas() {
     FakeMotion motion;
-    motion.available = {true, false, true};
-    motion.altitudeAvailable = false;
+    // A sensor not looked for yet is started: the platform looks for it then.
+    motion.presences = {SensorPresence::present, SensorPresence::absent, SensorPresence::unknown};
+    motion.altitudePresence = SensorPresence::absent;
     MotionReader reader(motion);
     QVERIFY(!motion.isRunning(MotionSource::accelerometer)); // made, not started
 
@@ -159,7 +162,7 @@ void TestMotionReader::failedSamplesKeepMotionButClearPressure() {
 
     // A phone without a barometer never gets a pressure.
     FakeMotion noBarometer;
-    noBarometer.altitudeAvailable = false;
+    noBarometer.altitudePresence = SensorPresence::absent;
     MotionReader other(noBarometer);
     other.start();
     noBarometer.sendPressure(100);
@@ -208,23 +211,30 @@ void TestMotionReader::readsTheMachinesSensorsEveryTenthOfASecond() {
     velk::FakeClock clock;
     clock.setAutoAdvance(false);
     velk::LinuxMotion motion(clock, root.path());
+    const auto settled = [&] { return velk::test::waitUntil([&] { return motion.pendingWork() == 0; }); };
     MotionReader reader(motion);
     reader.start();
+    QVERIFY(settled());
     QCOMPARE(reader.accelText(), "-");
+    QCOMPARE(motion.presence(MotionSource::gyroscope), SensorPresence::absent); // the machine has none
 
     clock.advance(100);
+    QVERIFY(settled());
     QCOMPARE(reader.accelText(), "x=0.00 y=0.00 z=1.00 g");
-    QVERIFY(!reader.gyro() && !reader.mag() && !reader.pressure()); // the machine has none
+    QVERIFY(!reader.gyro() && !reader.mag() && !reader.pressure());
 
     write("in_accel_z_raw", "1300");
     clock.advance(99);
+    QVERIFY(settled());
     QVERIFY(!reader.accelMoved());
     clock.advance(1);
+    QVERIFY(settled());
     QCOMPARE(reader.accelText(), "x=0.00 y=0.00 z=1.30 g");
     QVERIFY(reader.accelMoved());
 
     reader.stop();
     clock.advance(100);
+    QVERIFY(settled());
     QCOMPARE(clock.waitingCount(), 0);
 }
 
