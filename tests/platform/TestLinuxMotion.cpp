@@ -141,6 +141,22 @@ void TestLinuxMotion::channelValueFromRawScaleAndOffset_data() {
         << "x" << std::optional<double>();
     QTest::newRow("missing channel") << Files{{d + "in_accel_y_raw", "1"}} << "in_accel"
                                      << "x" << std::optional<double>();
+    // A scale or offset that is there but no number is no scale of 1 or offset of 0.
+    QTest::newRow("scale not a number")
+        << Files{{d + "in_accel_x_raw", "10"}, {d + "in_accel_scale", "fast"}} << "in_accel"
+        << "x" << std::optional<double>();
+    QTest::newRow("own scale infinite before a good shared one")
+        << Files{{d + "in_accel_x_raw", "10"}, {d + "in_accel_x_scale", "inf"}, {d + "in_accel_scale", "2"}}
+        << "in_accel"
+        << "x" << std::optional<double>();
+    QTest::newRow("offset not a number")
+        << Files{{d + "in_magn_y_raw", "100"}, {d + "in_magn_offset", "nan"}} << "in_magn"
+        << "y" << std::optional<double>();
+    QTest::newRow("value beyond the range of a double")
+        << Files{{d + "in_accel_x_raw", "1e308"}, {d + "in_accel_scale", "10"}} << "in_accel"
+        << "x" << std::optional<double>();
+    QTest::newRow("processed value infinite") << Files{{d + "in_pressure_input", "inf"}} << "in_pressure"
+                                              << "" << std::optional<double>();
 }
 
 void TestLinuxMotion::channelValueFromRawScaleAndOffset() {

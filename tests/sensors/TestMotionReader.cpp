@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <limits>
 #include <memory>
 
 using velk::FakeMotion;
@@ -24,6 +25,9 @@ constexpr MotionSource allSources[] = {MotionSource::accelerometer, MotionSource
 
 } // namespace
 
+Q_DECLARE_METATYPE(velk::MotionSource)
+Q_DECLARE_METATYPE(velk::MotionVector)
+
 class TestMotionReader : public QObject {
     Q_OBJECT
 
@@ -36,6 +40,8 @@ private slots:
     void magnetometerMovesOnTheSpreadOfXPlusY();
     void displayTexts();
     void failedSamplesKeepMotionButClearPressure();
+    void valuesNoSensorGivesAreNoReading_data();
+    void valuesNoSensorGivesAreNoReading();
     void flagsLastAcrossStopAndStart();
     void goneReaderStopsItsSources();
     void readsTheMachinesSensorsEveryTenthOfASecond();
@@ -167,6 +173,44 @@ void TestMotionReader::failedSamplesKeepMotionButClearPressure() {
     other.start();
     noBarometer.sendPressure(100);
     QCOMPARE(other.pressureText(), "-");
+}
+
+void TestMotionReader::valuesNoSensorGivesAreNoReading_data() {
+    QTest::addColumn<MotionSource>("source");
+    QTest::addColumn<MotionVector>("sample");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinite acceleration") << MotionSource::accelerometer << MotionVector{0, 0, inf};
+    QTest::newRow("acceleration not a number") << MotionSource::accelerometer << MotionVector{nan, 0, 1};
+    QTest::newRow("acceleration of a million g") << MotionSource::accelerometer << MotionVector{0, 1e6, 0};
+    QTest::newRow("rotation of 1e300 rad/s") << MotionSource::gyroscope << MotionVector{1e300, 0, 0};
+    QTest::newRow("field of minus infinity") << MotionSource::magnetometer << MotionVector{-inf, 0, 0};
+    QTest::newRow("field of a tesla") << MotionSource::magnetometer << MotionVector{0, 1e6, 0};
+}
+
+void TestMotionReader::valuesNoSensorGivesAreNoReading() {
+    QFETCH(MotionSource, source);
+    QFETCH(MotionVector, sample);
+    FakeMotion motion;
+    MotionReader reader(motion);
+    reader.start();
+    motion.send(source, MotionVector{0.1, 0.2, 0.3});
+    motion.send(source, sample);
+    // The reading stays the last real one, and nothing counts as movement.
+    QCOMPARE(reader.accelMoved() || reader.gyroMoved() || reader.magMoved(), false);
+    const std::optional<MotionVector> held = source == MotionSource::accelerometer ? reader.accel()
+                                             : source == MotionSource::gyroscope   ? reader.gyro()
+                                                                                   : reader.mag();
+    QVERIFY(held && held->x == 0.1 && held->y == 0.2 && held->z == 0.3);
+
+    // A pressure out of range is no pressure.
+    for (double kilopascals : {std::numeric_limits<double>::infinity(), -5.0, 0.0, 1e9}) {
+        motion.sendPressure(101.3);
+        QVERIFY(reader.pressure());
+        motion.sendPressure(kilopascals);
+        QVERIFY2(!reader.pressure(), qPrintable(QString::number(kilopascals)));
+        QCOMPARE(reader.pressureText(), "-");
+    }
 }
 
 void TestMotionReader::flagsLastAcrossStopAndStart() {

@@ -7,6 +7,7 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <limits>
 
 namespace velk {
 
@@ -52,13 +53,22 @@ double unitFactor(MotionSource source) {
     return 1.0;
 }
 
+// The number an attribute file holds. None when there is no such file; NaN when the file is there
+// but holds no finite number or refuses the read, so that anything computed with it is unreadable.
 std::optional<double> readNumber(const QString& path) {
     const std::optional<QString> text = readAttribute(path);
     if (!text)
-        return std::nullopt;
+        return QFileInfo::exists(path) ? std::optional(std::numeric_limits<double>::quiet_NaN())
+                                       : std::nullopt;
     bool ok = false;
     const double value = text->toDouble(&ok);
     if (!ok || !std::isfinite(value))
+        return std::numeric_limits<double>::quiet_NaN();
+    return value;
+}
+
+std::optional<double> finiteOrNone(std::optional<double> value) {
+    if (!value || !std::isfinite(*value))
         return std::nullopt;
     return value;
 }
@@ -82,7 +92,10 @@ std::optional<MotionVector> readMotion(const QString& device, MotionSource sourc
     if (!x || !y || !z)
         return std::nullopt;
     const double factor = unitFactor(source);
-    return MotionVector{*x * factor, *y * factor, *z * factor};
+    const MotionVector value{*x * factor, *y * factor, *z * factor};
+    if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z))
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -92,15 +105,12 @@ std::optional<double> readIioChannel(const QString& deviceDirectory, const QStri
     const QString directory = deviceDirectory + QLatin1Char('/');
     const QString channel = axis.isEmpty() ? type : type + QLatin1Char('_') + axis;
     const std::optional<double> raw = readNumber(directory + channel + QStringLiteral("_raw"));
-    if (!raw) {
-        // A processed value is already in the type's unit.
-        if (QFileInfo::exists(directory + channel + QStringLiteral("_raw")))
-            return std::nullopt;
-        return readNumber(directory + channel + QStringLiteral("_input"));
-    }
+    // A processed value is already in the type's unit.
+    if (!raw)
+        return finiteOrNone(readNumber(directory + channel + QStringLiteral("_input")));
     const double scale = readShared(directory, channel, type, QStringLiteral("_scale")).value_or(1.0);
     const double offset = readShared(directory, channel, type, QStringLiteral("_offset")).value_or(0.0);
-    return (*raw + offset) * scale;
+    return finiteOrNone((*raw + offset) * scale);
 }
 
 QString findIioDevice(const QString& root, const QString& type, const QStringList& axes) {

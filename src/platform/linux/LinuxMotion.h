@@ -13,8 +13,10 @@ class Clock;
 // One channel of an IIO device directory: (raw + offset) × scale, in the kernel's unit for the
 // channel type (m/s², rad/s, gauss, kPa). `type` is such as "in_accel", `axis` "x" or empty for a
 // channel without axes ("in_pressure"). The scale and offset are read from the channel's own file,
-// else from the one its type shares ("in_accel_scale"); a missing scale is 1 and a missing offset 0.
-// A channel without "_raw" but with a processed "_input" reads that. None when it cannot be read.
+// else from the one its type shares ("in_accel_scale"); a missing scale is 1 and a missing offset 0,
+// but a scale or offset file that holds no finite number makes the channel unreadable. A channel
+// without "_raw" but with a processed "_input" reads that. None when it cannot be read or the
+// value is not finite.
 std::optional<double> readIioChannel(const QString& deviceDirectory, const QString& type,
                                      const QString& axis = {});
 
