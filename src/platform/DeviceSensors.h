@@ -19,7 +19,9 @@ enum class DeviceOrientation : int {
 
 // The proximity sensor and the device orientation. The proximity state is reported only while
 // monitoring is on, the orientation only between begin and end of its notifications; outside
-// those the state reads far and the orientation unknown. Notices arrive on the main thread.
+// those the state reads far and the orientation unknown. Whether each sensor exists is known once
+// the platform has answered, at the latest after monitoring or notifications have begun. Notices
+// arrive on the main thread.
 class DeviceSensors : public QObject {
     Q_OBJECT
 
@@ -29,6 +31,8 @@ public:
     // An object is near the sensor now.
     virtual bool proximityState() const = 0;
 
+    // Whether the device can tell its orientation.
+    virtual SensorPresence orientationPresence() const = 0;
     virtual void beginOrientationNotifications() = 0;
     virtual void endOrientationNotifications() = 0;
     virtual DeviceOrientation orientation() const = 0;
@@ -36,6 +40,7 @@ public:
 signals:
     void proximityPresenceChanged();
     void proximityStateChanged();
+    void orientationPresenceChanged();
     void orientationChanged();
 };
 

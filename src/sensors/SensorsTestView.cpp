@@ -130,6 +130,9 @@ void SensorsTestView::buildRotation(ListSection* section) {
     addCard(
         section, 41, [this] { return m_state.orientationsValue(); }, TestMethod::automated,
         m_orientationsLine);
+    m_orientationsLine->installEventFilter(this);
+    connect(m_env.platform.deviceSensors.get(), &DeviceSensors::orientationPresenceChanged, this,
+            &SensorsTestView::onPresenceChanged);
 }
 
 void SensorsTestView::showEvent(QShowEvent* event) {
@@ -146,7 +149,7 @@ void SensorsTestView::hideEvent(QHideEvent* event) {
 
 bool SensorsTestView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && m_watching &&
-        (watched == m_proximityLine || watched == m_brightnessLine))
+        (watched == m_proximityLine || watched == m_brightnessLine || watched == m_orientationsLine))
         markMissingSensors();
     return Page::eventFilter(watched, event);
 }
@@ -243,6 +246,10 @@ bool SensorsTestView::brightnessPresent() const {
     return m_env.platform.brightness->isAvailable();
 }
 
+bool SensorsTestView::orientationPresent() const {
+    return m_env.platform.deviceSensors->orientationPresence() != SensorPresence::absent;
+}
+
 void SensorsTestView::markMissingSensors() {
     QList<qint64> missing;
     const Motion& motion = *m_env.platform.motion;
@@ -258,6 +265,8 @@ void SensorsTestView::markMissingSensors() {
         missing << 33;
     if (!brightnessPresent())
         missing << 34;
+    if (!orientationPresent())
+        missing << 41;
     if (!missing.isEmpty())
         m_env.store.markRan(missing);
 }
@@ -265,7 +274,7 @@ void SensorsTestView::markMissingSensors() {
 void SensorsTestView::refreshLines() {
     showReadingOrNotPresent(*m_proximityLine, m_state.proximityLine(), !proximityPresent());
     showReadingOrNotPresent(*m_brightnessLine, m_state.brightnessLine(), !brightnessPresent());
-    m_orientationsLine->setText(m_state.orientationsLine());
+    showReadingOrNotPresent(*m_orientationsLine, m_state.orientationsLine(), !orientationPresent());
 }
 
 } // namespace velk

@@ -58,6 +58,7 @@ private:
     void onOrientationChanged();
     bool proximityPresent() const;
     bool brightnessPresent() const;
+    bool orientationPresent() const;
     // Marks the tests exercised whose sensor the platform reports absent.
     void markMissingSensors();
     void refreshLines();

@@ -45,6 +45,8 @@ private slots:
     void movementSeenUnlocksAgainAfterRetest();
     void missingSensorsUnlockForNA();
     void motionPresenceAnsweredLater();
+    void missingOrientationUnlocksRotationForNA_data();
+    void missingOrientationUnlocksRotationForNA();
     void proximityNeedsCoverThenUncover();
     void lightFollowsTheBrightnessFromEachShow();
     void rotationRecordsAutomated();
@@ -224,6 +226,36 @@ void TestSensorsTestView::motionPresenceAnsweredLater() {
     QCOMPARE(body(view, 36)->textLabel()->text(), velk::notPresentText());
     QCOMPARE(body(view, 38)->textLabel()->text(), velk::notPresentText());
     QCOMPARE(body(view, 35)->textLabel()->text(), QStringLiteral("-"));
+}
+
+void TestSensorsTestView::missingOrientationUnlocksRotationForNA_data() {
+    QTest::addColumn<bool>("answeredLate");
+    QTest::newRow("known when shown") << false;
+    QTest::newRow("answered after the showing") << true;
+}
+
+void TestSensorsTestView::missingOrientationUnlocksRotationForNA() {
+    QFETCH(bool, answeredLate);
+    velk::TestEnvironment t;
+    t.fake.deviceSensors.orientationSource = answeredLate ? SensorPresence::unknown : SensorPresence::absent;
+    velk::SensorsTestView view(t.env);
+    view.show();
+    QCOMPARE(t.store.hasRun(41), !answeredLate);
+    if (answeredLate) {
+        QCOMPARE(view.orientationsLabel()->text(), QStringLiteral("Seen: -"));
+        t.fake.deviceSensors.setOrientationPresence(SensorPresence::absent);
+    }
+    QVERIFY(t.store.hasRun(41));
+    QCOMPARE(view.orientationsLabel()->text(), velk::notPresentText());
+    QCOMPARE(view.orientationsLabel()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+
+    giveVerdict(t, view, 41, TestStatus::fail);
+    view.card(41)->retestButton()->click();
+    QVERIFY(t.store.hasRun(41));
+    const velk::TestResult rotation = giveVerdict(t, view, 41, TestStatus::na);
+    QCOMPARE(rotation.status, TestStatus::na);
+    QCOMPARE(rotation.value, QString());
+    QCOMPARE(rotation.method, TestMethod::automated);
 }
 
 void TestSensorsTestView::proximityNeedsCoverThenUncover() {
