@@ -1,15 +1,11 @@
 #include "NotPresentLine.h"
 
-#include "ui/Label.h"
+#include "AbsentPartLine.h"
 
 namespace velk {
 
-QString notPresentText() {
-    return QStringLiteral("not present on this device: mark N/A");
-}
-
 void showReadingOrNotPresent(Label& line, const QString& text, bool absent) {
-    line.setText(absent ? notPresentText() : text);
+    line.setText(absent ? AbsentPartLine::defaultText() : text);
     line.setColor(absent ? SystemColor::secondaryLabel : SystemColor::label);
 }
 

@@ -6,12 +6,9 @@ namespace velk {
 
 class Label;
 
-// The line a card shows for a part the device does not have (or whose service the platform
-// reports absent); the card's test is then marked so that N/A or FAIL can be recorded.
-QString notPresentText();
-
-// `line` shows `text` in the label colour, or the not-present line in the secondary colour when
-// `absent`.
+// `line` shows `text` in the label colour, or, when `absent`, the line of an absent part
+// (AbsentPartLine's) in the secondary colour; the card's test is then to be marked so that N/A or
+// FAIL can be recorded.
 void showReadingOrNotPresent(Label& line, const QString& text, bool absent);
 
 } // namespace velk

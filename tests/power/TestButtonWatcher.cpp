@@ -1,4 +1,4 @@
-#include "components/NotPresentLine.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "power/ButtonWatcher.h"
 #include "power/PowerTestView.h"
@@ -238,15 +238,15 @@ void TestButtonWatcher::missingSourceShowsTheNotPresentLine() {
     velk::Label* other = lockMissing ? view.volumeLine() : view.powerLine();
     QCOMPARE(t.store.ran().contains(missing), !answeredLate);
     if (answeredLate) {
-        QVERIFY(line->text() != velk::notPresentText());
+        QVERIFY(line->text() != velk::AbsentPartLine::defaultText());
         if (lockMissing)
             session.setLockPresence(SensorPresence::absent);
         else
             session.setVolumePresence(SensorPresence::absent);
     }
-    QCOMPARE(line->text(), velk::notPresentText());
+    QCOMPARE(line->text(), velk::AbsentPartLine::defaultText());
     QCOMPARE(line->textColor(), velk::color(velk::SystemColor::secondaryLabel));
-    QVERIFY(other->text() != velk::notPresentText());
+    QVERIFY(other->text() != velk::AbsentPartLine::defaultText());
     QCOMPARE(t.store.ran(), (QSet<qint64>{missing}));
 
     // After a failure and "Retest" the test unlocks again.

@@ -1,3 +1,4 @@
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "results/ResultStore.h"
 #include "sensors/SensorBody.h"
@@ -176,17 +177,17 @@ void TestSensorsTestView::missingSensorsUnlockForNA() {
     QVERIFY(t.store.hasRun(38));
     QVERIFY(t.store.hasRun(34));
     QVERIFY(!t.store.hasRun(33));
-    QCOMPARE(body(view, 38)->textLabel()->text(), velk::notPresentText());
+    QCOMPARE(body(view, 38)->textLabel()->text(), velk::AbsentPartLine::defaultText());
     QCOMPARE(body(view, 38)->textLabel()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
     QVERIFY(body(view, 38)->captionLabel()->text().isEmpty());
-    QCOMPARE(view.brightnessLabel()->text(), velk::notPresentText());
+    QCOMPARE(view.brightnessLabel()->text(), velk::AbsentPartLine::defaultText());
     QCOMPARE(view.brightnessLabel()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
     QCOMPARE(view.proximityLabel()->text(), QStringLiteral("Near now: no   (covered … then uncovered …)"));
 
     // The platform answers later that there is no proximity sensor.
     t.fake.deviceSensors.setPresence(SensorPresence::absent);
     QVERIFY(t.store.hasRun(33));
-    QCOMPARE(view.proximityLabel()->text(), velk::notPresentText());
+    QCOMPARE(view.proximityLabel()->text(), velk::AbsentPartLine::defaultText());
 
     // A present sensor waits for its reading and shows it when it comes.
     QVERIFY(!t.store.hasRun(35));
@@ -223,8 +224,8 @@ void TestSensorsTestView::motionPresenceAnsweredLater() {
     t.fake.motion.setPresence(MotionSource::accelerometer, SensorPresence::present);
     t.fake.motion.setAltitudePresence(SensorPresence::absent);
     QCOMPARE(t.store.ran(), (QSet<qint64>{36, 38}));
-    QCOMPARE(body(view, 36)->textLabel()->text(), velk::notPresentText());
-    QCOMPARE(body(view, 38)->textLabel()->text(), velk::notPresentText());
+    QCOMPARE(body(view, 36)->textLabel()->text(), velk::AbsentPartLine::defaultText());
+    QCOMPARE(body(view, 38)->textLabel()->text(), velk::AbsentPartLine::defaultText());
     QCOMPARE(body(view, 35)->textLabel()->text(), QStringLiteral("-"));
 }
 
@@ -246,7 +247,7 @@ void TestSensorsTestView::missingOrientationUnlocksRotationForNA() {
         t.fake.deviceSensors.setOrientationPresence(SensorPresence::absent);
     }
     QVERIFY(t.store.hasRun(41));
-    QCOMPARE(view.orientationsLabel()->text(), velk::notPresentText());
+    QCOMPARE(view.orientationsLabel()->text(), velk::AbsentPartLine::defaultText());
     QCOMPARE(view.orientationsLabel()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
 
     giveVerdict(t, view, 41, TestStatus::fail);
