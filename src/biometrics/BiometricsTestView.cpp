@@ -38,11 +38,16 @@ void BiometricsTestView::showEvent(QShowEvent* event) {
 
 void BiometricsTestView::detect() {
     m_detectionStarted = true;
+    m_checking = m_list->addSection();
+    m_checking->addRow(new Label(QStringLiteral("Checking for a fingerprint reader…"), TextStyle::body,
+                                 SystemColor::secondaryLabel));
     QCoro::connect(askHardware(m_context), this,
                    [this](const std::optional<BiometricKind>& detected) { showHardware(detected); });
 }
 
 void BiometricsTestView::showHardware(const std::optional<BiometricKind>& detected) {
+    delete m_checking;
+    m_checking = nullptr;
     if (detected)
         showDetected(*detected);
     else
@@ -55,8 +60,9 @@ void BiometricsTestView::showDetected(const BiometricKind& detected) {
         new Label(QStringLiteral("This runs a REAL authentication attempt - the actual pass/fail "
                                  "Face ID or Touch ID gives, not a guess."),
                   TextStyle::footnote, SystemColor::secondaryLabel));
-    auto* run = hardware->addRow(new Button(QStringLiteral("Run real authentication test")));
-    connect(run, &QAbstractButton::clicked, this, [this, detected] { runRealAuthentication(detected); });
+    m_runButton = hardware->addRow(new Button(QStringLiteral("Run real authentication test")));
+    connect(m_runButton, &QAbstractButton::clicked, this,
+            [this, detected] { runRealAuthentication(detected); });
     m_resultLine = hardware->addRow(new Label);
     m_resultLine->setVisible(false);
 
@@ -77,7 +83,11 @@ void BiometricsTestView::showNoHardware() {
 }
 
 void BiometricsTestView::runRealAuthentication(const BiometricKind& kind) {
-    // Each tap starts an authentication of its own, with a context of its own.
+    // Each attempt has a context of its own; a second one while the first runs would find the
+    // reader claimed and fail for that alone.
+    if (!m_runButton->isEnabled())
+        return;
+    m_runButton->setEnabled(false);
     authenticate(m_env, this, kind);
 }
 
@@ -86,9 +96,15 @@ QCoro::Task<> BiometricsTestView::authenticate(Environment env, QPointer<Biometr
     const std::unique_ptr<BiometricContext> context = env.platform.biometrics->makeContext();
     const BiometricAuthentication outcome = co_await context->evaluateBiometrics(authenticationReason(kind));
     const AuthenticationRecord record = authenticationRecord(outcome);
-    if (view)
+    if (view) {
         view->setResultText(record.resultText);
+        view->attemptEnded();
+    }
     env.store.record(kind.testId, record.status, record.value, record.observation, TestMethod::automated);
+}
+
+void BiometricsTestView::attemptEnded() {
+    m_runButton->setEnabled(true);
 }
 
 void BiometricsTestView::setResultText(const QString& text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SensorPresence.h"
+
 #include <QObject>
 
 namespace velk {
@@ -15,12 +17,11 @@ enum class DeviceOrientation : int {
     faceDown = 6,
 };
 
-// Whether a sensor exists; unknown until the platform has answered.
-enum class SensorPresence { unknown, present, absent };
-
 // The proximity sensor and the device orientation. The proximity state is reported only while
 // monitoring is on, the orientation only between begin and end of its notifications; outside
-// those the state reads far and the orientation unknown. Notices arrive on the main thread.
+// those the state reads far and the orientation unknown. Whether each sensor exists is known once
+// the platform has answered, at the latest after monitoring or notifications have begun. Notices
+// arrive on the main thread.
 class DeviceSensors : public QObject {
     Q_OBJECT
 
@@ -30,6 +31,8 @@ public:
     // An object is near the sensor now.
     virtual bool proximityState() const = 0;
 
+    // Whether the device can tell its orientation.
+    virtual SensorPresence orientationPresence() const = 0;
     virtual void beginOrientationNotifications() = 0;
     virtual void endOrientationNotifications() = 0;
     virtual DeviceOrientation orientation() const = 0;
@@ -37,6 +40,7 @@ public:
 signals:
     void proximityPresenceChanged();
     void proximityStateChanged();
+    void orientationPresenceChanged();
     void orientationChanged();
 };
 

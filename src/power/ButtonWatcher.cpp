@@ -12,10 +12,14 @@ ButtonWatcher::ButtonWatcher(Session& session, QObject* parent)
 void ButtonWatcher::start(ResultStore& store) {
     stop();
     m_store = &store;
-    m_volume = m_session.outputVolume();
-    m_last = m_volume;
+    rebaseVolume();
     m_resignedAt.reset();
-    m_connections << connect(&m_session, &Session::outputVolumeChanged, this, &ButtonWatcher::volumeChanged)
+    m_connections << connect(&m_session, &Session::outputVolumePresenceChanged, this,
+                             [this] {
+                                 rebaseVolume();
+                                 emit changed();
+                             })
+                  << connect(&m_session, &Session::outputVolumeChanged, this, &ButtonWatcher::volumeChanged)
                   << connect(&m_session, &Session::protectedDataWillBecomeUnavailable, this,
                              &ButtonWatcher::deviceLocked)
                   << connect(&m_session, &Session::willResignActive, this, &ButtonWatcher::appResigned)
@@ -27,6 +31,16 @@ void ButtonWatcher::stop() {
     for (const QMetaObject::Connection& connection : std::as_const(m_connections))
         disconnect(connection);
     m_connections.clear();
+}
+
+void ButtonWatcher::rebaseVolume() {
+    // A volume not read yet is no level to compare with: its first reading is where it stands.
+    if (m_session.outputVolumePresence() == SensorPresence::present) {
+        m_volume = m_session.outputVolume();
+        m_last = m_volume;
+    } else {
+        m_last = -1;
+    }
 }
 
 void ButtonWatcher::volumeChanged(float v) {

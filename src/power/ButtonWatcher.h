@@ -26,7 +26,8 @@ public:
     bool volDown() const { return m_volDown; }
     float volume() const { return m_volume; }
 
-    // Observes from now on; the previous volume is read afresh. The store is held weakly.
+    // Observes from now on; the previous volume is read afresh, and again at the volume's first
+    // reading when it has none yet. The store is held weakly.
     void start(ResultStore& store);
     // Observes nothing until the next start; the flags stay.
     void stop();
@@ -40,6 +41,9 @@ signals:
     void changed();
 
 private:
+    // The volume of this moment becomes the previous one, so that the next change is compared with it.
+    void rebaseVolume();
+
     Session& m_session;
     QPointer<ResultStore> m_store;
     QList<QMetaObject::Connection> m_connections;

@@ -18,6 +18,7 @@ namespace velk {
 namespace {
 
 const QString kSampling = QStringLiteral("Charging detected. Sampling… %1 s");
+const QString kNoLevel = QStringLiteral("the platform reports no battery level");
 const QString kWaitingRise =
     QStringLiteral("Charging is stable. Waiting for the battery to gain 1% to measure the speed… %1 s");
 
@@ -53,7 +54,7 @@ QCoro::Task<> ChargeProbe::run(ResultStore& store) {
                      QStringLiteral("the platform reports no battery state"), TestMethod::automated);
         store.record(66, TestStatus::inconclusive, {}, QStringLiteral("not charging"), TestMethod::automated);
         store.record(80, TestStatus::inconclusive, {}, QStringLiteral("not charging"), TestMethod::automated);
-        setStatus(QStringLiteral("The platform reports no battery state."));
+        setStatus(noBatteryStateStatus());
         setRunning(false);
         co_return;
     }
@@ -87,14 +88,17 @@ QCoro::Task<> ChargeProbe::run(ResultStore& store) {
             setStatus(kSampling.arg(44 - a));
     }
 
+    // A level the platform does not report cannot be seen to rise: no waiting for it.
+    const auto levelReported = [this, startLevel] { return startLevel >= 0 && m_battery.level() >= 0; };
     int extraSeconds = 0;
-    if (m_battery.level() <= startLevel && m_battery.state() != BatteryState::full && startLevel < 0.98f) {
+    if (levelReported() && m_battery.level() <= startLevel && m_battery.state() != BatteryState::full &&
+        startLevel < 0.98f) {
         setStatus(kWaitingRise.arg(75));
         for (int f = 0; f < 75; ++f) {
             co_await m_clock.sleep(1s);
             samples.push_back(onPower());
             extraSeconds = f + 1;
-            if (m_battery.level() > startLevel || m_battery.state() == BatteryState::full)
+            if (!levelReported() || m_battery.level() > startLevel || m_battery.state() == BatteryState::full)
                 break;
             if (f < 74)
                 setStatus(kWaitingRise.arg(74 - f));
@@ -102,6 +106,7 @@ QCoro::Task<> ChargeProbe::run(ResultStore& store) {
     }
 
     const float finalLevel = m_battery.level();
+    const bool levelKnown = startLevel >= 0 && finalLevel >= 0;
     const bool full = m_battery.state() == BatteryState::full;
     const int elapsed = 45 + extraSeconds;
     const int dropouts = int(std::count(samples.begin(), samples.end(), false));
@@ -117,9 +122,8 @@ QCoro::Task<> ChargeProbe::run(ResultStore& store) {
         store.record(66, TestStatus::inconclusive, QStringLiteral("battery full"),
                      QStringLiteral("cannot measure speed on a full battery: use a phone below 90%"),
                      TestMethod::automated);
-    } else if (startLevel < 0 || finalLevel < 0) {
-        store.record(66, TestStatus::inconclusive, {},
-                     QStringLiteral("the platform reports no battery level"), TestMethod::automated);
+    } else if (!levelKnown) {
+        store.record(66, TestStatus::inconclusive, {}, kNoLevel, TestMethod::automated);
     } else {
         const float rise = finalLevel - startLevel;
         const double rate = double(rise) * 100.0 / (elapsed / 60.0);
@@ -136,16 +140,24 @@ QCoro::Task<> ChargeProbe::run(ResultStore& store) {
                          TestMethod::automated);
     }
 
-    const bool good = hottest <= 1 && finalLevel >= startLevel - 0.005f && dropouts == 0;
+    // A dropout or heat fails the stability on what was measured; a level never read cannot pass it.
+    const bool steady = hottest <= 1 && dropouts == 0;
+    const bool undecided = steady && !levelKnown;
+    const bool good = steady && levelKnown && finalLevel >= startLevel - 0.005f;
     const QString stability = QStringLiteral("45 samples, thermal ") + thermalName(hottest);
-    if (good)
+    if (undecided)
+        store.record(80, TestStatus::inconclusive, stability, kNoLevel, TestMethod::automated);
+    else if (good)
         store.record(80, TestStatus::pass, stability, {}, TestMethod::automated);
     else
         store.record(80, TestStatus::fail, stability,
                      QStringLiteral("power dropped, level fell or the phone ran hot"), TestMethod::automated);
 
-    setStatus(good ? QStringLiteral("PASS: charging is stable.")
-                   : QStringLiteral("FAIL: see the lines below."));
+    if (undecided)
+        setStatus(QStringLiteral("The platform reports no battery level."));
+    else
+        setStatus(good ? QStringLiteral("PASS: charging is stable.")
+                       : QStringLiteral("FAIL: see the lines below."));
     setRunning(false);
 }
 

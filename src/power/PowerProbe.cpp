@@ -13,6 +13,10 @@ bool PowerProbe::onPower() const {
     return state == BatteryState::charging || state == BatteryState::full;
 }
 
+QString PowerProbe::noBatteryStateStatus() {
+    return QStringLiteral("The platform reports no battery state.");
+}
+
 void PowerProbe::setRunning(bool running) {
     if (m_running == running)
         return;

@@ -24,6 +24,8 @@ protected:
     PowerProbe(Battery& battery, QObject* parent);
 
     bool onPower() const;
+    // The status of a run on a device whose battery state the platform does not report.
+    static QString noBatteryStateStatus();
     void setRunning(bool running);
     void setStatus(const QString& status);
 

@@ -5,8 +5,10 @@
 #include "ChargeProbe.h"
 #include "WirelessProbe.h"
 #include "components/InspectionCard.h"
+#include "components/NotPresentLine.h"
 #include "components/TestCard.h"
 #include "platform/Platform.h"
+#include "platform/Session.h"
 #include "results/Catalogue.h"
 #include "results/ResultLine.h"
 #include "results/ResultStore.h"
@@ -16,6 +18,7 @@
 #include "ui/ListSection.h"
 #include "ui/Theme.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace velk {
@@ -113,29 +116,79 @@ void PowerTestView::buildButtons(ListSection* section) {
 
     section->addRow(new InspectionCard(m_env, *catalogueTest(32)));
 
-    const auto refresh = [this] {
-        m_powerLine->setText(
-            m_buttons->powerSeen()
-                ? QStringLiteral("Power button press detected ✓")
-                : QStringLiteral("Waiting: press the side button, wake and unlock the phone…"));
-        const auto mark = [](bool seen) { return seen ? QStringLiteral("✓") : QStringLiteral("…"); };
-        m_volumeLine->setText(QStringLiteral("Volume up ") + mark(m_buttons->volUp()) +
-                              QStringLiteral("   Volume down ") + mark(m_buttons->volDown()) +
-                              QStringLiteral("   level ") +
-                              QString::number(int(m_buttons->volume() * 100.0f)) + u'%');
-    };
-    refresh();
-    connect(m_buttons, &ButtonWatcher::changed, this, refresh);
+    refreshButtons();
+    connect(m_buttons, &ButtonWatcher::changed, this, &PowerTestView::refreshButtons);
+    // A card shows its line again after "Retest": a missing source then unlocks it again.
+    m_powerLine->installEventFilter(this);
+    m_volumeLine->installEventFilter(this);
+    Session* session = m_env.platform.session.get();
+    for (auto presenceChanged : {&Session::lockPresenceChanged, &Session::outputVolumePresenceChanged}) {
+        connect(session, presenceChanged, this, [this] {
+            refreshButtons();
+            if (m_watching)
+                markMissingSources();
+        });
+    }
 }
 
+bool PowerTestView::lockAbsent() const {
+    return m_env.platform.session->lockPresence() == SensorPresence::absent;
+}
+
+bool PowerTestView::volumeAbsent() const {
+    return m_env.platform.session->outputVolumePresence() == SensorPresence::absent;
+}
+
+void PowerTestView::refreshButtons() {
+    // A return to the foreground still counts without a lock to watch.
+    if (m_buttons->powerSeen())
+        showReadingOrNotPresent(*m_powerLine, QStringLiteral("Power button press detected ✓"), false);
+    else
+        showReadingOrNotPresent(*m_powerLine,
+                                QStringLiteral("Waiting: press the side button, wake and unlock the phone…"),
+                                lockAbsent());
+    const auto mark = [](bool seen) { return seen ? QStringLiteral("✓") : QStringLiteral("…"); };
+    showReadingOrNotPresent(*m_volumeLine,
+                            QStringLiteral("Volume up ") + mark(m_buttons->volUp()) +
+                                QStringLiteral("   Volume down ") + mark(m_buttons->volDown()) +
+                                QStringLiteral("   level ") +
+                                QString::number(int(m_buttons->volume() * 100.0f)) + u'%',
+                            volumeAbsent());
+}
+
+void PowerTestView::markMissingSources() {
+    QList<qint64> missing;
+    if (lockAbsent())
+        missing << 30;
+    if (volumeAbsent())
+        missing << 31;
+    if (!missing.isEmpty())
+        m_env.store.markRan(missing);
+}
+
+// A minimised window coming back is no new showing: the watcher keeps its noted absence, which
+// counts whatever its reason.
 void PowerTestView::showEvent(QShowEvent* event) {
     Page::showEvent(event);
+    if (event->spontaneous())
+        return;
     m_buttons->start(m_env.store);
+    m_watching = true;
+    markMissingSources();
 }
 
 void PowerTestView::hideEvent(QHideEvent* event) {
-    m_buttons->stop();
+    if (!event->spontaneous()) {
+        m_buttons->stop();
+        m_watching = false;
+    }
     Page::hideEvent(event);
+}
+
+bool PowerTestView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && m_watching && (watched == m_powerLine || watched == m_volumeLine))
+        markMissingSources();
+    return Page::eventFilter(watched, event);
 }
 
 } // namespace velk

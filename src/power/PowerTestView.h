@@ -37,11 +37,17 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildCharging(class ListSection* section);
     void buildWireless(ListSection* section);
     void buildButtons(ListSection* section);
+    void refreshButtons();
+    bool lockAbsent() const;
+    bool volumeAbsent() const;
+    // Marks the button tests exercised whose source the platform reports absent.
+    void markMissingSources();
 
     Environment m_env;
     ChargeProbe& m_probe;
@@ -57,6 +63,7 @@ private:
     TestCard* m_volumeCard = nullptr;
     Label* m_powerLine = nullptr;
     Label* m_volumeLine = nullptr;
+    bool m_watching = false;
 };
 
 } // namespace velk

@@ -27,6 +27,14 @@ QCoro::Task<> WirelessProbe::run(ResultStore& store) {
     setRunning(true);
     m_battery.setMonitoringEnabled(true);
 
+    // Without a battery state there is no charging to watch: test 28 opens so N/A can be recorded.
+    if (m_battery.state() == BatteryState::unknown) {
+        setStatus(noBatteryStateStatus());
+        store.markRan({28});
+        setRunning(false);
+        co_return;
+    }
+
     for (int i = 0; i < 60; ++i) {
         if (!onPower())
             break;

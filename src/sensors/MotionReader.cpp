@@ -31,6 +31,33 @@ QString axesText(const MotionVector& v, int decimals) {
 
 const QString noReading = QStringLiteral("-");
 
+// Beyond what any phone's sensor measures: a value out there is a misread, never a reading.
+double rangeOf(MotionSource source) {
+    switch (source) {
+    case MotionSource::accelerometer:
+        return 200; // g
+    case MotionSource::gyroscope:
+        return 100; // rad/s
+    case MotionSource::magnetometer:
+        return 10'000; // µT
+    }
+    return 0;
+}
+constexpr double pressureRange = 200; // kPa
+
+bool withinRange(double value, double range) {
+    return std::isfinite(value) && std::abs(value) <= range;
+}
+
+bool isReading(MotionSource source, const MotionVector& v) {
+    const double range = rangeOf(source);
+    return withinRange(v.x, range) && withinRange(v.y, range) && withinRange(v.z, range);
+}
+
+bool isPressure(double kilopascals) {
+    return withinRange(kilopascals, pressureRange) && kilopascals > 0;
+}
+
 } // namespace
 
 MotionReader::MotionReader(Motion& motion, QObject* parent)
@@ -39,7 +66,11 @@ MotionReader::MotionReader(Motion& motion, QObject* parent)
     // The reader is the context: a sample that arrives after it is gone is dropped.
     connect(&motion, &Motion::sampled, this, &MotionReader::onSample);
     connect(&motion, &Motion::pressureSampled, this, [this](double kilopascals) {
-        m_pressure = kilopascals;
+        // A pressure out of range is no pressure, as a failed sample is.
+        if (isPressure(kilopascals))
+            m_pressure = kilopascals;
+        else
+            m_pressure.reset();
         emit changed();
     });
     connect(&motion, &Motion::pressureFailed, this, [this] {
@@ -56,10 +87,10 @@ void MotionReader::start() {
     if (!m_motion)
         return;
     for (MotionSource source : motionSources) {
-        if (m_motion->isAvailable(source))
+        if (m_motion->presence(source) != SensorPresence::absent)
             m_motion->start(source, updateInterval);
     }
-    if (m_motion->isRelativeAltitudeAvailable())
+    if (m_motion->relativeAltitudePresence() != SensorPresence::absent)
         m_motion->startRelativeAltitude();
 }
 
@@ -72,6 +103,9 @@ void MotionReader::stop() {
 }
 
 void MotionReader::onSample(MotionSource source, MotionVector value) {
+    // Like a failed sample: the last reading and the flags stay as they are.
+    if (!isReading(source, value))
+        return;
     switch (source) {
     case MotionSource::accelerometer:
         acceleration(value);

@@ -12,7 +12,8 @@ namespace velk {
 
 // The sensors screen's probe: the latest accelerometer, gyroscope, magnetometer and pressure
 // readings for display, and whether the operator has really moved the phone. It records nothing.
-// The moved flags and the extremes behind them last for the reader's whole life.
+// The moved flags and the extremes behind them last for the reader's whole life. A value that is
+// not finite or lies beyond any phone sensor's range is no reading and never counts as movement.
 class MotionReader : public QObject {
     Q_OBJECT
 
@@ -23,7 +24,7 @@ public:
     // Stops whatever it started: the sensors are not left polling for a reader that is gone.
     ~MotionReader() override;
 
-    // Starts every available source; a source the phone lacks is never started.
+    // Starts every source the platform does not report absent.
     void start();
     // Stops the three motion sources and the relative-altitude updates.
     void stop();

@@ -9,10 +9,6 @@
 
 namespace velk {
 
-QString notPresentText() {
-    return QStringLiteral("not present on this device: mark N/A");
-}
-
 SensorBody::SensorBody(ResultStore& store, qint64 testId, ReadFunction read, QString hint, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
@@ -33,8 +29,9 @@ SensorBody::SensorBody(ResultStore& store, qint64 testId, ReadFunction read, QSt
 
 void SensorBody::refresh() {
     const Reading reading = m_read();
-    m_text->setText(reading.present ? reading.text : notPresentText());
-    if (!reading.present) {
+    const bool absent = reading.presence == SensorPresence::absent;
+    showReadingOrNotPresent(*m_text, reading.text, absent);
+    if (absent) {
         m_caption->clear();
     } else if (reading.moved) {
         m_caption->setText(QStringLiteral("Movement seen ✓"));
@@ -48,7 +45,8 @@ void SensorBody::refresh() {
 void SensorBody::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refresh();
-    if (!event->spontaneous() && !m_read().present)
+    const Reading reading = m_read();
+    if (!event->spontaneous() && (reading.presence == SensorPresence::absent || reading.moved))
         m_store.markRan({m_testId});
 }
 

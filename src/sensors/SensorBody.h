@@ -1,5 +1,8 @@
 #pragma once
 
+#include "components/NotPresentLine.h"
+#include "platform/SensorPresence.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -10,15 +13,16 @@ class Label;
 class ResultStore;
 
 // The content of a motion-sensor card: the live reading (or the not-present line) and whether
-// real movement has been seen. A sensor that is not present when the body is shown counts as
-// exercised at once, so that the operator can record N/A.
+// real movement has been seen. A sensor the platform reports absent counts as exercised each time
+// the body is shown, so that the operator can record N/A; a sensor not heard from yet is waited
+// for. Movement already seen unlocks the card again when it is shown anew (after "Retest").
 class SensorBody : public QWidget {
     Q_OBJECT
 
 public:
     struct Reading {
         QString text;
-        bool present = false;
+        SensorPresence presence = SensorPresence::unknown;
         bool moved = false;
     };
     using ReadFunction = std::function<Reading()>;
@@ -42,8 +46,5 @@ private:
     Label* m_text;
     Label* m_caption;
 };
-
-// The line a card shows for a part the phone does not have.
-QString notPresentText();
 
 } // namespace velk

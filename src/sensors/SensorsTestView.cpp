@@ -2,6 +2,7 @@
 
 #include "MotionReader.h"
 #include "SensorBody.h"
+#include "components/NotPresentLine.h"
 #include "components/TestCard.h"
 #include "platform/Brightness.h"
 #include "platform/Platform.h"
@@ -40,6 +41,10 @@ SensorsTestView::SensorsTestView(const Environment& env, QWidget* parent)
 
     refreshLines();
     connect(m_motion, &MotionReader::changed, this, &SensorsTestView::onMotionChanged);
+    connect(m_env.platform.motion.get(), &Motion::presenceChanged, this, [this] {
+        refreshBodies();
+        onPresenceChanged();
+    });
 }
 
 SensorsTestView::~SensorsTestView() {
@@ -68,19 +73,22 @@ void SensorsTestView::buildMotion(ListSection* section) {
     struct Row {
         qint64 id;
         QString (MotionReader::*text)() const;
-        std::function<bool()> present;
+        std::function<SensorPresence()> presence;
         std::function<bool()> moved;
         QString hint;
     };
+    // A sensor is missing only when the platform says so; before its first reading it is waited for.
+    const auto motionPresence = [platform](MotionSource source) {
+        return [platform, source] { return platform->presence(source); };
+    };
     const Row rows[] = {
-        {35, &MotionReader::accelText, [reader] { return reader->accel().has_value(); },
+        {35, &MotionReader::accelText, motionPresence(MotionSource::accelerometer),
          [reader] { return reader->accelMoved(); }, QStringLiteral("tilt / shake")},
-        {36, &MotionReader::gyroText, [reader] { return reader->gyro().has_value(); },
+        {36, &MotionReader::gyroText, motionPresence(MotionSource::gyroscope),
          [reader] { return reader->gyroMoved(); }, QStringLiteral("turn the phone around")},
-        {37, &MotionReader::magText, [reader] { return reader->mag().has_value(); },
+        {37, &MotionReader::magText, motionPresence(MotionSource::magnetometer),
          [reader] { return reader->magMoved(); }, QStringLiteral("turn slowly in a full circle")},
-        // The barometer counts as present when the platform offers it, before any reading.
-        {38, &MotionReader::pressureText, [platform] { return platform->isRelativeAltitudeAvailable(); },
+        {38, &MotionReader::pressureText, [platform] { return platform->relativeAltitudePresence(); },
          [reader] { return reader->pressure().has_value(); },
          QStringLiteral("wait a moment for the first reading")},
     };
@@ -88,8 +96,8 @@ void SensorsTestView::buildMotion(ListSection* section) {
         const auto text = row.text;
         auto* body = new SensorBody(
             m_env.store, row.id,
-            [reader, text, present = row.present, moved = row.moved] {
-                return SensorBody::Reading{(reader->*text)(), present(), moved()};
+            [reader, text, presence = row.presence, moved = row.moved] {
+                return SensorBody::Reading{(reader->*text)(), presence(), moved()};
             },
             row.hint);
         m_bodies.append(body);
@@ -113,11 +121,8 @@ void SensorsTestView::buildProximityAndLight(ListSection* section) {
     // A card shows its line again after "Retest": a missing sensor then unlocks it again.
     m_proximityLine->installEventFilter(this);
     m_brightnessLine->installEventFilter(this);
-    connect(m_env.platform.deviceSensors.get(), &DeviceSensors::proximityPresenceChanged, this, [this] {
-        refreshLines();
-        if (m_watching)
-            markMissingSensors();
-    });
+    connect(m_env.platform.deviceSensors.get(), &DeviceSensors::proximityPresenceChanged, this,
+            &SensorsTestView::onPresenceChanged);
 }
 
 void SensorsTestView::buildRotation(ListSection* section) {
@@ -125,6 +130,9 @@ void SensorsTestView::buildRotation(ListSection* section) {
     addCard(
         section, 41, [this] { return m_state.orientationsValue(); }, TestMethod::automated,
         m_orientationsLine);
+    m_orientationsLine->installEventFilter(this);
+    connect(m_env.platform.deviceSensors.get(), &DeviceSensors::orientationPresenceChanged, this,
+            &SensorsTestView::onPresenceChanged);
 }
 
 void SensorsTestView::showEvent(QShowEvent* event) {
@@ -141,7 +149,7 @@ void SensorsTestView::hideEvent(QHideEvent* event) {
 
 bool SensorsTestView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && m_watching &&
-        (watched == m_proximityLine || watched == m_brightnessLine))
+        (watched == m_proximityLine || watched == m_brightnessLine || watched == m_orientationsLine))
         markMissingSensors();
     return Page::eventFilter(watched, event);
 }
@@ -166,6 +174,7 @@ void SensorsTestView::startWatching() {
 
     markMissingSensors();
     refreshLines();
+    refreshBodies();
 }
 
 void SensorsTestView::stopWatching() {
@@ -180,9 +189,19 @@ void SensorsTestView::stopWatching() {
     m_env.platform.deviceSensors->endOrientationNotifications();
 }
 
-void SensorsTestView::onMotionChanged() {
+void SensorsTestView::onPresenceChanged() {
+    refreshLines();
+    if (m_watching)
+        markMissingSensors();
+}
+
+void SensorsTestView::refreshBodies() {
     for (SensorBody* body : std::as_const(m_bodies))
         body->refresh();
+}
+
+void SensorsTestView::onMotionChanged() {
+    refreshBodies();
     QList<qint64> unlocked;
     const auto changedToTrue = [&unlocked](bool& last, bool now, qint64 id) {
         if (now && !last)
@@ -227,20 +246,35 @@ bool SensorsTestView::brightnessPresent() const {
     return m_env.platform.brightness->isAvailable();
 }
 
+bool SensorsTestView::orientationPresent() const {
+    return m_env.platform.deviceSensors->orientationPresence() != SensorPresence::absent;
+}
+
 void SensorsTestView::markMissingSensors() {
     QList<qint64> missing;
+    const Motion& motion = *m_env.platform.motion;
+    const std::pair<qint64, MotionSource> motionTests[] = {
+        {35, MotionSource::accelerometer}, {36, MotionSource::gyroscope}, {37, MotionSource::magnetometer}};
+    for (const auto& [id, source] : motionTests) {
+        if (motion.presence(source) == SensorPresence::absent)
+            missing << id;
+    }
+    if (motion.relativeAltitudePresence() == SensorPresence::absent)
+        missing << 38;
     if (!proximityPresent())
         missing << 33;
     if (!brightnessPresent())
         missing << 34;
+    if (!orientationPresent())
+        missing << 41;
     if (!missing.isEmpty())
         m_env.store.markRan(missing);
 }
 
 void SensorsTestView::refreshLines() {
-    m_proximityLine->setText(proximityPresent() ? m_state.proximityLine() : notPresentText());
-    m_brightnessLine->setText(brightnessPresent() ? m_state.brightnessLine() : notPresentText());
-    m_orientationsLine->setText(m_state.orientationsLine());
+    showReadingOrNotPresent(*m_proximityLine, m_state.proximityLine(), !proximityPresent());
+    showReadingOrNotPresent(*m_brightnessLine, m_state.brightnessLine(), !brightnessPresent());
+    showReadingOrNotPresent(*m_orientationsLine, m_state.orientationsLine(), !orientationPresent());
 }
 
 } // namespace velk

@@ -49,13 +49,17 @@ private:
 
     void startWatching();
     void stopWatching();
+    void refreshBodies();
     void onMotionChanged();
+    // A sensor was found or reported absent.
+    void onPresenceChanged();
     void onProximityChanged();
     void onBrightnessChanged(double level);
     void onOrientationChanged();
     bool proximityPresent() const;
     bool brightnessPresent() const;
-    // Marks proximity and light exercised where the phone has no such sensor.
+    bool orientationPresent() const;
+    // Marks the tests exercised whose sensor the platform reports absent.
     void markMissingSensors();
     void refreshLines();
 

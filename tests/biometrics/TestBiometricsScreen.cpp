@@ -17,6 +17,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using velk::BiometryType;
 using velk::TestMethod;
@@ -31,9 +32,9 @@ const QString fprintManager = QStringLiteral("/net/reactivated/Fprint/Manager");
 const QString fprintDevice = QStringLiteral("/net/reactivated/Fprint/Device/0");
 const QString deviceInterface = QStringLiteral("net.reactivated.Fprint.Device");
 
-// Answers come at once from the mocks; the bound only keeps a loaded machine from failing a test.
-constexpr int answerWithinMs = 10'000;
-constexpr std::chrono::milliseconds verifyTimeout{30'000};
+// The production limits; they run on the test's clock, which stands still unless moved.
+const velk::LinuxBiometrics::Limits limits;
+const std::chrono::milliseconds verifyTimeout = limits.verify;
 
 // The screen's sections as the operator reads them: per section its header, then its visible rows
 // ("button Run ...", "forced 39 Fingerprint sensor", or a label's text).
@@ -64,6 +65,8 @@ QList<QStringList> detectedLayout(const QString& detected, const QString& absent
 const QList<QStringList> noHardwareLayout{
     {"", noHardwareNote, "forced 39 Fingerprint sensor", "forced 40 Face authentication hardware"}};
 
+const QList<QStringList> checkingLayout{{"", "Checking for a fingerprint reader…"}};
+
 // A result as its fields read: status, value, observation, method.
 QStringList fields(const velk::ResultStore& store, qint64 testId) {
     const std::optional<velk::TestResult> result = store.result(testId);
@@ -85,14 +88,17 @@ velk::Button* runButton(velk::BiometricsTestView& view) {
     return nullptr;
 }
 
-// Shows the screen and waits until its hardware is known and its forced rows have come on screen.
+// Waits until the screen's hardware is known and its forced rows have come on screen.
+bool settle(velk::BiometricsTestView& view, int timeoutMs = 10'000) {
+    const bool detected = velk::test::waitUntil([&] { return !view.detecting(); }, timeoutMs);
+    QCoreApplication::processEvents();
+    return detected;
+}
+
 bool showAndSettle(velk::BiometricsTestView& view) {
     view.resize(390, 844);
     view.show();
-    const bool detected = velk::test::waitUntil(
-        [&] { return !view.findChild<velk::InsetGroupedList*>()->sections().isEmpty(); });
-    QCoreApplication::processEvents();
-    return detected;
+    return settle(view);
 }
 
 // fprintd with one reader: `devices` and `fingers` are the Python code of GetDevices and
@@ -118,8 +124,7 @@ const QString oneFinger = QStringLiteral("ret = ['right-index-finger']");
 struct BusScreen {
     BusScreen() {
         t.fake.clock.setAutoAdvance(false);
-        t.fake.platform().biometrics = std::make_unique<velk::LinuxBiometrics>(bus.connection(), t.fake.clock,
-                                                                               answerWithinMs, verifyTimeout);
+        t.fake.platform().biometrics = std::make_unique<velk::LinuxBiometrics>(client, t.fake.clock);
     }
     ~BusScreen() {
         // Lets the verification's time limit run out, so nothing waits on the clock after the test.
@@ -132,12 +137,22 @@ struct BusScreen {
     bool verifyStarted() {
         return velk::test::waitUntil([&] { return !calls("VerifyStart").isEmpty(); });
     }
+    // Every answer the mock has sent the screen so far has reached it: the mock answers in order,
+    // so the answer to a ping sent now comes after them.
+    void roundTrip() {
+        client.call(
+            QDBusMessage::createMethodCall(fprintService, fprintManager, "org.freedesktop.DBus.Peer", "Ping"),
+            QDBus::Block, 10'000);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
     // The attempt has ended: its result is the last thing it writes.
     bool recorded(qint64 testId) {
         return velk::test::waitUntil([&] { return t.store.result(testId).has_value(); });
     }
 
     DBusTestBus bus;
+    QDBusConnection client = bus.connection();
     DBusMock* mock = nullptr;
     velk::TestEnvironment t;
 };
@@ -151,6 +166,31 @@ QDialog* shownPrompt() {
             return qobject_cast<QDialog*>(window);
     }
     return nullptr;
+}
+
+// fprintd as the bus starts it on demand: a template the bus runs, which takes `startMs` to take
+// its name, with one reader and one enrolled finger.
+bool makeFprintdStartable(DBusTestBus& bus, const QString& directory, int startMs) {
+    const QString path = directory + QStringLiteral("/slow_fprintd.py");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QStringLiteral("import time\n"
+                              "BUS_NAME = 'net.reactivated.Fprint'\n"
+                              "MAIN_OBJ = '/net/reactivated/Fprint/Manager'\n"
+                              "MAIN_IFACE = 'net.reactivated.Fprint.Manager'\n"
+                              "SYSTEM_BUS = False\n"
+                              "time.sleep(%1)\n"
+                              "def load(mock, parameters):\n"
+                              "    mock.AddMethod(MAIN_IFACE, 'GetDevices', '', 'ao', \"%2\")\n"
+                              "    mock.AddObject('%3', 'net.reactivated.Fprint.Device', {}, [\n"
+                              "        ('ListEnrolledFingers', 's', 'as', \"%4\")])\n")
+                   .arg(startMs / 1000.0)
+                   .arg(oneReader, fprintDevice, oneFinger)
+                   .toUtf8());
+    file.close();
+    return bus.addActivatableService(fprintService,
+                                     {"/usr/bin/python3", "-m", "dbusmock", "--session", "--template", path});
 }
 
 QStringList labelTexts(QWidget* widget) {
@@ -387,6 +427,7 @@ private slots:
         QVERIFY(showAndSettle(view));
         QTest::mouseClick(runButton(view), Qt::LeftButton);
         QVERIFY(s.verifyStarted());
+        s.roundTrip(); // VerifyStart's answer is in: only the verification's own limit runs now
         s.t.fake.clock.advance(verifyTimeout.count() - 1);
         QVERIFY(!velk::test::waitUntil([&] { return s.t.store.result(39).has_value(); }, 100));
         s.t.fake.clock.advance(1);
@@ -425,6 +466,93 @@ private slots:
                  (QStringList{"FAIL", "", "Device was already claimed", "apk-automated"}));
         QVERIFY(s.calls("VerifyStart").isEmpty());
         QVERIFY(s.calls("Release").isEmpty());
+    }
+
+    void oneAttemptAtATime() {
+        velk::TestEnvironment t;
+        t.fake.biometrics.type = BiometryType::touchID;
+        t.fake.biometrics.canEvaluate = true;
+        t.fake.biometrics.holdAuthentications = true;
+        t.fake.biometrics.authentication = {true, std::nullopt};
+        velk::BiometricsTestView view(t.env);
+        QVERIFY(showAndSettle(view));
+        velk::Button* run = view.runButton();
+        QVERIFY(run->isEnabled());
+        QTest::mouseClick(run, Qt::LeftButton);
+        QVERIFY(!run->isEnabled());
+        // A second tap while the attempt runs starts nothing (it would find the reader claimed).
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(t.fake.biometrics.reasons.size(), 1);
+        t.fake.biometrics.releaseAuthentications();
+        QVERIFY(velk::test::waitUntil([&] { return t.store.status(39) == TestStatus::pass; }));
+        QVERIFY(run->isEnabled());
+    }
+
+    void slowStartOfFprintdIsWaitedFor_data() {
+        QTest::addColumn<qint64>("startedAfterMs");
+        QTest::addColumn<QList<QStringList>>("layout");
+        QTest::addColumn<QStringList>("fingerprint");
+        QTest::addColumn<QStringList>("face");
+        QTest::newRow("answered within the 10 s of a start")
+            << qint64(limits.activation.count() - 1)
+            << detectedLayout("Fingerprint sensor", "forced 40 Face authentication hardware") << QStringList()
+            << notApplicable("hardware not present");
+        QTest::newRow("not answered within them")
+            << qint64(limits.activation.count()) << noHardwareLayout << notApplicable("not detected/enrolled")
+            << notApplicable("not detected/enrolled");
+    }
+    void slowStartOfFprintdIsWaitedFor() {
+        QFETCH(qint64, startedAfterMs);
+        BusScreen s;
+        QTemporaryDir directory;
+        QVERIFY(makeFprintdStartable(s.bus, directory.path(), 2000));
+        velk::BiometricsTestView view(s.t.env);
+        view.show();
+        QCOMPARE(describe(view), checkingLayout);
+        // The call that starts fprintd is out; the clock moves while the service still starts.
+        QVERIFY(velk::test::waitUntil([&] { return s.t.fake.clock.waitingCount() == 1; }));
+        s.t.fake.clock.advance(startedAfterMs);
+        QVERIFY(settle(view, 30'000));
+        QTEST(describe(view), "layout");
+        QTEST(fields(s.t.store, 39), "fingerprint");
+        QTEST(fields(s.t.store, 40), "face");
+    }
+
+    void silentReadersShareOneDeadline() {
+        BusScreen s;
+        QStringList paths;
+        for (int i = 0; i < 20; ++i)
+            paths << QStringLiteral("'/net/reactivated/Fprint/Device/%1'").arg(i);
+        s.mock = s.bus.startMock(fprintService, fprintManager, "net.reactivated.Fprint.Manager");
+        QVERIFY(s.mock);
+        // GetDevices answers after a second of real time, so that the test's clock can move first.
+        QVERIFY(s.mock->addMethod(
+            fprintManager, "",
+            {"GetDevices", "", "ao", "import time\ntime.sleep(1)\nret = [" + paths.join(',') + "]"}));
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(s.mock->addObject(
+                QStringLiteral("/net/reactivated/Fprint/Device/%1").arg(i), deviceInterface, {},
+                {{"ListEnrolledFingers", "s", "as", "import time\ntime.sleep(60)\nret = []"}}));
+        velk::BiometricsTestView view(s.t.env);
+        view.show();
+        velk::FakeClock& clock = s.t.fake.clock;
+        const qint64 call = limits.call.count();
+        // GetDevices is out and answers within its limit, 1 s of the detection gone.
+        QVERIFY(velk::test::waitUntil([&] { return clock.waitingCount() == 1; }));
+        clock.advance(1000);
+        // The first reader's question is out, then the second's.
+        QVERIFY(velk::test::waitUntil([&] { return clock.totalSleptMs() == 2 * call; }));
+        clock.advance(call);
+        // The detection's one deadline, not each reader's own limit, ends it.
+        const qint64 left = limits.detection.count() - 1000 - call;
+        QVERIFY(velk::test::waitUntil([&] { return clock.totalSleptMs() == 2 * call + left; }));
+        clock.advance(left - 1);
+        QVERIFY(!settle(view, 200));
+        QCOMPARE(describe(view), checkingLayout);
+        clock.advance(1);
+        QVERIFY(settle(view));
+        QCOMPARE(describe(view), noHardwareLayout);
+        QCOMPARE(fields(s.t.store, 39), notApplicable("not detected/enrolled"));
     }
 
     void noReaderOverTheBus_data() {

@@ -326,7 +326,8 @@ private slots:
         DBusTestBus bus;
         QVERIFY(bus.isValid());
         velk::FakeClock clock;
-        velk::LinuxBiometrics biometrics(bus.connection(), clock, answerWithinMs);
+        clock.setAutoAdvance(false); // the production limits, on a clock that stands still
+        velk::LinuxBiometrics biometrics(bus.connection(), clock);
         const auto context = biometrics.makeContext();
         QVERIFY(!QCoro::waitFor(context->canEvaluateBiometrics()));
         QCOMPARE(context->biometryType(), velk::BiometryType::none);
@@ -360,7 +361,8 @@ private slots:
         QVERIFY(mock->addObject(fprintDevice, "net.reactivated.Fprint.Device", {},
                                 {{"ListEnrolledFingers", "s", "as", fingers}}));
         velk::FakeClock clock;
-        velk::LinuxBiometrics biometrics(bus.connection(), clock, answerWithinMs);
+        clock.setAutoAdvance(false); // the production limits, on a clock that stands still
+        velk::LinuxBiometrics biometrics(bus.connection(), clock);
         const auto context = biometrics.makeContext();
         QCOMPARE(context->biometryType(), velk::BiometryType::none); // nothing known before the question
         QTEST(QCoro::waitFor(context->canEvaluateBiometrics()), "ready");

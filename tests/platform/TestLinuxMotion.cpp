@@ -1,18 +1,24 @@
 #include "platform/linux/LinuxMotion.h"
 #include "support/FakeClock.h"
 #include "support/TestMain.h"
+#include "support/Wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <fcntl.h>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using velk::FakeClock;
 using velk::LinuxMotion;
 using velk::MotionSource;
 using velk::MotionVector;
+using velk::SensorPresence;
 
 Q_DECLARE_METATYPE(std::optional<double>)
 
@@ -49,14 +55,36 @@ Files phoneSensors() {
     return files;
 }
 
+constexpr MotionSource allSources[] = {MotionSource::accelerometer, MotionSource::gyroscope,
+                                       MotionSource::magnetometer};
+
+// The look-ups and reads on workers have handed their results back.
+bool settled(const LinuxMotion& motion) {
+    return velk::test::waitUntil([&] { return motion.pendingWork() == 0; });
+}
+
+// Moves the clock on `ms` a poll interval at a time, each poll's read handed back before the next.
+void advance(FakeClock& clock, const LinuxMotion& motion, qint64 ms, qint64 step = 100) {
+    for (qint64 done = 0; done < ms; done += step) {
+        clock.advance(std::min(step, ms - done));
+        QVERIFY(settled(motion));
+    }
+}
+
+void startAll(LinuxMotion& motion) {
+    for (MotionSource source : allSources)
+        motion.start(source, std::chrono::milliseconds(100));
+    motion.startRelativeAltitude();
+}
+
 // Stops every source and lets the polls already scheduled run out, so no sleep outlives the test.
 void stopAll(LinuxMotion& motion, FakeClock& clock) {
-    for (MotionSource source :
-         {MotionSource::accelerometer, MotionSource::gyroscope, MotionSource::magnetometer})
+    for (MotionSource source : allSources)
         motion.stop(source);
     motion.stopRelativeAltitude();
     clock.advance(LinuxMotion::pressureInterval.count());
     QCOMPARE(clock.waitingCount(), 0);
+    QVERIFY(settled(motion));
 }
 
 bool near(double a, double b) {
@@ -75,6 +103,7 @@ private slots:
     void samplesAtTheIntervalOnThePlatformClock();
     void machineWithoutSensorsStartsNothing();
     void deviceThatVanishesReportsFailedSamples();
+    void stalledReadHoldsUpNeitherScreenNorOtherSensors();
 };
 
 void TestLinuxMotion::channelValueFromRawScaleAndOffset_data() {
@@ -112,6 +141,22 @@ void TestLinuxMotion::channelValueFromRawScaleAndOffset_data() {
         << "x" << std::optional<double>();
     QTest::newRow("missing channel") << Files{{d + "in_accel_y_raw", "1"}} << "in_accel"
                                      << "x" << std::optional<double>();
+    // A scale or offset that is there but no number is no scale of 1 or offset of 0.
+    QTest::newRow("scale not a number")
+        << Files{{d + "in_accel_x_raw", "10"}, {d + "in_accel_scale", "fast"}} << "in_accel"
+        << "x" << std::optional<double>();
+    QTest::newRow("own scale infinite before a good shared one")
+        << Files{{d + "in_accel_x_raw", "10"}, {d + "in_accel_x_scale", "inf"}, {d + "in_accel_scale", "2"}}
+        << "in_accel"
+        << "x" << std::optional<double>();
+    QTest::newRow("offset not a number")
+        << Files{{d + "in_magn_y_raw", "100"}, {d + "in_magn_offset", "nan"}} << "in_magn"
+        << "y" << std::optional<double>();
+    QTest::newRow("value beyond the range of a double")
+        << Files{{d + "in_accel_x_raw", "1e308"}, {d + "in_accel_scale", "10"}} << "in_accel"
+        << "x" << std::optional<double>();
+    QTest::newRow("processed value infinite") << Files{{d + "in_pressure_input", "inf"}} << "in_pressure"
+                                              << "" << std::optional<double>();
 }
 
 void TestLinuxMotion::channelValueFromRawScaleAndOffset() {
@@ -138,15 +183,15 @@ void TestLinuxMotion::readsEachSensorInTheAppsUnits() {
     QSignalSpy samples(&motion, &LinuxMotion::sampled);
     QSignalSpy pressures(&motion, &LinuxMotion::pressureSampled);
 
-    QVERIFY(motion.isAvailable(MotionSource::accelerometer));
-    QVERIFY(motion.isAvailable(MotionSource::gyroscope));
-    QVERIFY(motion.isAvailable(MotionSource::magnetometer));
-    QVERIFY(motion.isRelativeAltitudeAvailable());
-    motion.start(MotionSource::accelerometer, std::chrono::milliseconds(100));
-    motion.start(MotionSource::gyroscope, std::chrono::milliseconds(100));
-    motion.start(MotionSource::magnetometer, std::chrono::milliseconds(100));
-    motion.startRelativeAltitude();
-    clock.advance(LinuxMotion::pressureInterval.count());
+    // Nothing is known before the sensors are looked for, at the start.
+    QCOMPARE(motion.presence(MotionSource::accelerometer), SensorPresence::unknown);
+    QCOMPARE(motion.relativeAltitudePresence(), SensorPresence::unknown);
+    startAll(motion);
+    QVERIFY(settled(motion));
+    for (MotionSource source : allSources)
+        QCOMPARE(motion.presence(source), SensorPresence::present);
+    QCOMPARE(motion.relativeAltitudePresence(), SensorPresence::present);
+    advance(clock, motion, LinuxMotion::pressureInterval.count());
 
     std::map<MotionSource, MotionVector> last;
     for (const QList<QVariant>& sample : samples)
@@ -173,26 +218,31 @@ void TestLinuxMotion::samplesAtTheIntervalOnThePlatformClock() {
 
     motion.start(MotionSource::accelerometer, std::chrono::milliseconds(100));
     motion.start(MotionSource::accelerometer, std::chrono::milliseconds(100)); // no second poll
-    clock.advance(99);
+    QVERIFY(settled(motion));
+    advance(clock, motion, 99);
     QCOMPARE(samples.size(), 0);
     clock.advance(1);
+    // The read runs on a worker: its values come through the event loop, not during the poll.
+    QCOMPARE(samples.size(), 0);
+    QVERIFY(settled(motion));
     QCOMPARE(samples.size(), 1);
-    clock.advance(900);
+    advance(clock, motion, 900);
     QCOMPARE(samples.size(), 10);
 
     // Each sample reads the device anew.
     writeFiles(root.path(), {{"iio:device0/in_accel_z_raw", "2000"}});
-    clock.advance(100);
+    advance(clock, motion, 100);
     QVERIFY(near(samples.last()[1].value<MotionVector>().z, 2));
 
     motion.stop(MotionSource::accelerometer);
-    clock.advance(1000);
+    advance(clock, motion, 1000);
     QCOMPARE(samples.size(), 11);
     QCOMPARE(clock.waitingCount(), 0);
 
     // A new start after a stop polls once per interval again.
     motion.start(MotionSource::accelerometer, std::chrono::milliseconds(100));
-    clock.advance(500);
+    QVERIFY(settled(motion));
+    advance(clock, motion, 500);
     QCOMPARE(samples.size(), 16);
     stopAll(motion, clock);
 }
@@ -208,20 +258,21 @@ void TestLinuxMotion::machineWithoutSensorsStartsNothing() {
     QSignalSpy failures(&motion, &LinuxMotion::sampleFailed);
     QSignalSpy pressures(&motion, &LinuxMotion::pressureSampled);
 
-    QVERIFY(!motion.isAvailable(MotionSource::accelerometer));
-    QVERIFY(!motion.isAvailable(MotionSource::gyroscope));
-    QVERIFY(!motion.isAvailable(MotionSource::magnetometer));
-    QVERIFY(!motion.isRelativeAltitudeAvailable());
-    motion.start(MotionSource::accelerometer, std::chrono::milliseconds(100));
-    motion.startRelativeAltitude();
+    startAll(motion);
+    QVERIFY(settled(motion));
+    for (MotionSource source : allSources)
+        QCOMPARE(motion.presence(source), SensorPresence::absent);
+    QCOMPARE(motion.relativeAltitudePresence(), SensorPresence::absent);
     QCOMPARE(clock.waitingCount(), 0);
-    clock.advance(2000);
+    advance(clock, motion, 2000);
     QCOMPARE(samples.size() + failures.size() + pressures.size(), 0);
 
     // No IIO directory at all.
     LinuxMotion bare(clock, root.path() + "/nothing");
-    QVERIFY(!bare.isAvailable(MotionSource::accelerometer));
-    QVERIFY(!bare.isRelativeAltitudeAvailable());
+    startAll(bare);
+    QVERIFY(settled(bare));
+    QCOMPARE(bare.presence(MotionSource::accelerometer), SensorPresence::absent);
+    QCOMPARE(bare.relativeAltitudePresence(), SensorPresence::absent);
 }
 
 void TestLinuxMotion::deviceThatVanishesReportsFailedSamples() {
@@ -237,24 +288,74 @@ void TestLinuxMotion::deviceThatVanishesReportsFailedSamples() {
 
     motion.start(MotionSource::magnetometer, std::chrono::milliseconds(100));
     motion.startRelativeAltitude();
-    clock.advance(1000);
+    QVERIFY(settled(motion));
+    advance(clock, motion, 1000);
     QCOMPARE(samples.size(), 10);
     QCOMPARE(pressures.size(), 1);
 
     QVERIFY(QDir(root.path() + QLatin1Char('/') + devices + "iio:device1").removeRecursively());
     QVERIFY(QDir(root.path() + QLatin1Char('/') + devices + "iio:device2").removeRecursively());
-    clock.advance(1000);
+    advance(clock, motion, 1000);
     QCOMPARE(samples.size(), 10);
     QCOMPARE(failures.size(), 10);
     QVERIFY(failures[0][0].value<MotionSource>() == MotionSource::magnetometer);
     QCOMPARE(pressureFailures.size(), 1);
-    QVERIFY(!motion.isAvailable(MotionSource::magnetometer));
+    // The devices are looked for once per start, not at each question.
+    QCOMPARE(motion.presence(MotionSource::magnetometer), SensorPresence::present);
+    QCOMPARE(motion.relativeAltitudePresence(), SensorPresence::present);
 
     motion.stop(MotionSource::magnetometer);
     motion.stopRelativeAltitude();
-    clock.advance(1000);
+    QCOMPARE(motion.presence(MotionSource::magnetometer), SensorPresence::unknown);
+    advance(clock, motion, 1000);
     QCOMPARE(failures.size(), 10);
     QCOMPARE(clock.waitingCount(), 0);
+
+    // The next start looks again.
+    motion.startRelativeAltitude();
+    QVERIFY(settled(motion));
+    QCOMPARE(motion.relativeAltitudePresence(), SensorPresence::absent);
+    QCOMPARE(clock.waitingCount(), 0);
+}
+
+void TestLinuxMotion::stalledReadHoldsUpNeitherScreenNorOtherSensors() {
+    QTemporaryDir root;
+    writeFiles(root.path(), phoneSensors());
+    FakeClock clock;
+    clock.setAutoAdvance(false);
+    LinuxMotion motion(clock, root.path());
+    QSignalSpy samples(&motion, &LinuxMotion::sampled);
+    motion.start(MotionSource::accelerometer, std::chrono::milliseconds(100));
+    motion.start(MotionSource::magnetometer, std::chrono::milliseconds(100));
+    QVERIFY(settled(motion));
+
+    // The accelerometer's driver now stalls its reads: a FIFO nobody writes blocks the open.
+    const QString stalled = root.path() + QLatin1Char('/') + devices + "iio:device0/in_accel_x_raw";
+    QVERIFY(QFile::remove(stalled));
+    QCOMPARE(mkfifo(QFile::encodeName(stalled).constData(), 0600), 0);
+    for (int tick = 0; tick < 10; ++tick) {
+        clock.advance(100);
+        QVERIFY(velk::test::waitUntil([&] { return motion.pendingWork() == 1; }));
+    }
+    // The magnetometer went on; the accelerometer's one read is still out, with no second behind it.
+    const auto count = [&](MotionSource source) {
+        return std::count_if(samples.cbegin(), samples.cend(), [source](const QList<QVariant>& sample) {
+            return sample[0].value<MotionSource>() == source;
+        });
+    };
+    QCOMPARE(count(MotionSource::magnetometer), 10);
+    QCOMPARE(count(MotionSource::accelerometer), 0);
+
+    // The driver answers: the read ends and the polls go on.
+    const int fifo = ::open(QFile::encodeName(stalled).constData(), O_WRONLY);
+    QVERIFY(fifo >= 0);
+    QCOMPARE(::write(fifo, "5\n", 2), 2);
+    ::close(fifo);
+    QVERIFY(settled(motion));
+    QCOMPARE(count(MotionSource::accelerometer), 1);
+    QVERIFY(QFile::remove(stalled));
+    writeFiles(root.path(), {{"iio:device0/in_accel_x_raw", "5"}});
+    stopAll(motion, clock);
 }
 
 VELK_TEST_MAIN(TestLinuxMotion)

@@ -1,3 +1,4 @@
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "power/ButtonWatcher.h"
 #include "power/PowerTestView.h"
@@ -8,8 +9,21 @@
 #include "ui/Label.h"
 
 #include <QObject>
+#include <QShowEvent>
+#include <QSpontaneKeyEvent>
 
+using velk::SensorPresence;
 using velk::TestStatus;
+
+namespace {
+
+// What the window system sends when it minimises a window and restores it.
+void sendSpontaneous(QWidget& widget, QEvent&& event) {
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(&widget, &event);
+}
+
+} // namespace
 
 class TestButtonWatcher : public QObject {
     Q_OBJECT
@@ -21,7 +35,12 @@ private slots:
     void absenceThreshold_data();
     void absenceThreshold();
     void stopAndStartAgain();
+    void firstVolumeReadingIsNoPress_data();
+    void firstVolumeReadingIsNoPress();
     void cardsRecordWhatWasSeen();
+    void minimisingKeepsTheAbsence();
+    void missingSourceShowsTheNotPresentLine_data();
+    void missingSourceShowsTheNotPresentLine();
 };
 
 void TestButtonWatcher::volumeDirections_data() {
@@ -125,6 +144,35 @@ void TestButtonWatcher::stopAndStartAgain() {
     QVERIFY(t.store.ran().contains(31));
 }
 
+void TestButtonWatcher::firstVolumeReadingIsNoPress_data() {
+    QTest::addColumn<bool>("lostBetween");
+    QTest::newRow("first reading after the start") << false;
+    QTest::newRow("volume lost and read again") << true;
+}
+
+void TestButtonWatcher::firstVolumeReadingIsNoPress() {
+    QFETCH(bool, lostBetween);
+    velk::TestEnvironment t;
+    t.fake.session.volumePresence = SensorPresence::unknown;
+    t.fake.session.volume = 0;
+    velk::ButtonWatcher watcher(t.fake.session);
+    watcher.start(t.store); // before the sound server's first reading
+    t.fake.session.setVolumePresence(SensorPresence::present, 0.5f);
+    QCOMPARE(watcher.volume(), 0.5f);
+    if (lostBetween) {
+        t.fake.session.setVolumePresence(SensorPresence::unknown);
+        t.fake.session.setVolumePresence(SensorPresence::present, 0.9f);
+    }
+    QVERIFY(!watcher.volUp() && !watcher.volDown());
+
+    // Two presses of volume down are one direction only.
+    t.fake.session.setVolume(0.45f);
+    t.fake.session.setVolume(0.4f);
+    QVERIFY(watcher.volDown());
+    QVERIFY(!watcher.volUp());
+    QVERIFY(!t.store.ran().contains(31));
+}
+
 void TestButtonWatcher::cardsRecordWhatWasSeen() {
     velk::TestEnvironment t;
     t.fake.session.volume = 0.5f;
@@ -151,6 +199,63 @@ void TestButtonWatcher::cardsRecordWhatWasSeen() {
     view.hide(); // stops it
     t.fake.session.setVolume(0.9f);
     QCOMPARE(view.volumeLine()->text(), QStringLiteral("Volume up ✓   Volume down ✓   level 28%"));
+}
+
+void TestButtonWatcher::minimisingKeepsTheAbsence() {
+    velk::TestEnvironment t;
+    velk::PowerTestView view(t.env);
+    view.show();
+    emit t.fake.session.willResignActive();
+    sendSpontaneous(view, QHideEvent());
+    t.fake.session.bootMs += 2000;
+    sendSpontaneous(view, QShowEvent());
+    emit t.fake.session.didBecomeActive();
+    QVERIFY(view.buttons()->powerSeen());
+    QVERIFY(t.store.ran().contains(30));
+    QCOMPARE(view.powerLine()->text(), QStringLiteral("Power button press detected ✓"));
+}
+
+void TestButtonWatcher::missingSourceShowsTheNotPresentLine_data() {
+    QTest::addColumn<bool>("lockMissing");
+    QTest::addColumn<bool>("answeredLate");
+    QTest::newRow("no session lock") << true << false;
+    QTest::newRow("no session lock, answered after the showing") << true << true;
+    QTest::newRow("no output volume") << false << false;
+    QTest::newRow("no output volume, answered after the showing") << false << true;
+}
+
+void TestButtonWatcher::missingSourceShowsTheNotPresentLine() {
+    QFETCH(bool, lockMissing);
+    QFETCH(bool, answeredLate);
+    velk::TestEnvironment t;
+    velk::FakeSession& session = t.fake.session;
+    const SensorPresence before = answeredLate ? SensorPresence::unknown : SensorPresence::absent;
+    (lockMissing ? session.lock : session.volumePresence) = before;
+    velk::PowerTestView view(t.env);
+    view.show();
+    const qint64 missing = lockMissing ? 30 : 31;
+    velk::Label* line = lockMissing ? view.powerLine() : view.volumeLine();
+    velk::Label* other = lockMissing ? view.volumeLine() : view.powerLine();
+    QCOMPARE(t.store.ran().contains(missing), !answeredLate);
+    if (answeredLate) {
+        QVERIFY(line->text() != velk::AbsentPartLine::defaultText());
+        if (lockMissing)
+            session.setLockPresence(SensorPresence::absent);
+        else
+            session.setVolumePresence(SensorPresence::absent);
+    }
+    QCOMPARE(line->text(), velk::AbsentPartLine::defaultText());
+    QCOMPARE(line->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+    QVERIFY(other->text() != velk::AbsentPartLine::defaultText());
+    QCOMPARE(t.store.ran(), (QSet<qint64>{missing}));
+
+    // After a failure and "Retest" the test unlocks again.
+    velk::TestCard* card = lockMissing ? view.powerCard() : view.volumeCard();
+    card->verdictButton(TestStatus::fail)->click();
+    card->retestButton()->click();
+    QVERIFY(t.store.ran().contains(missing));
+    card->verdictButton(TestStatus::na)->click();
+    QCOMPARE(t.store.status(missing), TestStatus::na);
 }
 
 VELK_TEST_MAIN(TestButtonWatcher)

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using velk::test::DBusMock;
 using velk::test::DBusTestBus;
@@ -21,6 +22,30 @@ const QString loginPath = QStringLiteral("/org/freedesktop/login1");
 const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
 const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/c7");
 
+// logind with the operator's session c7.
+DBusMock* startLogind(DBusTestBus& bus) {
+    DBusMock* mock = bus.startTemplate(QStringLiteral("logind"), login, loginPath);
+    if (!mock)
+        return nullptr;
+    const QDBusMessage added =
+        mock->call(loginPath, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddSession"),
+                   {QStringLiteral("c7"), QStringLiteral("seat0"), QVariant::fromValue(uint(1000)),
+                    QStringLiteral("operator"), true});
+    return added.type() == QDBusMessage::ReplyMessage ? mock : nullptr;
+}
+
+bool callSession(DBusMock& mock, const QString& method, const QVariantList& arguments = {}) {
+    return mock.call(sessionPath, sessionInterface, method, arguments).type() == QDBusMessage::ReplyMessage;
+}
+
+// The sink's volume set on the server, and seen by the watcher.
+bool setSinkVolume(PulseAudioTestServer& pulse, velk::ButtonWatcher& watcher, int percent) {
+    return pulse.pactl({QStringLiteral("set-sink-volume"),
+                        QString::fromLatin1(PulseAudioTestServer::sinkName),
+                        QString::number(percent) + u'%'}) &&
+           velk::test::waitUntil([&] { return qRound(watcher.volume() * 100) == percent; });
+}
+
 } // namespace
 
 class TestButtonWatcherLinux : public QObject {
@@ -28,24 +53,24 @@ class TestButtonWatcherLinux : public QObject {
 
 private slots:
     void lockAndUnlockOverTheBus();
+    void lockedHintAlone_data();
+    void lockedHintAlone();
     void noLogindCountsAsUnlocked();
     void volumeChangeFromPulseAudio();
+    void firstVolumeReadingIsNoPress();
+    void noPulseAudioReportsNoVolume();
 };
 
 void TestButtonWatcherLinux::lockAndUnlockOverTheBus() {
     DBusTestBus bus;
     QVERIFY(bus.isValid());
-    DBusMock* mock = bus.startTemplate(QStringLiteral("logind"), login, loginPath);
+    DBusMock* mock = startLogind(bus);
     QVERIFY(mock);
-    const QDBusMessage added =
-        mock->call(loginPath, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddSession"),
-                   {QStringLiteral("c7"), QStringLiteral("seat0"), QVariant::fromValue(uint(1000)),
-                    QStringLiteral("operator"), true});
-    QCOMPARE(added.type(), QDBusMessage::ReplyMessage);
 
     velk::TestEnvironment t;
     velk::LinuxSession session(bus.connection(), QStringLiteral("c7"));
     QVERIFY(velk::test::waitUntil([&] { return session.hasLockState(); }));
+    QCOMPARE(session.lockPresence(), velk::SensorPresence::present);
     QVERIFY(session.isProtectedDataAvailable());
     velk::ButtonWatcher watcher(session);
     watcher.start(t.store);
@@ -62,13 +87,48 @@ void TestButtonWatcherLinux::lockAndUnlockOverTheBus() {
              QDBusMessage::ReplyMessage);
     QVERIFY(velk::test::waitUntil([&] { return session.isProtectedDataAvailable(); }));
 
-    // A lock shown only through the hint (a locker that does not send Lock) still reads as locked.
+    // A lock shown only through the hint (a locker that does not send Lock) is a lock too.
     QCOMPARE(mock->call(sessionPath, sessionInterface, QStringLiteral("SetLockedHint"), {true}).type(),
              QDBusMessage::ReplyMessage);
     QVERIFY(velk::test::waitUntil([&] { return !session.isProtectedDataAvailable(); }));
+    QCOMPARE(locked.count(), 2);
     QCOMPARE(mock->call(sessionPath, sessionInterface, QStringLiteral("SetLockedHint"), {false}).type(),
              QDBusMessage::ReplyMessage);
     QVERIFY(velk::test::waitUntil([&] { return session.isProtectedDataAvailable(); }));
+
+    // A locker that sends Lock and then sets the hint locks once.
+    QVERIFY(callSession(*mock, QStringLiteral("Lock")));
+    QVERIFY(callSession(*mock, QStringLiteral("SetLockedHint"), {true}));
+    QVERIFY(callSession(*mock, QStringLiteral("Unlock")));
+    QVERIFY(callSession(*mock, QStringLiteral("SetLockedHint"), {false}));
+    QVERIFY(velk::test::waitUntil([&] { return locked.count() == 3 && session.isProtectedDataAvailable(); }));
+    QVERIFY(!velk::test::waitUntil([&] { return locked.count() > 3; }, 200));
+}
+
+void TestButtonWatcherLinux::lockedHintAlone_data() {
+    QTest::addColumn<QVariant>("hint");
+    QTest::addColumn<bool>("lock");
+    QTest::newRow("set to true") << QVariant(true) << true;
+    QTest::newRow("of another type") << QVariant(QStringLiteral("yes")) << false;
+}
+
+void TestButtonWatcherLinux::lockedHintAlone() {
+    QFETCH(QVariant, hint);
+    QFETCH(bool, lock);
+    DBusTestBus bus;
+    QVERIFY(bus.isValid());
+    DBusMock* mock = startLogind(bus);
+    QVERIFY(mock);
+    velk::TestEnvironment t;
+    velk::LinuxSession session(bus.connection(), QStringLiteral("c7"));
+    QVERIFY(velk::test::waitUntil([&] { return session.hasLockState(); }));
+    velk::ButtonWatcher watcher(session);
+    watcher.start(t.store);
+    QVERIFY(mock->setProperty(sessionPath, sessionInterface, QStringLiteral("LockedHint"), hint));
+    // "yes" is no boolean: it is no lock.
+    QCOMPARE(velk::test::waitUntil([&] { return watcher.powerSeen(); }, lock ? 10'000 : 500), lock);
+    QCOMPARE(session.isProtectedDataAvailable(), !lock);
+    QCOMPARE(t.store.ran().contains(30), lock);
 }
 
 void TestButtonWatcherLinux::noLogindCountsAsUnlocked() {
@@ -76,9 +136,14 @@ void TestButtonWatcherLinux::noLogindCountsAsUnlocked() {
     QVERIFY(bus.isValid());
     velk::LinuxSession session(bus.connection(), QStringLiteral("c7"));
     // The lookup fails at once: nobody owns the name.
-    QVERIFY(!velk::test::waitUntil([&] { return session.hasLockState(); }, 500));
+    QVERIFY(velk::test::waitUntil([&] { return session.lockPresence() == velk::SensorPresence::absent; }));
+    QVERIFY(!session.hasLockState());
     QVERIFY(session.isProtectedDataAvailable());
     QVERIFY(session.bootTimeMs() > 0);
+
+    // Without any bus it is the same, at once.
+    const velk::LinuxSession unconnected(QDBusConnection(QString()), QStringLiteral("c7"));
+    QCOMPARE(unconnected.lockPresence(), velk::SensorPresence::absent);
 }
 
 void TestButtonWatcherLinux::volumeChangeFromPulseAudio() {
@@ -102,6 +167,41 @@ void TestButtonWatcherLinux::volumeChangeFromPulseAudio() {
                          QString::fromLatin1(PulseAudioTestServer::sinkName), QStringLiteral("20%")}));
     QVERIFY(velk::test::waitUntil([&] { return watcher.volDown(); }));
     QVERIFY(t.store.ran().contains(31));
+}
+
+void TestButtonWatcherLinux::firstVolumeReadingIsNoPress() {
+    PulseAudioTestServer pulse;
+    QVERIFY(pulse.isValid());
+    QVERIFY(pulse.pactl({QStringLiteral("set-sink-volume"),
+                         QString::fromLatin1(PulseAudioTestServer::sinkName), QStringLiteral("50%")}));
+    velk::TestEnvironment t;
+    velk::LinuxSession session(QDBusConnection(QString()), QStringLiteral("c7"));
+    velk::ButtonWatcher watcher(session);
+    watcher.start(t.store); // before PulseAudio's first reading reaches the session
+    QVERIFY(!session.hasVolume());
+    QVERIFY(velk::test::waitUntil([&] { return session.hasVolume(); }));
+    QCOMPARE(qRound(watcher.volume() * 100), 50);
+
+    QVERIFY(setSinkVolume(pulse, watcher, 40));
+    QVERIFY(setSinkVolume(pulse, watcher, 30));
+    QVERIFY(watcher.volDown());
+    QVERIFY(!watcher.volUp());
+    QVERIFY(!t.store.ran().contains(31));
+}
+
+void TestButtonWatcherLinux::noPulseAudioReportsNoVolume() {
+    QTemporaryDir nowhere;
+    const QByteArray previous = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + nowhere.filePath(QStringLiteral("no-server")).toUtf8());
+    velk::LinuxSession session(QDBusConnection(QString()), QStringLiteral("c7"));
+    const bool absent =
+        velk::test::waitUntil([&] { return session.outputVolumePresence() == velk::SensorPresence::absent; });
+    if (previous.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", previous);
+    QVERIFY(absent);
+    QVERIFY(!session.hasVolume());
 }
 
 VELK_TEST_MAIN(TestButtonWatcherLinux)

@@ -22,6 +22,7 @@ struct Change {
     BatteryState state;
     float level; // negative: leave it
     ThermalState thermal = ThermalState::nominal;
+    bool levelLost = false; // the platform stops reporting the level
 };
 
 struct Script {
@@ -42,8 +43,8 @@ void play(velk::TestEnvironment& t, const Script& script, QObject* context) {
     for (const Change& change : script.changes)
         t.fake.clock.schedule(change.atMs, context, [&t, change] {
             t.fake.battery.batteryState = change.state;
-            if (change.level >= 0)
-                t.fake.battery.batteryLevel = change.level;
+            if (change.level >= 0 || change.levelLost)
+                t.fake.battery.batteryLevel = change.levelLost ? -1.0f : change.level;
             t.fake.system.thermal = change.thermal;
         });
 }
@@ -160,11 +161,35 @@ void TestPowerProbes::chargeVerdicts_data() {
         << Expected{TestStatus::inconclusive, QStringLiteral("no battery state"),
                     QStringLiteral("the platform reports no battery state")}
         << notCharging << notCharging << QStringLiteral("The platform reports no battery state.");
-    QTest::newRow("level not reported")
-        << Script{BatteryState::charging, -1.0f, {}} << qint64(120'000)
-        << Expected{TestStatus::pass, QStringLiteral("charging stable for 120 s"), {}}
-        << Expected{TestStatus::inconclusive, {}, QStringLiteral("the platform reports no battery level")}
-        << cool << pass;
+    // A level the platform does not report is no level that held: nothing to wait for, nothing passed.
+    const QString noLevel = QStringLiteral("the platform reports no battery level");
+    const Expected levelUnknown{TestStatus::inconclusive, {}, noLevel};
+    const Expected stabilityUnknown{TestStatus::inconclusive, QStringLiteral("45 samples, thermal nominal"),
+                                    noLevel};
+    const QString noLevelStatus = QStringLiteral("The platform reports no battery level.");
+    QTest::newRow("level not reported") << Script{BatteryState::charging, -1.0f, {}} << qint64(45'000)
+                                        << stable45 << levelUnknown << stabilityUnknown << noLevelStatus;
+    QTest::newRow("level lost during sampling")
+        << Script{BatteryState::charging,
+                  0.50f,
+                  {{20'500, BatteryState::charging, -1, ThermalState::nominal, true}}}
+        << qint64(45'000) << stable45 << levelUnknown << stabilityUnknown << noLevelStatus;
+    QTest::newRow("level lost while waiting for a rise")
+        << Script{BatteryState::charging,
+                  0.50f,
+                  {{50'500, BatteryState::charging, -1, ThermalState::nominal, true}}}
+        << qint64(51'000) << Expected{TestStatus::pass, QStringLiteral("charging stable for 51 s"), {}}
+        << levelUnknown << stabilityUnknown << noLevelStatus;
+    // What was measured still fails the stability: a dropout needs no level.
+    QTest::newRow("level not reported, power dropped")
+        << Script{BatteryState::charging,
+                  -1.0f,
+                  {{10'500, BatteryState::unplugged, -1}, {11'500, BatteryState::charging, -1}}}
+        << qint64(45'000)
+        << Expected{TestStatus::fail, QStringLiteral("1 dropouts in 45 s"),
+                    QStringLiteral("charging cut in and out: port or cable fault")}
+        << levelUnknown << Expected{TestStatus::fail, QStringLiteral("45 samples, thermal nominal"), bad}
+        << fail;
 }
 
 void TestPowerProbes::chargeVerdicts() {
@@ -265,6 +290,10 @@ void TestPowerProbes::wirelessSequence_data() {
         << qint64(60'000);
     QTest::newRow("pad never found") << Script{BatteryState::unplugged, 0.5f, {}} << pad << notFound << true
                                      << qint64(60'000);
+    // Without a battery state nothing can be watched: no wait, and 28 opens for N/A.
+    const QString noState = QStringLiteral("The platform reports no battery state.");
+    QTest::newRow("no battery state")
+        << Script{BatteryState::unknown, -1.0f, {}} << noState << noState << true << qint64(0);
 }
 
 void TestPowerProbes::wirelessSequence() {

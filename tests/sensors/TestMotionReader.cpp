@@ -3,17 +3,20 @@
 #include "support/FakeClock.h"
 #include "support/FakeMotion.h"
 #include "support/TestMain.h"
+#include "support/Wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <limits>
 #include <memory>
 
 using velk::FakeMotion;
 using velk::MotionReader;
 using velk::MotionSource;
 using velk::MotionVector;
+using velk::SensorPresence;
 
 namespace {
 
@@ -21,6 +24,9 @@ constexpr MotionSource allSources[] = {MotionSource::accelerometer, MotionSource
                                        MotionSource::magnetometer};
 
 } // namespace
+
+Q_DECLARE_METATYPE(velk::MotionSource)
+Q_DECLARE_METATYPE(velk::MotionVector)
 
 class TestMotionReader : public QObject {
     Q_OBJECT
@@ -34,6 +40,8 @@ private slots:
     void magnetometerMovesOnTheSpreadOfXPlusY();
     void displayTexts();
     void failedSamplesKeepMotionButClearPressure();
+    void valuesNoSensorGivesAreNoReading_data();
+    void valuesNoSensorGivesAreNoReading();
     void flagsLastAcrossStopAndStart();
     void goneReaderStopsItsSources();
     void readsTheMachinesSensorsEveryTenthOfASecond();
@@ -41,8 +49,9 @@ private slots:
 
 void TestMotionReader::startsOnlyTheSourcesThePhoneHas() {
     FakeMotion motion;
-    motion.available = {true, false, true};
-    motion.altitudeAvailable = false;
+    // A sensor not looked for yet is started: the platform looks for it then.
+    motion.presences = {SensorPresence::present, SensorPresence::absent, SensorPresence::unknown};
+    motion.altitudePresence = SensorPresence::absent;
     MotionReader reader(motion);
     QVERIFY(!motion.isRunning(MotionSource::accelerometer)); // made, not started
 
@@ -159,11 +168,49 @@ void TestMotionReader::failedSamplesKeepMotionButClearPressure() {
 
     // A phone without a barometer never gets a pressure.
     FakeMotion noBarometer;
-    noBarometer.altitudeAvailable = false;
+    noBarometer.altitudePresence = SensorPresence::absent;
     MotionReader other(noBarometer);
     other.start();
     noBarometer.sendPressure(100);
     QCOMPARE(other.pressureText(), "-");
+}
+
+void TestMotionReader::valuesNoSensorGivesAreNoReading_data() {
+    QTest::addColumn<MotionSource>("source");
+    QTest::addColumn<MotionVector>("sample");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinite acceleration") << MotionSource::accelerometer << MotionVector{0, 0, inf};
+    QTest::newRow("acceleration not a number") << MotionSource::accelerometer << MotionVector{nan, 0, 1};
+    QTest::newRow("acceleration of a million g") << MotionSource::accelerometer << MotionVector{0, 1e6, 0};
+    QTest::newRow("rotation of 1e300 rad/s") << MotionSource::gyroscope << MotionVector{1e300, 0, 0};
+    QTest::newRow("field of minus infinity") << MotionSource::magnetometer << MotionVector{-inf, 0, 0};
+    QTest::newRow("field of a tesla") << MotionSource::magnetometer << MotionVector{0, 1e6, 0};
+}
+
+void TestMotionReader::valuesNoSensorGivesAreNoReading() {
+    QFETCH(MotionSource, source);
+    QFETCH(MotionVector, sample);
+    FakeMotion motion;
+    MotionReader reader(motion);
+    reader.start();
+    motion.send(source, MotionVector{0.1, 0.2, 0.3});
+    motion.send(source, sample);
+    // The reading stays the last real one, and nothing counts as movement.
+    QCOMPARE(reader.accelMoved() || reader.gyroMoved() || reader.magMoved(), false);
+    const std::optional<MotionVector> held = source == MotionSource::accelerometer ? reader.accel()
+                                             : source == MotionSource::gyroscope   ? reader.gyro()
+                                                                                   : reader.mag();
+    QVERIFY(held && held->x == 0.1 && held->y == 0.2 && held->z == 0.3);
+
+    // A pressure out of range is no pressure.
+    for (double kilopascals : {std::numeric_limits<double>::infinity(), -5.0, 0.0, 1e9}) {
+        motion.sendPressure(101.3);
+        QVERIFY(reader.pressure());
+        motion.sendPressure(kilopascals);
+        QVERIFY2(!reader.pressure(), qPrintable(QString::number(kilopascals)));
+        QCOMPARE(reader.pressureText(), "-");
+    }
 }
 
 void TestMotionReader::flagsLastAcrossStopAndStart() {
@@ -208,23 +255,30 @@ void TestMotionReader::readsTheMachinesSensorsEveryTenthOfASecond() {
     velk::FakeClock clock;
     clock.setAutoAdvance(false);
     velk::LinuxMotion motion(clock, root.path());
+    const auto settled = [&] { return velk::test::waitUntil([&] { return motion.pendingWork() == 0; }); };
     MotionReader reader(motion);
     reader.start();
+    QVERIFY(settled());
     QCOMPARE(reader.accelText(), "-");
+    QCOMPARE(motion.presence(MotionSource::gyroscope), SensorPresence::absent); // the machine has none
 
     clock.advance(100);
+    QVERIFY(settled());
     QCOMPARE(reader.accelText(), "x=0.00 y=0.00 z=1.00 g");
-    QVERIFY(!reader.gyro() && !reader.mag() && !reader.pressure()); // the machine has none
+    QVERIFY(!reader.gyro() && !reader.mag() && !reader.pressure());
 
     write("in_accel_z_raw", "1300");
     clock.advance(99);
+    QVERIFY(settled());
     QVERIFY(!reader.accelMoved());
     clock.advance(1);
+    QVERIFY(settled());
     QCOMPARE(reader.accelText(), "x=0.00 y=0.00 z=1.30 g");
     QVERIFY(reader.accelMoved());
 
     reader.stop();
     clock.advance(100);
+    QVERIFY(settled());
     QCOMPARE(clock.waitingCount(), 0);
 }
 

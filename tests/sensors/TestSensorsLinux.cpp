@@ -1,3 +1,4 @@
+#include "components/AbsentPartLine.h"
 #include "platform/Platform.h"
 #include "platform/linux/LinuxDeviceSensors.h"
 #include "results/ResultStore.h"
@@ -60,6 +61,10 @@ private slots:
     void proximityNearThenFarUnlocks();
     void orientationsAreCollected();
     void noProxyOnTheBus();
+    void noAccelerometerMarksRotation();
+    void proxyComingBackIsClaimedAgain();
+    void presenceOfAnotherTypeIsNoSensor();
+    void readingsOfAnotherTypeAreIgnored();
 };
 
 void TestSensorsLinux::proximityNearThenFarUnlocks() {
@@ -114,7 +119,7 @@ void TestSensorsLinux::orientationsAreCollected() {
     QVERIFY(velk::test::waitUntil([&] { return seen->text() == QStringLiteral("Seen: portrait"); }));
     // This proxy has no proximity sensor: its card can be marked N/A.
     QVERIFY(store.hasRun(33));
-    QCOMPARE(screen.view->proximityLabel()->text(), velk::notPresentText());
+    QCOMPARE(screen.view->proximityLabel()->text(), velk::AbsentPartLine::defaultText());
     QVERIFY(!store.hasRun(41));
 
     QVERIFY(setReading(*mock, QStringLiteral("AccelerometerOrientation"), QStringLiteral("right-up")));
@@ -136,17 +141,124 @@ void TestSensorsLinux::noProxyOnTheBus() {
     QVERIFY(bus.isValid());
     LinuxSensorsScreen screen(bus.connection());
     screen.view->show();
-    // Nobody owns the name: the answer is an error at once, not a wait.
-    QVERIFY(velk::test::waitUntil([&] { return screen.t.store.hasRun(33); }, 2000));
-    QCOMPARE(screen.view->proximityLabel()->text(), velk::notPresentText());
-    QCOMPARE(screen.view->orientationsLabel()->text(), QStringLiteral("Seen: -"));
-    QVERIFY(!screen.t.store.hasRun(41));
+    // Nobody owns the name: the answer is an error at once, not a wait. Neither sensor exists.
+    QVERIFY(
+        velk::test::waitUntil([&] { return screen.t.store.hasRun(33) && screen.t.store.hasRun(41); }, 2000));
+    QCOMPARE(screen.view->proximityLabel()->text(), velk::AbsentPartLine::defaultText());
+    QCOMPARE(screen.view->orientationsLabel()->text(), velk::AbsentPartLine::defaultText());
     screen.view->hide();
 
     // Without any bus it is the same, at once.
     LinuxSensorsScreen unconnected{QDBusConnection(QString())};
     unconnected.view->show();
     QVERIFY(unconnected.t.store.hasRun(33));
+    QVERIFY(unconnected.t.store.hasRun(41));
+}
+
+void TestSensorsLinux::noAccelerometerMarksRotation() {
+    DBusTestBus bus;
+    QVERIFY(bus.isValid());
+    QVERIFY(bus.startTemplate(QStringLiteral("iio-sensors-proxy"), proxyService, proxyPath,
+                              {{"has_proximity", true}, {"has_accelerometer", false}}));
+    LinuxSensorsScreen screen(bus.connection());
+    screen.view->show();
+    QVERIFY(velk::test::waitUntil([&] { return screen.t.store.hasRun(41); }));
+    QCOMPARE(screen.view->orientationsLabel()->text(), velk::AbsentPartLine::defaultText());
+    QVERIFY(!screen.t.store.hasRun(33));
+    QVERIFY(screen.view->proximityLabel()->text() != velk::AbsentPartLine::defaultText());
+}
+
+void TestSensorsLinux::proxyComingBackIsClaimedAgain() {
+    DBusTestBus bus;
+    QVERIFY(bus.isValid());
+    const QJsonObject sensors{{"has_proximity", true}, {"has_accelerometer", true}};
+    DBusMock* first =
+        bus.startTemplate(QStringLiteral("iio-sensors-proxy"), proxyService, proxyPath, sensors);
+    QVERIFY(first);
+    QDBusConnection connection = bus.connection();
+    const QString self = connection.baseService();
+    LinuxSensorsScreen screen(connection);
+    screen.view->show();
+    QVERIFY(velk::test::waitUntil(
+        [&] { return owners(*first, QStringLiteral("ProximityOwners")) == QStringList{self}; }));
+
+    // The proxy restarts: the new one knows nothing of the claims made on the old one.
+    first->stop();
+    QVERIFY(velk::test::waitUntil([&] { return !bus.hasOwner(proxyService); }));
+    DBusMock* second =
+        bus.startTemplate(QStringLiteral("iio-sensors-proxy"), proxyService, proxyPath, sensors);
+    QVERIFY(second);
+    QVERIFY(velk::test::waitUntil([&] {
+        return owners(*second, QStringLiteral("ProximityOwners")) == QStringList{self} &&
+               owners(*second, QStringLiteral("AccelerometerOwners")) == QStringList{self};
+    }));
+    // Its readings reach the screen again; a sensor that left for a moment was never reported missing.
+    QVERIFY(setReading(*second, QStringLiteral("ProximityNear"), true));
+    QVERIFY(setReading(*second, QStringLiteral("ProximityNear"), false));
+    QVERIFY(velk::test::waitUntil([&] { return screen.t.store.hasRun(33); }));
+    QVERIFY(setReading(*second, QStringLiteral("AccelerometerOrientation"), QStringLiteral("right-up")));
+    QVERIFY(velk::test::waitUntil(
+        [&] { return screen.view->orientationsLabel()->text() == QStringLiteral("Seen: landscape-left"); }));
+    QVERIFY(!screen.t.store.hasRun(41));
+}
+
+namespace {
+
+// A proxy built by hand, whose properties may be of any type.
+DBusMock* startProxy(DBusTestBus& bus, const QVariantMap& properties) {
+    DBusMock* mock = bus.startMock(proxyService, proxyPath, proxyInterface);
+    if (!mock || !mock->addProperties(proxyPath, proxyInterface, properties))
+        return nullptr;
+    for (const QString& method :
+         {QStringLiteral("ClaimProximity"), QStringLiteral("ReleaseProximity"),
+          QStringLiteral("ClaimAccelerometer"), QStringLiteral("ReleaseAccelerometer")}) {
+        if (!mock->addMethod(proxyPath, proxyInterface, {method, "", "", ""}))
+            return nullptr;
+    }
+    return mock;
+}
+
+} // namespace
+
+void TestSensorsLinux::presenceOfAnotherTypeIsNoSensor() {
+    DBusTestBus bus;
+    QVERIFY(bus.isValid());
+    // "no" where a boolean is due is no "yes": the sensors count as not stated, so absent.
+    QVERIFY(startProxy(bus, {{"HasProximity", "no"},
+                             {"HasAccelerometer", "no"},
+                             {"ProximityNear", false},
+                             {"AccelerometerOrientation", "normal"}}));
+    LinuxSensorsScreen screen(bus.connection());
+    screen.view->show();
+    QVERIFY(velk::test::waitUntil([&] { return screen.t.store.hasRun(33) && screen.t.store.hasRun(41); }));
+    QCOMPARE(screen.view->proximityLabel()->text(), velk::AbsentPartLine::defaultText());
+    QCOMPARE(screen.view->orientationsLabel()->text(), velk::AbsentPartLine::defaultText());
+}
+
+void TestSensorsLinux::readingsOfAnotherTypeAreIgnored() {
+    DBusTestBus bus;
+    QVERIFY(bus.isValid());
+    DBusMock* mock = startProxy(bus, {{"HasProximity", true},
+                                      {"HasAccelerometer", true},
+                                      {"ProximityNear", false},
+                                      {"AccelerometerOrientation", "normal"}});
+    QVERIFY(mock);
+    LinuxSensorsScreen screen(bus.connection());
+    screen.view->show();
+    QVERIFY(velk::test::waitUntil(
+        [&] { return screen.view->orientationsLabel()->text() == QStringLiteral("Seen: portrait"); }));
+
+    QVERIFY(mock->setProperty(proxyPath, proxyInterface, "ProximityNear", "yes"));
+    QVERIFY(mock->setProperty(proxyPath, proxyInterface, "AccelerometerOrientation", 3));
+    QVERIFY(mock->setProperty(proxyPath, proxyInterface, "HasProximity", "no"));
+    // A change the screen does hear, after the others: they have arrived and changed nothing.
+    QVERIFY(mock->setProperty(proxyPath, proxyInterface, "AccelerometerOrientation", "left-up"));
+    QVERIFY(velk::test::waitUntil([&] {
+        return screen.view->orientationsLabel()->text() == QStringLiteral("Seen: landscape-right, portrait");
+    }));
+    QCOMPARE(screen.view->proximityLabel()->text(),
+             QStringLiteral("Near now: no   (covered … then uncovered …)"));
+    QVERIFY(!screen.t.store.hasRun(33));
 }
 
 VELK_TEST_MAIN(TestSensorsLinux)

@@ -1,3 +1,4 @@
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "results/ResultStore.h"
 #include "sensors/SensorBody.h"
@@ -42,7 +43,11 @@ private slots:
     void sectionsAndCardsStartNothing();
     void showingWatchesAndHidingStops();
     void motionUnlocksOnRealMovement();
+    void movementSeenUnlocksAgainAfterRetest();
     void missingSensorsUnlockForNA();
+    void motionPresenceAnsweredLater();
+    void missingOrientationUnlocksRotationForNA_data();
+    void missingOrientationUnlocksRotationForNA();
     void proximityNeedsCoverThenUncover();
     void lightFollowsTheBrightnessFromEachShow();
     void rotationRecordsAutomated();
@@ -87,11 +92,12 @@ void TestSensorsTestView::showingWatchesAndHidingStops() {
     QVERIFY(t.fake.motion.altitudeRunning);
     QVERIFY(t.fake.deviceSensors.proximityMonitoring);
     QVERIFY(t.fake.deviceSensors.orientationNotices);
-    // Shown before their first reading, the motion cards count their sensors as absent; the
-    // barometer is offered, so it waits for its reading.
-    QCOMPARE(t.store.ran(), (QSet<qint64>{35, 36, 37}));
-    QCOMPARE(body(view, 35)->textLabel()->text(), velk::notPresentText());
-    QCOMPARE(body(view, 38)->textLabel()->text(), QStringLiteral("-"));
+    // Before their first reading the motion cards wait: no reading yet is no missing sensor, and
+    // nothing unlocks before the phone has moved.
+    QVERIFY(t.store.ran().isEmpty());
+    for (qint64 id : {35, 36, 37, 38})
+        QCOMPARE(body(view, id)->textLabel()->text(), QStringLiteral("-"));
+    QCOMPARE(body(view, 35)->captionLabel()->text(), QStringLiteral("Now: tilt / shake"));
     QCOMPARE(body(view, 38)->captionLabel()->text(),
              QStringLiteral("Now: wait a moment for the first reading"));
 
@@ -109,8 +115,6 @@ void TestSensorsTestView::motionUnlocksOnRealMovement() {
     velk::TestEnvironment t;
     velk::SensorsTestView view(t.env);
     view.show();
-    for (qint64 id : {35, 36, 37})
-        t.store.clear(id); // forget the unlock of the first showing, before any reading
 
     t.fake.motion.send(MotionSource::accelerometer, {0, 0, 1.0});
     t.fake.motion.send(MotionSource::gyroscope, {0, 0, 0.5});
@@ -141,10 +145,30 @@ void TestSensorsTestView::motionUnlocksOnRealMovement() {
     QCOMPARE(giveVerdict(t, view, 38).value, QStringLiteral("101.3 kPa"));
 }
 
+void TestSensorsTestView::movementSeenUnlocksAgainAfterRetest() {
+    velk::TestEnvironment t;
+    velk::SensorsTestView view(t.env);
+    view.show();
+    t.fake.motion.send(MotionSource::accelerometer, {0, 0, 1.0});
+    t.fake.motion.send(MotionSource::accelerometer, {0, 0, 1.3});
+    t.fake.motion.sendPressure(100.5);
+    for (qint64 id : {35, 38}) {
+        QVERIFY(t.store.hasRun(id));
+        giveVerdict(t, view, id, TestStatus::fail);
+        view.card(id)->retestButton()->click();
+        // The movement (or the barometer's reading) was seen already: it is not asked again.
+        QVERIFY2(t.store.hasRun(id), qPrintable(QString::number(id)));
+        QVERIFY(view.card(id)->verdictButton(TestStatus::pass)->isVisibleTo(&view));
+    }
+    giveVerdict(t, view, 36, TestStatus::fail);
+    view.card(36)->retestButton()->click();
+    QVERIFY(!t.store.hasRun(36));
+}
+
 void TestSensorsTestView::missingSensorsUnlockForNA() {
     velk::TestEnvironment t;
-    t.fake.motion.available = {true, false, true};
-    t.fake.motion.altitudeAvailable = false;
+    t.fake.motion.presences[int(MotionSource::gyroscope)] = SensorPresence::absent;
+    t.fake.motion.altitudePresence = SensorPresence::absent;
     t.fake.brightness.available = false;
     t.fake.deviceSensors.presence = SensorPresence::unknown; // not answered yet
     velk::SensorsTestView view(t.env);
@@ -153,22 +177,27 @@ void TestSensorsTestView::missingSensorsUnlockForNA() {
     QVERIFY(t.store.hasRun(38));
     QVERIFY(t.store.hasRun(34));
     QVERIFY(!t.store.hasRun(33));
-    QCOMPARE(body(view, 38)->textLabel()->text(), velk::notPresentText());
+    QCOMPARE(body(view, 38)->textLabel()->text(), velk::AbsentPartLine::defaultText());
+    QCOMPARE(body(view, 38)->textLabel()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
     QVERIFY(body(view, 38)->captionLabel()->text().isEmpty());
-    QCOMPARE(view.brightnessLabel()->text(), velk::notPresentText());
+    QCOMPARE(view.brightnessLabel()->text(), velk::AbsentPartLine::defaultText());
+    QCOMPARE(view.brightnessLabel()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
     QCOMPARE(view.proximityLabel()->text(), QStringLiteral("Near now: no   (covered … then uncovered …)"));
 
     // The platform answers later that there is no proximity sensor.
     t.fake.deviceSensors.setPresence(SensorPresence::absent);
     QVERIFY(t.store.hasRun(33));
-    QCOMPARE(view.proximityLabel()->text(), velk::notPresentText());
+    QCOMPARE(view.proximityLabel()->text(), velk::AbsentPartLine::defaultText());
 
-    // A reading that arrives later is shown in place of the not-present line.
+    // A present sensor waits for its reading and shows it when it comes.
+    QVERIFY(!t.store.hasRun(35));
+    QCOMPARE(body(view, 35)->textLabel()->text(), QStringLiteral("-"));
     t.fake.motion.send(MotionSource::accelerometer, {0, 0, 1});
     QCOMPARE(body(view, 35)->textLabel()->text(), QStringLiteral("x=0.00 y=0.00 z=1.00 g"));
+    QCOMPARE(body(view, 35)->textLabel()->textColor(), velk::color(velk::SystemColor::label));
 
     // After a failure and "Retest" the missing sensors unlock again.
-    for (qint64 id : {38, 34, 33}) {
+    for (qint64 id : {36, 38, 34, 33}) {
         giveVerdict(t, view, id, TestStatus::fail);
         view.card(id)->retestButton()->click();
         QVERIFY2(t.store.hasRun(id), qPrintable(QString::number(id)));
@@ -178,6 +207,56 @@ void TestSensorsTestView::missingSensorsUnlockForNA() {
     QCOMPARE(giveVerdict(t, view, 34, TestStatus::na).value, QStringLiteral("-"));
     QCOMPARE(giveVerdict(t, view, 33, TestStatus::na).value,
              QStringLiteral("near seen: false, far seen: false"));
+}
+
+void TestSensorsTestView::motionPresenceAnsweredLater() {
+    velk::TestEnvironment t;
+    for (SensorPresence& presence : t.fake.motion.presences)
+        presence = SensorPresence::unknown;
+    t.fake.motion.altitudePresence = SensorPresence::unknown;
+    velk::SensorsTestView view(t.env);
+    view.show();
+    QVERIFY(t.store.ran().isEmpty());
+    QVERIFY(t.fake.motion.isRunning(MotionSource::gyroscope)); // started so that it is looked for
+    QCOMPARE(body(view, 36)->captionLabel()->text(), QStringLiteral("Now: turn the phone around"));
+
+    t.fake.motion.setPresence(MotionSource::gyroscope, SensorPresence::absent);
+    t.fake.motion.setPresence(MotionSource::accelerometer, SensorPresence::present);
+    t.fake.motion.setAltitudePresence(SensorPresence::absent);
+    QCOMPARE(t.store.ran(), (QSet<qint64>{36, 38}));
+    QCOMPARE(body(view, 36)->textLabel()->text(), velk::AbsentPartLine::defaultText());
+    QCOMPARE(body(view, 38)->textLabel()->text(), velk::AbsentPartLine::defaultText());
+    QCOMPARE(body(view, 35)->textLabel()->text(), QStringLiteral("-"));
+}
+
+void TestSensorsTestView::missingOrientationUnlocksRotationForNA_data() {
+    QTest::addColumn<bool>("answeredLate");
+    QTest::newRow("known when shown") << false;
+    QTest::newRow("answered after the showing") << true;
+}
+
+void TestSensorsTestView::missingOrientationUnlocksRotationForNA() {
+    QFETCH(bool, answeredLate);
+    velk::TestEnvironment t;
+    t.fake.deviceSensors.orientationSource = answeredLate ? SensorPresence::unknown : SensorPresence::absent;
+    velk::SensorsTestView view(t.env);
+    view.show();
+    QCOMPARE(t.store.hasRun(41), !answeredLate);
+    if (answeredLate) {
+        QCOMPARE(view.orientationsLabel()->text(), QStringLiteral("Seen: -"));
+        t.fake.deviceSensors.setOrientationPresence(SensorPresence::absent);
+    }
+    QVERIFY(t.store.hasRun(41));
+    QCOMPARE(view.orientationsLabel()->text(), velk::AbsentPartLine::defaultText());
+    QCOMPARE(view.orientationsLabel()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+
+    giveVerdict(t, view, 41, TestStatus::fail);
+    view.card(41)->retestButton()->click();
+    QVERIFY(t.store.hasRun(41));
+    const velk::TestResult rotation = giveVerdict(t, view, 41, TestStatus::na);
+    QCOMPARE(rotation.status, TestStatus::na);
+    QCOMPARE(rotation.value, QString());
+    QCOMPARE(rotation.method, TestMethod::automated);
 }
 
 void TestSensorsTestView::proximityNeedsCoverThenUncover() {

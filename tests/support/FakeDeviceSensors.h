@@ -18,6 +18,7 @@ public:
     }
     bool proximityState() const override { return near; }
 
+    SensorPresence orientationPresence() const override { return orientationSource; }
     // Begun, it reports the orientation it holds, as the platform does once it has read it.
     void beginOrientationNotifications() override {
         orientationNotices = true;
@@ -43,8 +44,13 @@ public:
         presence = value;
         emit proximityPresenceChanged();
     }
+    void setOrientationPresence(SensorPresence value) {
+        orientationSource = value;
+        emit orientationPresenceChanged();
+    }
 
     SensorPresence presence = SensorPresence::present;
+    SensorPresence orientationSource = SensorPresence::present;
     bool proximityMonitoring = false;
     bool orientationNotices = false;
     bool near = false;

@@ -14,7 +14,7 @@ class FakeMotion final : public Motion {
     Q_OBJECT
 
 public:
-    bool isAvailable(MotionSource source) const override { return available[int(source)]; }
+    SensorPresence presence(MotionSource source) const override { return presences[int(source)]; }
     void start(MotionSource source, std::chrono::milliseconds interval) override {
         running[int(source)] = true;
         intervals[int(source)] = interval;
@@ -22,9 +22,19 @@ public:
     void stop(MotionSource source) override { running[int(source)] = false; }
     bool isRunning(MotionSource source) const { return running[int(source)]; }
 
-    bool isRelativeAltitudeAvailable() const override { return altitudeAvailable; }
+    SensorPresence relativeAltitudePresence() const override { return altitudePresence; }
     void startRelativeAltitude() override { altitudeRunning = true; }
     void stopRelativeAltitude() override { altitudeRunning = false; }
+
+    // The platform has looked for the sensor.
+    void setPresence(MotionSource source, SensorPresence value) {
+        presences[int(source)] = value;
+        emit presenceChanged();
+    }
+    void setAltitudePresence(SensorPresence value) {
+        altitudePresence = value;
+        emit presenceChanged();
+    }
 
     void send(MotionSource source, MotionVector value) {
         if (running[int(source)])
@@ -43,10 +53,11 @@ public:
             emit pressureFailed();
     }
 
-    std::array<bool, 3> available{true, true, true};
+    std::array<SensorPresence, 3> presences{SensorPresence::present, SensorPresence::present,
+                                            SensorPresence::present};
     std::array<bool, 3> running{};
     std::array<std::chrono::milliseconds, 3> intervals{};
-    bool altitudeAvailable = true;
+    SensorPresence altitudePresence = SensorPresence::present;
     bool altitudeRunning = false;
 };
 

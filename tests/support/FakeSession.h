@@ -10,7 +10,9 @@ class FakeSession final : public Session {
     Q_OBJECT
 
 public:
+    SensorPresence lockPresence() const override { return lock; }
     bool isProtectedDataAvailable() const override { return protectedDataAvailable; }
+    SensorPresence outputVolumePresence() const override { return volumePresence; }
     float outputVolume() const override { return volume; }
     qint64 bootTimeMs() const override { return bootMs; }
 
@@ -18,8 +20,20 @@ public:
         volume = v;
         emit outputVolumeChanged(v);
     }
+    // The volume's first reading (or its loss, with anything but `present`).
+    void setVolumePresence(SensorPresence presence, float v = 0) {
+        volumePresence = presence;
+        volume = v;
+        emit outputVolumePresenceChanged();
+    }
+    void setLockPresence(SensorPresence presence) {
+        lock = presence;
+        emit lockPresenceChanged();
+    }
 
+    SensorPresence lock = SensorPresence::present;
     bool protectedDataAvailable = true;
+    SensorPresence volumePresence = SensorPresence::present;
     float volume = 0.5f;
     qint64 bootMs = 5'000'000;
 };

@@ -1,16 +1,64 @@
 #include "LinuxBiometrics.h"
 
 #include "DBusCall.h"
+#include "DBusValue.h"
 #include "FingerprintPrompt.h"
 #include "FprintdReply.h"
 #include "platform/Clock.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 
 namespace velk {
 
 namespace {
+
+using std::chrono::milliseconds;
+
+// The bus's own time-out of a call to fprintd: only a backstop, the limits run on the platform clock.
+constexpr int backstopTimeoutMs = 120'000;
+
+// Ends with the first of a call's answer and the end of its time limit.
+class CallRace : public QObject {
+    Q_OBJECT
+
+public:
+    bool timedOut = false;
+
+signals:
+    void ended();
+};
+
+// String literals stay out of the coroutines below: they trip GCC 12 there.
+QDBusMessage noAnswerReply(const QDBusMessage& message) {
+    return message.createErrorReply(QDBusError::NoReply, QStringLiteral("no answer in time"));
+}
+
+QDBusMessage notConnectedReply(const QDBusMessage& message) {
+    return message.createErrorReply(QDBusError::Disconnected, QStringLiteral("not connected"));
+}
+
+// `message` sent to fprintd and awaited until `limit` has passed on the platform clock; past it,
+// or with no time left, the reply is the error of a call that got no answer.
+QCoro::Task<QDBusMessage> callWithin(QDBusConnection bus, QDBusMessage message, Clock& clock,
+                                     milliseconds limit) {
+    if (limit <= milliseconds(0))
+        co_return noAnswerReply(message);
+    if (!bus.isConnected())
+        co_return notConnectedReply(message);
+    CallRace race;
+    QDBusPendingCallWatcher watcher(bus.asyncCall(message, backstopTimeoutMs));
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &race, &CallRace::ended);
+    clock.callAfter(limit, &race, [&race] {
+        race.timedOut = true;
+        emit race.ended();
+    });
+    co_await qCoro(&race, &CallRace::ended);
+    if (race.timedOut)
+        co_return noAnswerReply(message);
+    co_return watcher.reply();
+}
 
 QDBusMessage activatableNamesCall() {
     const QString bus = QStringLiteral("org.freedesktop.DBus");
@@ -32,14 +80,17 @@ QDBusMessage enrolledFingersCall(const QString& device) {
     return message;
 }
 
-// Whether fprintd runs or the bus can start it.
-QCoro::Task<bool> serviceAvailable(QDBusConnection bus, int timeoutMs) {
+// fprintd runs now, can be started by the bus, or neither. The bus itself answers these at once.
+enum class ServiceState { running, startable, none };
+
+QCoro::Task<ServiceState> serviceState(QDBusConnection bus, int timeoutMs) {
     if (co_await dbusNameHasOwner(bus, fprintd::service, timeoutMs))
-        co_return true;
+        co_return ServiceState::running;
     const QDBusMessage activatable = co_await callDBus(bus, activatableNamesCall(), timeoutMs);
-    const bool listed = activatable.type() == QDBusMessage::ReplyMessage &&
-                        activatable.arguments().value(0).toStringList().contains(fprintd::service);
-    co_return listed;
+    const std::optional<QStringList> names = activatable.type() == QDBusMessage::ReplyMessage
+                                                 ? dbusValue<QStringList>(activatable.arguments().value(0))
+                                                 : std::nullopt;
+    co_return names && names->contains(fprintd::service) ? ServiceState::startable : ServiceState::none;
 }
 
 // The readers and, for each, its enrolled fingers.
@@ -48,14 +99,26 @@ struct Readers {
     QList<std::optional<QStringList>> enrolled;
 };
 
-QCoro::Task<Readers> readReaders(QDBusConnection bus, int timeoutMs) {
+QCoro::Task<Readers> readReaders(QDBusConnection bus, Clock& clock, LinuxBiometrics::Limits limits) {
     Readers readers;
-    if (!bus.isConnected() || !co_await serviceAvailable(bus, timeoutMs))
+    if (!bus.isConnected())
         co_return readers;
-    readers.devices = fprintd::devicesFromReply(co_await callDBus(bus, devicesCall(), timeoutMs));
+    const ServiceState state = co_await serviceState(bus, int(limits.call.count()));
+    if (state == ServiceState::none)
+        co_return readers;
+    // The call that makes the bus start fprintd lasts as long as its start. However many readers
+    // there are, the whole detection has one deadline.
+    const milliseconds devicesLimit = state == ServiceState::startable ? limits.activation : limits.call;
+    const qint64 deadline = clock.nowMs() + limits.detection.count() +
+                            (state == ServiceState::startable ? limits.activation.count() : 0);
+    const auto limitLeft = [&](milliseconds limit) {
+        return std::min(limit, milliseconds(deadline - clock.nowMs()));
+    };
+    readers.devices =
+        fprintd::devicesFromReply(co_await callWithin(bus, devicesCall(), clock, limitLeft(devicesLimit)));
     for (const QString& device : readers.devices.value_or(QStringList())) {
         readers.enrolled.append(fprintd::enrolledFingersFromReply(
-            co_await callDBus(bus, enrolledFingersCall(device), timeoutMs)));
+            co_await callWithin(bus, enrolledFingersCall(device), clock, limitLeft(limits.call))));
     }
     co_return readers;
 }
@@ -150,39 +213,37 @@ private:
 };
 
 QCoro::Task<BiometricAuthentication> verifyOnce(QDBusConnection bus, QString reason, Clock& clock,
-                                                int timeoutMs, std::chrono::milliseconds verifyTimeout) {
-    const Readers readers = co_await readReaders(bus, timeoutMs);
+                                                LinuxBiometrics::Limits limits) {
+    const Readers readers = co_await readReaders(bus, clock, limits);
     const std::optional<QString> device = fprintd::enrolledReader(readers.devices, readers.enrolled);
     if (!device)
         co_return noEnrolledReader();
-    const QDBusMessage claimed = co_await callDBus(bus, claimCall(*device), timeoutMs);
+    const QDBusMessage claimed = co_await callWithin(bus, claimCall(*device), clock, limits.call);
     if (claimed.type() != QDBusMessage::ReplyMessage)
         co_return fprintd::callFailure(claimed);
     // Listening before the start, so that no status is missed.
-    const auto watch = std::make_unique<VerifyWatch>(bus, *device, reason, clock, verifyTimeout);
-    const QDBusMessage started = co_await callDBus(bus, verifyStartCall(*device), timeoutMs);
+    const auto watch = std::make_unique<VerifyWatch>(bus, *device, reason, clock, limits.verify);
+    const QDBusMessage started = co_await callWithin(bus, verifyStartCall(*device), clock, limits.call);
     BiometricAuthentication outcome;
     if (started.type() == QDBusMessage::ReplyMessage) {
         outcome = co_await watch->outcome();
-        co_await callDBus(bus, verifyStopCall(*device), timeoutMs);
+        co_await callWithin(bus, verifyStopCall(*device), clock, limits.call);
     } else {
         outcome = fprintd::callFailure(started);
     }
-    co_await callDBus(bus, releaseCall(*device), timeoutMs);
+    co_await callWithin(bus, releaseCall(*device), clock, limits.call);
     co_return outcome;
 }
 
 class LinuxBiometricContext final : public BiometricContext {
 public:
-    LinuxBiometricContext(QDBusConnection bus, Clock& clock, int timeoutMs,
-                          std::chrono::milliseconds verifyTimeout)
+    LinuxBiometricContext(QDBusConnection bus, Clock& clock, LinuxBiometrics::Limits limits)
         : m_bus(std::move(bus))
         , m_clock(clock)
-        , m_timeoutMs(timeoutMs)
-        , m_verifyTimeout(verifyTimeout) {}
+        , m_limits(limits) {}
 
     QCoro::Task<bool> canEvaluateBiometrics() override {
-        const Readers readers = co_await readReaders(m_bus, m_timeoutMs);
+        const Readers readers = co_await readReaders(m_bus, m_clock, m_limits);
         m_reading = fprintd::readingFrom(readers.devices, readers.enrolled);
         co_return m_reading.canEvaluate;
     }
@@ -190,28 +251,25 @@ public:
     BiometryType biometryType() const override { return m_reading.type; }
 
     QCoro::Task<BiometricAuthentication> evaluateBiometrics(QString reason) override {
-        return verifyOnce(m_bus, std::move(reason), m_clock, m_timeoutMs, m_verifyTimeout);
+        return verifyOnce(m_bus, std::move(reason), m_clock, m_limits);
     }
 
 private:
     QDBusConnection m_bus;
     Clock& m_clock;
-    int m_timeoutMs;
-    std::chrono::milliseconds m_verifyTimeout;
+    LinuxBiometrics::Limits m_limits;
     fprintd::BiometricReading m_reading;
 };
 
 } // namespace
 
-LinuxBiometrics::LinuxBiometrics(QDBusConnection bus, Clock& clock, int replyTimeoutMs,
-                                 std::chrono::milliseconds verifyTimeout)
+LinuxBiometrics::LinuxBiometrics(QDBusConnection bus, Clock& clock, Limits limits)
     : m_bus(std::move(bus))
     , m_clock(clock)
-    , m_replyTimeoutMs(replyTimeoutMs)
-    , m_verifyTimeout(verifyTimeout) {}
+    , m_limits(limits) {}
 
 std::unique_ptr<BiometricContext> LinuxBiometrics::makeContext() {
-    return std::make_unique<LinuxBiometricContext>(m_bus, m_clock, m_replyTimeoutMs, m_verifyTimeout);
+    return std::make_unique<LinuxBiometricContext>(m_bus, m_clock, m_limits);
 }
 
 } // namespace velk

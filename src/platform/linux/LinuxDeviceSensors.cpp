@@ -1,6 +1,7 @@
 #include "LinuxDeviceSensors.h"
 
 #include "DBusCall.h"
+#include "DBusValue.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -18,8 +19,13 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 
 LinuxDeviceSensors::LinuxDeviceSensors(QDBusConnection bus, int replyTimeoutMs, QObject* parent)
     : m_bus(std::move(bus))
+    , m_proxyWatcher(proxyService, m_bus,
+                     QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration)
     , m_replyTimeoutMs(replyTimeoutMs) {
     setParent(parent);
+    connect(&m_proxyWatcher, &QDBusServiceWatcher::serviceRegistered, this,
+            &LinuxDeviceSensors::proxyArrived);
+    connect(&m_proxyWatcher, &QDBusServiceWatcher::serviceUnregistered, this, &LinuxDeviceSensors::proxyLeft);
 }
 
 LinuxDeviceSensors::~LinuxDeviceSensors() {
@@ -90,6 +96,7 @@ void LinuxDeviceSensors::send(const QString& method) {
 void LinuxDeviceSensors::readProperties() {
     if (!m_bus.isConnected()) {
         setProximityPresence(SensorPresence::absent);
+        setOrientationPresence(SensorPresence::absent);
         return;
     }
     QDBusMessage getAll =
@@ -99,28 +106,55 @@ void LinuxDeviceSensors::readProperties() {
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<QVariantMap> reply = *w;
         w->deleteLater();
-        if (reply.isValid())
-            apply(reply.value());
-        else if (m_proximityEnabled)
+        if (reply.isValid()) {
+            apply(reply.value(), true);
+            return;
+        }
+        if (m_proximityEnabled)
             setProximityPresence(SensorPresence::absent);
+        if (m_orientationBegun)
+            setOrientationPresence(SensorPresence::absent);
     });
 }
 
 void LinuxDeviceSensors::onPropertiesChanged(const QString& interface, const QVariantMap& changed,
                                              const QStringList&) {
     if (interface == proxyInterface)
-        apply(changed);
+        apply(changed, false);
 }
 
-void LinuxDeviceSensors::apply(const QVariantMap& properties) {
-    if (const auto has = properties.constFind(QStringLiteral("HasProximity")); has != properties.constEnd())
-        setProximityPresence(has->toBool() ? SensorPresence::present : SensorPresence::absent);
-    if (const auto near = properties.constFind(QStringLiteral("ProximityNear"));
-        near != properties.constEnd())
-        setNear(m_proximityEnabled && m_proximityPresence == SensorPresence::present && near->toBool());
-    const auto name = properties.constFind(QStringLiteral("AccelerometerOrientation"));
-    if (name != properties.constEnd() && m_orientationBegun)
-        setOrientation(orientationFromName(name->toString()));
+void LinuxDeviceSensors::apply(const QVariantMap& properties, bool complete) {
+    const auto presence = [&](const QString& name) -> std::optional<SensorPresence> {
+        const std::optional<bool> has = dbusProperty<bool>(properties, name);
+        if (!has && !complete)
+            return std::nullopt;
+        return has.value_or(false) ? SensorPresence::present : SensorPresence::absent;
+    };
+    if (const std::optional<SensorPresence> proximity = presence(QStringLiteral("HasProximity")))
+        setProximityPresence(*proximity);
+    if (const std::optional<SensorPresence> accelerometer = presence(QStringLiteral("HasAccelerometer")))
+        setOrientationPresence(*accelerometer);
+    if (const std::optional<bool> near = dbusProperty<bool>(properties, QStringLiteral("ProximityNear")))
+        setNear(m_proximityEnabled && m_proximityPresence == SensorPresence::present && *near);
+    const std::optional<QString> name =
+        dbusProperty<QString>(properties, QStringLiteral("AccelerometerOrientation"));
+    if (name && m_orientationBegun && m_orientationPresence == SensorPresence::present)
+        setOrientation(orientationFromName(*name));
+}
+
+// A proxy that comes (back) knows nothing of our claims.
+void LinuxDeviceSensors::proxyArrived() {
+    if (m_proximityEnabled)
+        send(QStringLiteral("ClaimProximity"));
+    if (m_orientationBegun)
+        send(QStringLiteral("ClaimAccelerometer"));
+    if (m_proximityEnabled || m_orientationBegun)
+        readProperties();
+}
+
+void LinuxDeviceSensors::proxyLeft() {
+    setProximityPresence(SensorPresence::unknown);
+    setOrientationPresence(SensorPresence::unknown);
 }
 
 void LinuxDeviceSensors::setProximityPresence(SensorPresence presence) {
@@ -130,6 +164,15 @@ void LinuxDeviceSensors::setProximityPresence(SensorPresence presence) {
     if (presence != SensorPresence::present)
         setNear(false);
     emit proximityPresenceChanged();
+}
+
+void LinuxDeviceSensors::setOrientationPresence(SensorPresence presence) {
+    if (presence == m_orientationPresence)
+        return;
+    m_orientationPresence = presence;
+    if (presence != SensorPresence::present)
+        setOrientation(DeviceOrientation::unknown);
+    emit orientationPresenceChanged();
 }
 
 void LinuxDeviceSensors::setNear(bool near) {

@@ -4,7 +4,10 @@
 #include "platform/Clock.h"
 
 #include <QDir>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <limits>
 
 namespace velk {
 
@@ -19,16 +22,22 @@ const QStringList& axes() {
     return xyz;
 }
 
-QString typeOf(MotionSource source) {
-    switch (source) {
-    case MotionSource::accelerometer:
+const QString pressureType = QStringLiteral("in_pressure");
+
+QString typeOf(int slot) {
+    switch (slot) {
+    case int(MotionSource::accelerometer):
         return QStringLiteral("in_accel");
-    case MotionSource::gyroscope:
+    case int(MotionSource::gyroscope):
         return QStringLiteral("in_anglvel");
-    case MotionSource::magnetometer:
+    case int(MotionSource::magnetometer):
         return QStringLiteral("in_magn");
     }
-    return {};
+    return pressureType;
+}
+
+QStringList axesOf(int slot) {
+    return slot == pressureSlot ? QStringList() : axes();
 }
 
 // From the kernel's unit to the one the app reports.
@@ -44,15 +53,22 @@ double unitFactor(MotionSource source) {
     return 1.0;
 }
 
-const QString pressureType = QStringLiteral("in_pressure");
-
+// The number an attribute file holds. None when there is no such file; NaN when the file is there
+// but holds no finite number or refuses the read, so that anything computed with it is unreadable.
 std::optional<double> readNumber(const QString& path) {
     const std::optional<QString> text = readAttribute(path);
     if (!text)
-        return std::nullopt;
+        return QFileInfo::exists(path) ? std::optional(std::numeric_limits<double>::quiet_NaN())
+                                       : std::nullopt;
     bool ok = false;
     const double value = text->toDouble(&ok);
     if (!ok || !std::isfinite(value))
+        return std::numeric_limits<double>::quiet_NaN();
+    return value;
+}
+
+std::optional<double> finiteOrNone(std::optional<double> value) {
+    if (!value || !std::isfinite(*value))
         return std::nullopt;
     return value;
 }
@@ -67,6 +83,21 @@ std::optional<double> readShared(const QString& directory, const QString& channe
     return readNumber(directory + type + attribute);
 }
 
+// One read of a motion sensor's three axes in the app's unit; runs on a worker.
+std::optional<MotionVector> readMotion(const QString& device, MotionSource source) {
+    const QString type = typeOf(int(source));
+    const std::optional<double> x = readIioChannel(device, type, QStringLiteral("x"));
+    const std::optional<double> y = readIioChannel(device, type, QStringLiteral("y"));
+    const std::optional<double> z = readIioChannel(device, type, QStringLiteral("z"));
+    if (!x || !y || !z)
+        return std::nullopt;
+    const double factor = unitFactor(source);
+    const MotionVector value{*x * factor, *y * factor, *z * factor};
+    if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z))
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 std::optional<double> readIioChannel(const QString& deviceDirectory, const QString& type,
@@ -74,15 +105,12 @@ std::optional<double> readIioChannel(const QString& deviceDirectory, const QStri
     const QString directory = deviceDirectory + QLatin1Char('/');
     const QString channel = axis.isEmpty() ? type : type + QLatin1Char('_') + axis;
     const std::optional<double> raw = readNumber(directory + channel + QStringLiteral("_raw"));
-    if (!raw) {
-        // A processed value is already in the type's unit.
-        if (QFileInfo::exists(directory + channel + QStringLiteral("_raw")))
-            return std::nullopt;
-        return readNumber(directory + channel + QStringLiteral("_input"));
-    }
+    // A processed value is already in the type's unit.
+    if (!raw)
+        return finiteOrNone(readNumber(directory + channel + QStringLiteral("_input")));
     const double scale = readShared(directory, channel, type, QStringLiteral("_scale")).value_or(1.0);
     const double offset = readShared(directory, channel, type, QStringLiteral("_offset")).value_or(0.0);
-    return (*raw + offset) * scale;
+    return finiteOrNone((*raw + offset) * scale);
 }
 
 QString findIioDevice(const QString& root, const QString& type, const QStringList& axes) {
@@ -105,48 +133,78 @@ LinuxMotion::LinuxMotion(Clock& clock, QString root)
     : m_clock(clock)
     , m_root(std::move(root)) {}
 
-bool LinuxMotion::isAvailable(MotionSource source) const {
-    return !findIioDevice(m_root, typeOf(source), axes()).isEmpty();
+template <typename Work, typename Done> void LinuxMotion::onWorker(Work work, Done done) {
+    using Result = std::invoke_result_t<Work>;
+    // A child of this: gone with it, so a late result reaches nothing.
+    auto* watcher = new QFutureWatcher<Result>(this);
+    ++m_pending;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done = std::move(done)] {
+        --m_pending;
+        done(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+SensorPresence LinuxMotion::presence(MotionSource source) const {
+    return m_polls[int(source)].presence;
 }
 
 void LinuxMotion::start(MotionSource source, std::chrono::milliseconds interval) {
-    Poll& poll = m_polls[int(source)];
-    poll.interval = std::max(interval, std::chrono::milliseconds(1));
-    if (poll.running)
-        return;
-    poll.device = findIioDevice(m_root, typeOf(source), axes());
-    if (poll.device.isEmpty())
-        return;
-    poll.running = true;
-    schedule(int(source));
+    startSlot(int(source), interval);
 }
 
 void LinuxMotion::stop(MotionSource source) {
-    Poll& poll = m_polls[int(source)];
-    poll.running = false;
-    ++poll.generation;
+    stopSlot(int(source));
 }
 
-bool LinuxMotion::isRelativeAltitudeAvailable() const {
-    return !findIioDevice(m_root, pressureType, {}).isEmpty();
+SensorPresence LinuxMotion::relativeAltitudePresence() const {
+    return m_polls[pressureSlot].presence;
 }
 
 void LinuxMotion::startRelativeAltitude() {
-    Poll& poll = m_polls[pressureSlot];
-    if (poll.running)
-        return;
-    poll.device = findIioDevice(m_root, pressureType, {});
-    if (poll.device.isEmpty())
-        return;
-    poll.interval = pressureInterval;
-    poll.running = true;
-    schedule(pressureSlot);
+    startSlot(pressureSlot, pressureInterval);
 }
 
 void LinuxMotion::stopRelativeAltitude() {
-    Poll& poll = m_polls[pressureSlot];
+    stopSlot(pressureSlot);
+}
+
+void LinuxMotion::startSlot(int slot, std::chrono::milliseconds interval) {
+    Poll& poll = m_polls[slot];
+    poll.interval = std::max(interval, std::chrono::milliseconds(1));
+    if (poll.running)
+        return;
+    poll.running = true;
+    // The device list is read once per start, not at every question about the sensor.
+    const quint64 generation = poll.generation;
+    onWorker(
+        [root = m_root, type = typeOf(slot), axes = axesOf(slot)] { return findIioDevice(root, type, axes); },
+        [this, slot, generation](const QString& device) { found(slot, generation, device); });
+}
+
+void LinuxMotion::stopSlot(int slot) {
+    Poll& poll = m_polls[slot];
     poll.running = false;
     ++poll.generation;
+    setPresence(slot, SensorPresence::unknown);
+}
+
+void LinuxMotion::found(int slot, quint64 generation, const QString& device) {
+    Poll& poll = m_polls[slot];
+    if (!poll.running || poll.generation != generation)
+        return;
+    poll.device = device;
+    setPresence(slot, device.isEmpty() ? SensorPresence::absent : SensorPresence::present);
+    if (!device.isEmpty())
+        schedule(slot);
+}
+
+void LinuxMotion::setPresence(int slot, SensorPresence presence) {
+    if (m_polls[slot].presence == presence)
+        return;
+    m_polls[slot].presence = presence;
+    emit presenceChanged();
 }
 
 void LinuxMotion::schedule(int slot) {
@@ -156,36 +214,41 @@ void LinuxMotion::schedule(int slot) {
 }
 
 void LinuxMotion::poll(int slot, quint64 generation) {
-    const Poll& poll = m_polls[slot];
+    Poll& poll = m_polls[slot];
     if (!poll.running || poll.generation != generation)
         return;
-    if (slot == pressureSlot)
-        readPressure(poll.device);
-    else
-        readMotion(MotionSource(slot), poll.device);
-    // The handlers may have stopped this source meanwhile.
-    if (m_polls[slot].running && m_polls[slot].generation == generation)
-        schedule(slot);
-}
-
-void LinuxMotion::readMotion(MotionSource source, const QString& device) {
-    const QString type = typeOf(source);
-    const std::optional<double> x = readIioChannel(device, type, QStringLiteral("x"));
-    const std::optional<double> y = readIioChannel(device, type, QStringLiteral("y"));
-    const std::optional<double> z = readIioChannel(device, type, QStringLiteral("z"));
-    if (!x || !y || !z) {
-        emit sampleFailed(source);
+    schedule(slot);
+    if (poll.reading)
+        return;
+    poll.reading = true;
+    if (slot == pressureSlot) {
+        onWorker([device = poll.device] { return readIioChannel(device, pressureType); },
+                 [this, generation](std::optional<double> kilopascals) {
+                     if (!readEnded(pressureSlot, generation))
+                         return;
+                     if (kilopascals)
+                         emit pressureSampled(*kilopascals);
+                     else
+                         emit pressureFailed();
+                 });
         return;
     }
-    const double factor = unitFactor(source);
-    emit sampled(source, MotionVector{*x * factor, *y * factor, *z * factor});
+    const auto source = MotionSource(slot);
+    onWorker([device = poll.device, source] { return readMotion(device, source); },
+             [this, slot, source, generation](std::optional<MotionVector> value) {
+                 if (!readEnded(slot, generation))
+                     return;
+                 if (value)
+                     emit sampled(source, *value);
+                 else
+                     emit sampleFailed(source);
+             });
 }
 
-void LinuxMotion::readPressure(const QString& device) {
-    if (const std::optional<double> kilopascals = readIioChannel(device, pressureType))
-        emit pressureSampled(*kilopascals);
-    else
-        emit pressureFailed();
+bool LinuxMotion::readEnded(int slot, quint64 generation) {
+    Poll& poll = m_polls[slot];
+    poll.reading = false;
+    return poll.running && poll.generation == generation;
 }
 
 } // namespace velk

@@ -1,5 +1,7 @@
 #include "LinuxSession.h"
 
+#include "DBusValue.h"
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -36,8 +38,10 @@ public:
             return;
         pa_context_set_state_callback(m_context, &Pulse::onState, this);
         pa_context_set_subscribe_callback(m_context, &Pulse::onEvent, this);
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            reportNoServer();
             return;
+        }
         pa_threaded_mainloop_start(m_loop);
     }
 
@@ -54,7 +58,10 @@ public:
 
 private:
     static void onState(pa_context* context, void* self) {
-        if (pa_context_get_state(context) != PA_CONTEXT_READY)
+        const pa_context_state_t state = pa_context_get_state(context);
+        if (state == PA_CONTEXT_FAILED)
+            static_cast<Pulse*>(self)->reportNoServer();
+        if (state != PA_CONTEXT_READY)
             return;
         pa_operation_unref(pa_context_subscribe(
             context, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr,
@@ -85,6 +92,13 @@ private:
             Qt::QueuedConnection);
     }
 
+    // No sound server to read the volume from.
+    void reportNoServer() {
+        QMetaObject::invokeMethod(
+            m_owner, [owner = m_owner] { owner->setVolumePresence(SensorPresence::absent); },
+            Qt::QueuedConnection);
+    }
+
     LinuxSession* m_owner;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
@@ -108,7 +122,9 @@ LinuxSession::LinuxSession(QDBusConnection bus, QString sessionId, QObject* pare
                     previous = state;
                 });
 
-    if (m_bus.isConnected()) {
+    if (!m_bus.isConnected()) {
+        m_lockPresence = SensorPresence::absent;
+    } else {
         QDBusMessage call = QDBusMessage::createMethodCall(kLogin1, QStringLiteral("/org/freedesktop/login1"),
                                                            QStringLiteral("org.freedesktop.login1.Manager"),
                                                            QStringLiteral("GetSession"));
@@ -119,6 +135,8 @@ LinuxSession::LinuxSession(QDBusConnection bus, QString sessionId, QObject* pare
             w->deleteLater();
             if (reply.isValid())
                 watchSession(reply.value().path());
+            else
+                setLockPresence(SensorPresence::absent);
         });
     }
     m_pulse = std::make_unique<Pulse>(this);
@@ -147,38 +165,63 @@ void LinuxSession::watchSession(const QString& path) {
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<QDBusVariant> reply = *w;
         w->deleteLater();
-        if (reply.isValid())
-            m_locked = reply.value().variant().toBool();
+        // Where the lock stands at the start, not a lock.
+        if (const std::optional<bool> locked =
+                reply.isValid() ? dbusValue<bool>(reply.value().variant()) : std::nullopt)
+            m_locked = *locked;
     });
+    setLockPresence(SensorPresence::present);
+}
+
+void LinuxSession::setLockPresence(SensorPresence presence) {
+    if (presence == m_lockPresence)
+        return;
+    m_lockPresence = presence;
+    emit lockPresenceChanged();
+}
+
+// A locker may send Lock and then set LockedHint, or set only the hint: either is the same one lock.
+void LinuxSession::setLocked(bool locked) {
+    if (locked == m_locked)
+        return;
+    if (locked)
+        emit protectedDataWillBecomeUnavailable();
+    m_locked = locked;
 }
 
 void LinuxSession::onLock() {
-    emit protectedDataWillBecomeUnavailable();
-    m_locked = true;
+    setLocked(true);
 }
 
 void LinuxSession::onUnlock() {
-    m_locked = false;
+    setLocked(false);
 }
 
 void LinuxSession::onPropertiesChanged(const QString& interface, const QVariantMap& changed,
                                        const QStringList&) {
     if (interface != kSessionInterface)
         return;
-    const auto hint = changed.constFind(QStringLiteral("LockedHint"));
-    if (hint != changed.constEnd())
-        m_locked = hint->toBool();
+    if (const std::optional<bool> hint = dbusProperty<bool>(changed, QStringLiteral("LockedHint")))
+        setLocked(*hint);
 }
 
 void LinuxSession::setVolume(float volume) {
-    const bool first = !m_volumeKnown;
-    m_volumeKnown = true;
+    const bool first = m_volumePresence != SensorPresence::present;
     if (volume == m_volume && !first)
         return;
     m_volume = volume;
     // The first reading is where the volume stands, not a change.
-    if (!first)
+    if (first)
+        setVolumePresence(SensorPresence::present);
+    else
         emit outputVolumeChanged(volume);
+}
+
+void LinuxSession::setVolumePresence(SensorPresence presence) {
+    if (presence == m_volumePresence)
+        return;
+    m_volumePresence = presence;
+    emit outputVolumePresenceChanged();
 }
 
 } // namespace velk

@@ -9,9 +9,10 @@
 namespace velk {
 
 // The session on Linux: the foreground from Qt's application state, the lock from logind's session
-// object (its Lock and Unlock signals and LockedHint) over the bus handed in, the output volume of
-// the default sink from PulseAudio, absences on CLOCK_BOOTTIME. Without logind the session counts
-// as unlocked; without PulseAudio the volume stays 0 and never changes.
+// object (its Lock and Unlock signals and LockedHint, either of which makes a lock) over the bus
+// handed in, the output volume of the default sink from PulseAudio, absences on CLOCK_BOOTTIME.
+// Without logind the lock is absent and the session counts as unlocked; without PulseAudio the
+// volume is absent.
 class LinuxSession final : public Session {
     Q_OBJECT
 
@@ -23,13 +24,15 @@ public:
 
     static QString defaultSessionId();
 
+    SensorPresence lockPresence() const override { return m_lockPresence; }
     bool isProtectedDataAvailable() const override { return !m_locked; }
+    SensorPresence outputVolumePresence() const override { return m_volumePresence; }
     float outputVolume() const override { return m_volume; }
     qint64 bootTimeMs() const override;
 
     // Whether logind's session object was found and PulseAudio reported a volume (for tests).
     bool hasLockState() const { return !m_sessionPath.isEmpty(); }
-    bool hasVolume() const { return m_volumeKnown; }
+    bool hasVolume() const { return m_volumePresence == SensorPresence::present; }
 
 private slots:
     void onLock();
@@ -40,13 +43,17 @@ private slots:
 private:
     class Pulse;
     void watchSession(const QString& path);
+    void setLockPresence(SensorPresence presence);
+    void setLocked(bool locked);
     void setVolume(float volume);
+    void setVolumePresence(SensorPresence presence);
 
     QDBusConnection m_bus;
     QString m_sessionPath;
+    SensorPresence m_lockPresence = SensorPresence::unknown;
     bool m_locked = false;
+    SensorPresence m_volumePresence = SensorPresence::unknown;
     float m_volume = 0;
-    bool m_volumeKnown = false;
     std::unique_ptr<Pulse> m_pulse;
 };
 
