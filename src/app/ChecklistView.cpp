@@ -9,6 +9,7 @@
 #include "report/PairingCodeRows.h"
 #include "results/NetworkClient.h"
 #include "results/ResultStore.h"
+#include "results/SaveFailureLine.h"
 #include "ui/Button.h"
 #include "ui/FormControls.h"
 #include "ui/InsetGroupedList.h"
@@ -50,6 +51,7 @@ Sheet* ChecklistView::scannerSheet() const {
 void ChecklistView::addWorkflowSection() {
     ListSection* section = m_list->addSection();
     m_progress = section->addRow(new Label(QString(), TextStyle::subheadline, SystemColor::secondaryLabel));
+    m_saveFailure = section->addRow(new SaveFailureLine(m_env.store));
 
     auto* guided = new LinkRow(
         new Label(QStringLiteral("Start guided QC (all tests, step by step)"), TextStyle::headline));

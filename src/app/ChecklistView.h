@@ -13,6 +13,7 @@ class Label;
 class LinkRow;
 class ListSection;
 class PairingCodeRows;
+class SaveFailureLine;
 class Sheet;
 class TextField;
 
@@ -27,6 +28,8 @@ public:
     ~ChecklistView() override;
 
     Label* progressLabel() const { return m_progress; }
+    // Shown while the results cannot be saved.
+    SaveFailureLine* saveFailureLine() const { return m_saveFailure; }
     ListSection* attentionSection() const { return m_attention; }
     LinkRow* groupLink(const QString& group) const { return m_groupLinks.value(group); }
     Label* groupCount(const QString& group) const { return m_groupCounts.value(group); }
@@ -51,6 +54,7 @@ private:
     Environment m_env;
     class InsetGroupedList* m_list;
     Label* m_progress = nullptr;
+    SaveFailureLine* m_saveFailure = nullptr;
     ListSection* m_attention = nullptr;
     QList<qint64> m_attentionIds;
     QHash<QString, LinkRow*> m_groupLinks;

@@ -19,8 +19,11 @@ bool writeAll(int fd, const QByteArray& bytes) {
         const ssize_t written = ::write(fd, next, std::size_t(left));
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
             return false;
+        }
         next += written;
         left -= written;
     }
@@ -47,26 +50,43 @@ bool syncDirectory(const QString& directory) {
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return synced;
+}
+
+bool failed(int* error) {
+    if (error)
+        *error = errno;
+    return false;
 }
 
 } // namespace
 
-bool replaceFileAtomically(const QString& path, const QByteArray& contents) {
+bool replaceFileAtomically(const QString& path, const QByteArray& contents, int* error) {
     QByteArray temporary;
     const int fd = createTemporaryFile(path, temporary);
     if (fd < 0)
-        return false;
+        return failed(error);
     // The creation mode is narrowed by the umask only; make it exactly owner read and write.
     bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, contents) && ::fsync(fd) == 0;
+    int cause = errno;
     // A failed close may be the first report of a lost write; it is not retried.
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        cause = errno;
     }
-    return syncDirectory(QFileInfo(path).absolutePath());
+    if (written && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        written = false;
+        cause = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.constData());
+        errno = cause;
+        return failed(error);
+    }
+    return syncDirectory(QFileInfo(path).absolutePath()) || failed(error);
 }
 
 PrivateFileRead readPrivateFile(const QString& path) {

@@ -8,8 +8,9 @@ namespace velk {
 // Replaces the file at `path` whole with `contents`, readable and writable by this user only
 // (0600). The bytes go to a new temporary file in the same directory, which is written to its last
 // byte, flushed to storage and closed, then renamed over `path`; the directory is flushed too.
-// Gives false on any failure, and then the file at `path` is as it was and no temporary file stays.
-bool replaceFileAtomically(const QString& path, const QByteArray& contents);
+// Gives false on any failure, and then the file at `path` is as it was and no temporary file stays;
+// `error`, when given, then holds the error number of the step that failed.
+bool replaceFileAtomically(const QString& path, const QByteArray& contents, int* error = nullptr);
 
 // What reading one of the app's own files found.
 struct PrivateFileRead {

@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "results/NetworkClient.h"
 #include "results/ResultStore.h"
+#include "results/SaveFailureLine.h"
 #include "ui/Button.h"
 #include "ui/FormControls.h"
 #include "ui/InsetGroupedList.h"
@@ -86,6 +87,7 @@ Sheet* ReportView::scannerSheet() const {
 void ReportView::addSummarySection() {
     ListSection* section = m_list->addSection();
     m_summary = section->addRow(new Label(QString(), TextStyle::headline));
+    m_saveFailure = section->addRow(new SaveFailureLine(m_env.store));
 
     auto* chips = new QWidget;
     auto* row = new QHBoxLayout(chips);

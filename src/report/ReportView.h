@@ -15,6 +15,7 @@ class InsetGroupedList;
 class Label;
 class ListSection;
 class PairingCodeRows;
+class SaveFailureLine;
 class ShareLink;
 class Sheet;
 class TextField;
@@ -39,6 +40,8 @@ public:
     const std::optional<QString>& pdfFile() const { return m_pdf; }
 
     Label* summaryLabel() const { return m_summary; }
+    // Shown while the results cannot be saved.
+    SaveFailureLine* saveFailureLine() const { return m_saveFailure; }
     TextField* codeField() const;
     Button* sendButton() const { return m_send; }
     // The outcome of the last send; hidden while there is none.
@@ -65,6 +68,7 @@ private:
     Environment m_env;
     InsetGroupedList* m_list;
     Label* m_summary = nullptr;
+    SaveFailureLine* m_saveFailure = nullptr;
     QList<CountChipView*> m_chips;
     Label* m_operator = nullptr;
     Label* m_condition = nullptr;

@@ -3,6 +3,7 @@
 #include "app/ChecklistView.h"
 #include "app/ManualChecklistView.h"
 #include "components/ManualRow.h"
+#include "results/SaveFailureLine.h"
 #include "support/HttpsTestServer.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
@@ -144,6 +145,19 @@ private slots:
                  t.env.network.host() + QStringLiteral(" said 500: unknown error"));
         QVERIFY(!home.submittedLabel()->isHidden());
         QCOMPARE(home.sendButton()->text(), QStringLiteral("Submit all recorded results"));
+    }
+
+    void failedSavesAreShownUntilSavingWorksAgain() {
+        velk::TestEnvironment t;
+        velk::ChecklistView home(t.env);
+        QVERIFY(!home.saveFailureLine()->isVisibleTo(&home));
+        t.fake.settings.setSyncFailure(QStringLiteral("File too large"));
+        t.store.resetAll();
+        QVERIFY(home.saveFailureLine()->isVisibleTo(&home));
+        QCOMPARE(home.saveFailureLine()->text(), velk::saveFailureText(QStringLiteral("File too large")));
+        t.fake.settings.setSyncFailure(std::nullopt);
+        t.store.clear(4);
+        QVERIFY(!home.saveFailureLine()->isVisibleTo(&home));
     }
 
     void scannedCodeIsSavedAtOnce() {

@@ -2,6 +2,7 @@
 #include "report/ReportSummary.h"
 #include "report/ReportView.h"
 #include "results/ResultStore.h"
+#include "results/SaveFailureLine.h"
 #include "results/SubmitError.h"
 #include "support/HttpsTestServer.h"
 #include "support/TestEnvironment.h"
@@ -450,6 +451,27 @@ private slots:
         QVERIFY(velk::test::waitUntil([&] { return !t.store.submitted(); }));
         QVERIFY(!savedState(t)->submitted());
         QCOMPARE(server->requests().size(), 1);
+    }
+
+    void failedSavesAreShownUntilSavingWorksAgain() {
+        velk::TestEnvironment t;
+        Screen screen(t);
+        velk::ReportView& view = *screen.view;
+        QVERIFY(!view.saveFailureLine()->isVisibleTo(&view));
+
+        t.fake.settings.setSyncFailure(QStringLiteral("No space left on device"));
+        t.store.record(1, TestStatus::pass);
+        QVERIFY(view.saveFailureLine()->isVisibleTo(&view));
+        QCOMPARE(
+            view.saveFailureLine()->text(),
+            QStringLiteral("These results could not be saved: No space left on device. They are kept only "
+                           "until the app closes."));
+        QCOMPARE(view.saveFailureLine()->textColor(), velk::color(SystemColor::red));
+        QCOMPARE(view.saveFailureLine()->textFormat(), Qt::PlainText);
+
+        t.fake.settings.setSyncFailure(std::nullopt);
+        t.store.record(2, TestStatus::pass);
+        QVERIFY(!view.saveFailureLine()->isVisibleTo(&view));
     }
 
     // A picture of the screen beside the test, for a reader to look at.

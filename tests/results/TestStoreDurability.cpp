@@ -13,7 +13,9 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <optional>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -142,6 +144,42 @@ private slots:
         const velk::ResultStore reloaded(again);
         QCOMPARE(reloaded.doneCount(), 1);
         QCOMPARE(reloaded.pairingCode(), QStringLiteral("AB12CD"));
+    }
+
+    // A save that fails says why, in words the operator is shown.
+    void failedSaveSaysWhy_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("full disk") << "full disk";
+        QTest::newRow("FIFO at the store's name") << "fifo";
+        QTest::newRow("store directory through a link") << "linked directory";
+    }
+    void failedSaveSaysWhy() {
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        const QString directory = dir.filePath(QStringLiteral("config"));
+        const QString file = directory + QStringLiteral("/state.ini");
+        QVERIFY(QDir().mkpath(directory));
+        QString expected = qt_error_string(EFBIG);
+        if (cause == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+            expected = file + QStringLiteral(" is not a file of this user's");
+        } else if (cause == QLatin1String("linked directory")) {
+            const QString target = dir.filePath(QStringLiteral("target"));
+            QVERIFY(QDir().mkdir(target));
+            QVERIFY(QDir().rmdir(directory));
+            QVERIFY(QFile::link(target, directory));
+            expected = directory + QStringLiteral(" is not a folder of this user's alone");
+        }
+
+        velk::Platform platform = platformWithSettings(file);
+        velk::ResultStore store(platform);
+        std::optional<velk::test::FileSizeLimit> full;
+        if (cause == QLatin1String("full disk"))
+            full.emplace(rlim_t(10));
+        store.record(4, velk::TestStatus::pass);
+        full.reset();
+        QCOMPARE(store.saveFailure(), expected);
+        QCOMPARE(store.doneCount(), 1);
     }
 
     // The INI file that earlier versions wrote through QSettings.
