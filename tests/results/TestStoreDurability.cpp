@@ -2,6 +2,7 @@
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxKeyValueStore.h"
 #include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/StoreLock.h"
 #include "results/ResultStore.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestMain.h"
@@ -327,6 +328,57 @@ private slots:
                      qPrintable(QString::number(n) + " < " + QString::number(acknowledged)));
             QCOMPARE(store.data(QStringLiteral("body")), bodyOf(n));
         }
+    }
+
+    // The app does not start on saved results that another app uses, nor on ones whose lock it
+    // cannot take: it says so and ends before it reads them.
+    void appRefusesAStoreItCannotLock_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("another app holds the lock")
+            << "held"
+            << "VELK Diagnostics is already running with these saved results.";
+        QTest::newRow("a folder with contents at the lock's name")
+            << "folder"
+            << "VELK Diagnostics cannot lock its saved results (";
+        QTest::newRow("store directory through a link") << "linked directory"
+                                                        << "VELK Diagnostics cannot lock its saved results (";
+    }
+    void appRefusesAStoreItCannotLock() {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString directory = dir.filePath(QStringLiteral("config/velk-diagnostics"));
+        const QString file = directory + QStringLiteral("/state.ini");
+        std::optional<velk::StoreLock> otherApp;
+        if (obstacle == QLatin1String("held")) {
+            otherApp.emplace(file);
+            QCOMPARE(otherApp->outcome(), velk::StoreLock::Outcome::acquired);
+        } else if (obstacle == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(file + QStringLiteral(".lock/inside")));
+        } else {
+            const QString target = dir.filePath(QStringLiteral("target"));
+            QVERIFY(QDir().mkpath(target));
+            QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config"))));
+            QVERIFY(QFile::link(target, directory));
+        }
+
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(VELK_APP), {});
+        if (!app.waitForFinished(20'000)) {
+            app.kill();
+            app.waitForFinished();
+            QFAIL("the app started");
+        }
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(app.readAllStandardError());
+        QVERIFY2(said.contains(message), qPrintable(said));
+        QVERIFY(!QFileInfo::exists(file));
     }
 };
 
