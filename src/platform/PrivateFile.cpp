@@ -1,9 +1,12 @@
 #include "PrivateFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,12 +33,26 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+// The temporary files of a replacement are named "." + the file's name + "." + a random number in
+// base 36: at most 13 digits and lower-case letters.
+QString temporaryPrefix(const QFileInfo& target) {
+    return QLatin1Char('.') + target.fileName() + QLatin1Char('.');
+}
+
+bool isTemporaryName(const QString& name, const QString& prefix) {
+    if (!name.startsWith(prefix))
+        return false;
+    const QStringView suffix = QStringView(name).mid(prefix.size());
+    return !suffix.isEmpty() && suffix.size() <= 13 && std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+    });
+}
+
 // A new file beside `target` that no one else has opened: created here, never through a link.
 int createTemporaryFile(const QString& target, QByteArray& name) {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString candidate = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                  QLatin1Char('.') +
+        const QString candidate = info.absolutePath() + QLatin1Char('/') + temporaryPrefix(info) +
                                   QString::number(QRandomGenerator::global()->generate64(), 36);
         name = QFile::encodeName(candidate);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -56,6 +73,14 @@ bool syncDirectory(const QString& directory) {
     return synced;
 }
 
+// Past the file size limit the system ends the process with SIGXFSZ unless it is ignored; then
+// the write fails with EFBIG. A handler of the program's own stays.
+void ignoreFileSizeSignal() {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
+}
+
 bool failed(int* error) {
     if (error)
         *error = errno;
@@ -65,6 +90,7 @@ bool failed(int* error) {
 } // namespace
 
 bool replaceFileAtomically(const QString& path, const QByteArray& contents, int* error) {
+    ignoreFileSizeSignal();
     QByteArray temporary;
     const int fd = createTemporaryFile(path, temporary);
     if (fd < 0)
@@ -87,6 +113,19 @@ bool replaceFileAtomically(const QString& path, const QByteArray& contents, int*
         return failed(error);
     }
     return syncDirectory(QFileInfo(path).absolutePath()) || failed(error);
+}
+
+void removeLeftoverTemporaryFiles(const QString& path) {
+    const QFileInfo target(path);
+    const QString prefix = temporaryPrefix(target);
+    const QDir directory = target.absoluteDir();
+    const QStringList names =
+        directory.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        // Never follows a link: a link of that name is removed itself.
+        if (isTemporaryName(name, prefix))
+            ::unlink(QFile::encodeName(directory.filePath(name)).constData());
+    }
 }
 
 PrivateFileRead readPrivateFile(const QString& path) {

@@ -262,6 +262,40 @@ private slots:
         QCOMPARE(lock.failure(), dir.path() + failure);
         QVERIFY(QFileInfo(store + ".lock/inside").isDir() || planted != "full directory");
     }
+
+    // A save killed half-way leaves its temporary file; the next app to hold the lock removes
+    // every such file, and nothing else. While another app holds it, they may be its saves.
+    void leftoversOfCutSavesGoOnceTheLockIsHeld() {
+        QTemporaryDir dir;
+        const QString directory = dir.filePath("config");
+        const QString store = directory + "/state.ini";
+        QVERIFY(velk::ensurePrivateDirectory(directory));
+        QVERIFY(velk::replaceFileAtomically(store, "saved"));
+        const QStringList leftovers{".state.ini.0", ".state.ini.k3j2h1x9q0a7b", ".state.ini.3w5e7r9t1y"};
+        const QStringList others{".state.ini.",        ".state.ini.ABC", ".state.ini.k3j2h1x9q0a7bc",
+                                 ".state.ini.a-b",     ".other.ini.abc", "state.ini.abc",
+                                 ".earlier-Xy12Ab.ini"};
+        for (const QString& name : leftovers + others)
+            QVERIFY(writeFile(directory + "/" + name, "cut"));
+
+        {
+            const velk::StoreLock running(store);
+            QCOMPARE(running.outcome(), velk::StoreLock::Outcome::acquired);
+            QVERIFY(writeFile(directory + "/.state.ini.inflight", "being saved"));
+            QCOMPARE(velk::StoreLock(store).outcome(), velk::StoreLock::Outcome::heldElsewhere);
+            QVERIFY(QFileInfo::exists(directory + "/.state.ini.inflight"));
+        }
+
+        QStringList expected = others + QStringList{"state.ini", "state.ini.lock", ".state.ini.inflight"};
+        QStringList found = entries(directory);
+        expected.sort();
+        found.sort();
+        QCOMPARE(found, expected);
+        QCOMPARE(contentsOf(store), QByteArray("saved"));
+        // The next start takes the one the earlier app left.
+        QCOMPARE(velk::StoreLock(store).outcome(), velk::StoreLock::Outcome::acquired);
+        QVERIFY(!QFileInfo::exists(directory + "/.state.ini.inflight"));
+    }
 };
 
 VELK_TEST_MAIN(TestPrivateFiles)

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <optional>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -183,6 +184,32 @@ private slots:
         QCOMPARE(store.doneCount(), 1);
     }
 
+    // Past the file size limit the system would end the process in the middle of a save; the
+    // save fails instead, and says so.
+    void saveOverTheFileSizeLimitFailsInsteadOfEndingTheApp() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("config/state.ini"));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // As the app starts: nobody has asked to ignore the signal.
+            std::signal(SIGXFSZ, SIG_DFL);
+            velk::Platform platform = platformWithSettings(file);
+            velk::ResultStore store(platform);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 10;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            store.record(4, velk::TestStatus::pass);
+            ::_exit(store.saveFailure() == qt_error_string(EFBIG) ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(!WIFSIGNALED(status), qPrintable("ended by signal " + QString::number(WTERMSIG(status))));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(entries(QFileInfo(file).absolutePath()), QStringList());
+    }
+
     // The INI file that earlier versions wrote through QSettings.
     void fileSavedInTheEarlierFormStillLoads() {
         QTemporaryDir dir;
@@ -328,6 +355,10 @@ private slots:
                      qPrintable(QString::number(n) + " < " + QString::number(acknowledged)));
             QCOMPARE(store.data(QStringLiteral("body")), bodyOf(n));
         }
+        // The next app to start on the store removes what the killed saves left.
+        const velk::StoreLock lock(file);
+        QCOMPARE(lock.outcome(), velk::StoreLock::Outcome::acquired);
+        QCOMPARE(entries(QFileInfo(file).absolutePath()), (QStringList{"state.ini", "state.ini.lock"}));
     }
 
     // The app does not start on saved results that another app uses, nor on ones whose lock it

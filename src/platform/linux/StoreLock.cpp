@@ -1,6 +1,7 @@
 #include "StoreLock.h"
 
 #include "PrivateDirectory.h"
+#include "platform/PrivateFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +65,8 @@ StoreLock::StoreLock(const QString& storeFilePath) {
         return;
     }
     take(storeFilePath + QStringLiteral(".lock"));
+    if (m_outcome == Outcome::acquired)
+        removeLeftoverTemporaryFiles(storeFilePath);
 }
 
 StoreLock::~StoreLock() {

@@ -10,7 +10,8 @@ namespace velk {
 //
 // The lock file lives in the store's private directory. Anything else at its name (a link, a FIFO,
 // a directory, another user's file) is removed and the file made anew, so nothing planted there
-// lets a second app start on the same store.
+// lets a second app start on the same store. Once the lock is held, the temporary files that saves
+// cut short (a process killed half-way) left beside the store's file are removed.
 class StoreLock {
 public:
     enum class Outcome {
