@@ -222,7 +222,8 @@ void HttpsTestServer::writeEndlessHeader(QSslSocket* socket) {
 }
 
 void HttpsTestServer::writeSlowBody(QSslSocket* socket) {
-    send(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_slowBodyLength) +
+    send(socket, "HTTP/1.1 " + QByteArray::number(m_slowBodyStatus) + ' ' + reasonPhrase(m_slowBodyStatus) +
+                     "\r\nContent-Length: " + QByteArray::number(m_slowBodyLength) +
                      "\r\nConnection: close\r\n\r\n");
     auto* drip = new QTimer(socket);
     drip->setInterval(m_slowBodyIntervalMs);

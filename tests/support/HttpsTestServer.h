@@ -60,11 +60,12 @@ public:
     // Answers every request with a status line and one header line that never ends, written as fast
     // as the client reads it.
     void setEndlessHeader(bool endless) { m_endlessHeader = endless; }
-    // Answers every request with 200 and a body of `length` bytes sent one byte every `intervalMs`;
-    // 0: off.
-    void setSlowBody(int intervalMs, int length = 1000) {
+    // Answers every request with `status` and a body of `length` bytes sent one byte every
+    // `intervalMs`; 0: off.
+    void setSlowBody(int intervalMs, int length = 1000, int status = 200) {
         m_slowBodyIntervalMs = intervalMs;
         m_slowBodyLength = length;
+        m_slowBodyStatus = status;
     }
     // What went out in all, headers included.
     qint64 bytesSent() const { return m_bytesSent; }
@@ -99,6 +100,7 @@ private:
     bool m_endlessHeader = false;
     int m_slowBodyIntervalMs = 0;
     int m_slowBodyLength = 0;
+    int m_slowBodyStatus = 200;
     qint64 m_bytesSent = 0;
 };
 
