@@ -363,6 +363,33 @@ private slots:
         QVERIFY2(grownKiB < 256 * 1024, qPrintable(QString::number(grownKiB) + " KiB more"));
     }
 
+    // Qt keeps a header block whole until it ends: an endless one is cut long before the whole
+    // exchange's deadline, so that it cannot fill the memory meanwhile.
+    void endlessHeaderEndsAtTheHeadersDeadline() {
+        m_server->setEndlessHeader(true);
+        const NetworkClient client(m_server->url(), {m_server->caCertificate()},
+                                   std::chrono::milliseconds(5'000), NetworkClient::defaultDeadline,
+                                   std::chrono::milliseconds(300));
+        const long peakBefore = peakResidentKiB();
+
+        const Outcome outcome = submitWithin(client, 3'000);
+
+        QCOMPARE(outcome, SubmitError::network("127.0.0.1", "timed out"));
+        QVERIFY(m_server->bytesSent() > 0);
+        const long grownKiB = peakResidentKiB() - peakBefore;
+        QVERIFY2(grownKiB < 256 * 1024, qPrintable(QString::number(grownKiB) + " KiB more"));
+    }
+
+    // The headers' deadline ends with the headers: a body that takes longer is waited for.
+    void bodyPastTheHeadersDeadlineIsWaitedFor() {
+        m_server->setSlowBody(150, 10, 400);
+        const NetworkClient client(m_server->url(), {m_server->caCertificate()},
+                                   std::chrono::milliseconds(5'000), NetworkClient::defaultDeadline,
+                                   std::chrono::milliseconds(1'000));
+
+        QCOMPARE(submitWithin(client, 5'000), SubmitError::server("127.0.0.1", 400, "unknown error"));
+    }
+
     // Once the server has said 200 it has the document: a body that trickles in afterwards is not
     // waited for, and the send is no failure to be repeated.
     void acceptedAnswerIsSuccessWhateverItsBodyDoes_data() {
