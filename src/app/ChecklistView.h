@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/SendResults.h"
 #include "results/Environment.h"
 #include "ui/Page.h"
 
@@ -38,7 +39,8 @@ public:
     Label* errorLabel() const { return m_error; }
     Label* submittedLabel() const { return m_submittedLine; }
     Sheet* scannerSheet() const;
-    bool isSubmitting() const { return m_submitting; }
+    // Whether a send of the results runs, from this screen or another.
+    bool isSubmitting() const;
 
 private:
     void addWorkflowSection();
@@ -49,7 +51,8 @@ private:
     void refreshAttention();
     Page* groupScreen(const QString& group) const;
     void submitAll();
-    void setSubmitting(bool submitting);
+    void showSubmitOutcome(ResultSends::Kind kind, const SendOutcome& outcome);
+    void refreshSendButton();
 
     Environment m_env;
     class InsetGroupedList* m_list;
@@ -63,7 +66,6 @@ private:
     Button* m_send = nullptr;
     Label* m_error = nullptr;
     Label* m_submittedLine = nullptr;
-    bool m_submitting = false;
 };
 
 } // namespace velk

@@ -453,6 +453,43 @@ private slots:
         QCOMPARE(server->requests().size(), 1);
     }
 
+    // A report screen closed while its send runs, and a new one: the new one cannot start a second
+    // send while the first runs, so no late answer of the first undoes what the second shows.
+    void newScreenWaitsForTheSendStillRunning() {
+        const std::unique_ptr<HttpsTestServer> server = HttpsTestServer::start();
+        QVERIFY(server);
+        server->queueSilence();
+        server->setReply(200);
+        velk::TestEnvironment t(std::make_unique<velk::NetworkClient>(
+            server->url(), QList{server->caCertificate()}, std::chrono::milliseconds(2'000)));
+        t.store.record(1, TestStatus::pass);
+        t.store.setPairingCode(QStringLiteral("AB12CD"));
+        auto first = std::make_unique<Screen>(t);
+        first->view->sendButton()->click();
+        QVERIFY(velk::test::waitUntil([&] { return server->requests().size() == 1; }));
+        first.reset();
+        velk::test::flushDeletes();
+
+        Screen second(t);
+        velk::ReportView& view = *second.view;
+        QCOMPARE(view.sendButton()->text(), QStringLiteral("Sending\u2026"));
+        QVERIFY(!view.sendButton()->isEnabled());
+        view.sendButton()->click();
+
+        // The first send's failure is this screen's to show.
+        QVERIFY(velk::test::waitUntil([&] { return !view.isSending(); }));
+        QCOMPARE(server->requests().size(), 1);
+        QCOMPARE(view.messageLabel()->textColor(), velk::color(SystemColor::red));
+        QVERIFY(!savedState(t)->submitted());
+        QVERIFY(view.sendButton()->isEnabled());
+
+        view.sendButton()->click();
+        QVERIFY(velk::test::waitUntil([&] { return !view.isSending(); }));
+        QCOMPARE(server->requests().size(), 2);
+        QVERIFY(view.messageLabel()->text().startsWith(QStringLiteral("Sent.")));
+        QVERIFY(savedState(t)->submitted());
+    }
+
     void failedSavesAreShownUntilSavingWorksAgain() {
         velk::TestEnvironment t;
         Screen screen(t);

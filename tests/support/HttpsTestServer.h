@@ -55,6 +55,8 @@ public:
     void setReply(int status, const QByteArray& body = {}, const Headers& headers = {});
     // An answer to the next request only; queued answers go out in order.
     void queueReply(int status, const QByteArray& body = {}, const Headers& headers = {});
+    // No answer at all to the next request, in the queue's order: it is read and left open.
+    void queueSilence();
     // Reads requests and never answers them (the connection stays open until the client leaves).
     void setSilent(bool silent) { m_silent = silent; }
     // Answers every request with a status line and one header line that never ends, written as fast
@@ -77,6 +79,7 @@ private:
         int status = 200;
         QByteArray body;
         Headers headers;
+        bool silent = false;
     };
 
     HttpsTestServer() = default;
@@ -87,7 +90,7 @@ private:
     void writeEndlessHeader(QSslSocket* socket);
     void writeSlowBody(QSslSocket* socket);
     void send(QSslSocket* socket, const QByteArray& bytes);
-    QByteArray nextReply();
+    static QByteArray replyBytes(const Reply& reply);
 
     std::unique_ptr<QSslServer> m_server;
     QSslCertificate m_certificate;
