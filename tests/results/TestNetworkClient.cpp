@@ -337,39 +337,32 @@ private slots:
         QCOMPARE(m_server->requests().size(), 1);
     }
 
-    // Answers that keep the idle timeout at bay end at the exchange's deadline all the same.
+    // Answers that keep the idle timeout at bay end at the exchange's deadline all the same. Qt
+    // keeps a header block whole until it ends: an endless one is cut at the headers' own deadline,
+    // long before the whole exchange's, so that it cannot fill the memory meanwhile.
     void endlessAnswerEndsAtTheDeadline_data() {
         QTest::addColumn<bool>("endlessHeader");
-        QTest::newRow("endless header line") << true;
-        QTest::newRow("400 with a body of a byte every 100 ms") << false;
+        QTest::addColumn<int>("deadlineMs");
+        QTest::addColumn<int>("headersDeadlineMs");
+        const int wholeDefault = int(NetworkClient::defaultDeadline.count());
+        const int headersDefault = int(NetworkClient::defaultHeadersDeadline.count());
+        QTest::newRow("endless header line, the whole deadline first") << true << 400 << headersDefault;
+        QTest::newRow("endless header line, the headers' deadline first") << true << wholeDefault << 300;
+        QTest::newRow("400 with a body of a byte every 100 ms") << false << 400 << headersDefault;
     }
 
     void endlessAnswerEndsAtTheDeadline() {
         QFETCH(bool, endlessHeader);
+        QFETCH(int, deadlineMs);
+        QFETCH(int, headersDeadlineMs);
         if (endlessHeader)
             m_server->setEndlessHeader(true);
         else
             m_server->setSlowBody(100, 1000, 400);
-        // The idle timeout is out of reach of the bounded wait below; only the deadline can end it.
+        // The idle timeout is out of reach of the bounded wait below; only a deadline can end it.
         const NetworkClient client(m_server->url(), {m_server->caCertificate()},
-                                   std::chrono::milliseconds(5'000), std::chrono::milliseconds(400));
-        const long peakBefore = peakResidentKiB();
-
-        const Outcome outcome = submitWithin(client, 3'000);
-
-        QCOMPARE(outcome, SubmitError::network("127.0.0.1", "timed out"));
-        QVERIFY(m_server->bytesSent() > 0);
-        const long grownKiB = peakResidentKiB() - peakBefore;
-        QVERIFY2(grownKiB < 256 * 1024, qPrintable(QString::number(grownKiB) + " KiB more"));
-    }
-
-    // Qt keeps a header block whole until it ends: an endless one is cut long before the whole
-    // exchange's deadline, so that it cannot fill the memory meanwhile.
-    void endlessHeaderEndsAtTheHeadersDeadline() {
-        m_server->setEndlessHeader(true);
-        const NetworkClient client(m_server->url(), {m_server->caCertificate()},
-                                   std::chrono::milliseconds(5'000), NetworkClient::defaultDeadline,
-                                   std::chrono::milliseconds(300));
+                                   std::chrono::milliseconds(5'000), std::chrono::milliseconds(deadlineMs),
+                                   std::chrono::milliseconds(headersDeadlineMs));
         const long peakBefore = peakResidentKiB();
 
         const Outcome outcome = submitWithin(client, 3'000);
