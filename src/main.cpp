@@ -27,10 +27,20 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     velk::applyAppStyle(app);
 
-    // A second app on the same saved state would lose the other's results at its next save.
+    // A second app on the same saved state would lose the other's results at its next save, and
+    // one that cannot tell whether another runs does not start on it either.
     const velk::StoreLock lock(velk::LinuxKeyValueStore::defaultFilePath());
-    if (lock.outcome() == velk::StoreLock::Outcome::heldElsewhere) {
+    switch (lock.outcome()) {
+    case velk::StoreLock::Outcome::acquired:
+        break;
+    case velk::StoreLock::Outcome::heldElsewhere:
         std::fputs("VELK Diagnostics is already running with these saved results.\n", stderr);
+        return 1;
+    case velk::StoreLock::Outcome::unavailable:
+        std::fputs(("VELK Diagnostics cannot lock its saved results (" + lock.failure().toLocal8Bit() +
+                    "), so it does not start on them.\n")
+                       .constData(),
+                   stderr);
         return 1;
     }
 

@@ -7,8 +7,10 @@
 #include "components/TestLinks.h"
 #include "platform/Platform.h"
 #include "report/PairingCodeRows.h"
+#include "report/SendResults.h"
 #include "results/NetworkClient.h"
 #include "results/ResultStore.h"
+#include "results/SaveFailureLine.h"
 #include "ui/Button.h"
 #include "ui/FormControls.h"
 #include "ui/InsetGroupedList.h"
@@ -17,7 +19,6 @@
 #include "ui/ListSection.h"
 #include "ui/Sheet.h"
 
-#include <QCoro/QCoroTask>
 #include <QHBoxLayout>
 
 namespace velk {
@@ -50,6 +51,7 @@ Sheet* ChecklistView::scannerSheet() const {
 void ChecklistView::addWorkflowSection() {
     ListSection* section = m_list->addSection();
     m_progress = section->addRow(new Label(QString(), TextStyle::subheadline, SystemColor::secondaryLabel));
+    m_saveFailure = section->addRow(new SaveFailureLine(m_env.store));
 
     auto* guided = new LinkRow(
         new Label(QStringLiteral("Start guided QC (all tests, step by step)"), TextStyle::headline));
@@ -102,6 +104,9 @@ void ChecklistView::addSubmitSection() {
 
     m_send = section->addRow(new Button(QStringLiteral("Submit all recorded results")));
     connect(m_send, &QAbstractButton::clicked, this, &ChecklistView::submitAll);
+    const ResultSends& sends = resultSends(m_env);
+    connect(&sends, &ResultSends::sendingChanged, this, &ChecklistView::refreshSendButton);
+    connect(&sends, &ResultSends::finished, this, &ChecklistView::showSubmitOutcome);
 
     m_error = section->addRow(new Label(QString(), TextStyle::footnote, SystemColor::red));
     m_error->hide();
@@ -122,7 +127,7 @@ void ChecklistView::refresh() {
         count->setText(progress.text());
         count->setColor(progress.complete() ? SystemColor::green : SystemColor::secondaryLabel);
     }
-    m_send->setEnabled(!m_submitting && store.doneCount() > 0);
+    refreshSendButton();
 }
 
 void ChecklistView::refreshAttention() {
@@ -148,25 +153,33 @@ Page* ChecklistView::groupScreen(const QString& group) const {
 }
 
 void ChecklistView::submitAll() {
-    if (m_submitting)
+    // One send at a time for the app; this one leaves the store's submitted flag alone and saves
+    // nothing.
+    ResultSends& sends = resultSends(m_env);
+    if (sends.isSending())
         return;
+    // Before the start: a send refused at once has ended when `start` returns.
     m_error->hide();
-    setSubmitting(true);
-    // This send leaves the store's own submitted flag alone and saves nothing.
-    QCoro::connect(m_env.network.submit(m_env.store.pairingCode(), m_env.store.payload()), this,
-                   [this](const std::optional<SubmitError>& error) {
-                       if (error) {
-                           m_error->setText(error->description());
-                           m_error->show();
-                       } else {
-                           m_submittedLine->show();
-                       }
-                       setSubmitting(false);
-                   });
+    sends.start(ResultSends::Kind::checklist);
 }
 
-void ChecklistView::setSubmitting(bool submitting) {
-    m_submitting = submitting;
+void ChecklistView::showSubmitOutcome(ResultSends::Kind kind, const SendOutcome& outcome) {
+    if (kind != ResultSends::Kind::checklist)
+        return;
+    if (outcome.ok) {
+        m_submittedLine->show();
+    } else {
+        m_error->setText(outcome.message);
+        m_error->show();
+    }
+}
+
+bool ChecklistView::isSubmitting() const {
+    return resultSends(m_env).isSending();
+}
+
+void ChecklistView::refreshSendButton() {
+    const bool submitting = isSubmitting();
     m_send->setText(submitting ? QStringLiteral("Submitting...")
                                : QStringLiteral("Submit all recorded results"));
     m_send->setEnabled(!submitting && m_env.store.doneCount() > 0);

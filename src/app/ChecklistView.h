@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/SendResults.h"
 #include "results/Environment.h"
 #include "ui/Page.h"
 
@@ -13,6 +14,7 @@ class Label;
 class LinkRow;
 class ListSection;
 class PairingCodeRows;
+class SaveFailureLine;
 class Sheet;
 class TextField;
 
@@ -27,6 +29,8 @@ public:
     ~ChecklistView() override;
 
     Label* progressLabel() const { return m_progress; }
+    // Shown while the results cannot be saved.
+    SaveFailureLine* saveFailureLine() const { return m_saveFailure; }
     ListSection* attentionSection() const { return m_attention; }
     LinkRow* groupLink(const QString& group) const { return m_groupLinks.value(group); }
     Label* groupCount(const QString& group) const { return m_groupCounts.value(group); }
@@ -35,7 +39,8 @@ public:
     Label* errorLabel() const { return m_error; }
     Label* submittedLabel() const { return m_submittedLine; }
     Sheet* scannerSheet() const;
-    bool isSubmitting() const { return m_submitting; }
+    // Whether a send of the results runs, from this screen or another.
+    bool isSubmitting() const;
 
 private:
     void addWorkflowSection();
@@ -46,11 +51,13 @@ private:
     void refreshAttention();
     Page* groupScreen(const QString& group) const;
     void submitAll();
-    void setSubmitting(bool submitting);
+    void showSubmitOutcome(ResultSends::Kind kind, const SendOutcome& outcome);
+    void refreshSendButton();
 
     Environment m_env;
     class InsetGroupedList* m_list;
     Label* m_progress = nullptr;
+    SaveFailureLine* m_saveFailure = nullptr;
     ListSection* m_attention = nullptr;
     QList<qint64> m_attentionIds;
     QHash<QString, LinkRow*> m_groupLinks;
@@ -59,7 +66,6 @@ private:
     Button* m_send = nullptr;
     Label* m_error = nullptr;
     Label* m_submittedLine = nullptr;
-    bool m_submitting = false;
 };
 
 } // namespace velk

@@ -6,6 +6,14 @@
 
 namespace velk {
 
+// How a save of the values ended: saved, or why not, in words the operator is shown ("No space
+// left on device").
+struct SaveOutcome {
+    std::optional<QString> failure;
+
+    explicit operator bool() const { return !failure; }
+};
+
 // Persistent data and text values under text keys: the app's saved state.
 class KeyValueStore {
 public:
@@ -19,9 +27,9 @@ public:
     virtual void setData(const QString& key, const QByteArray& value) = 0;
     virtual void setText(const QString& key, const QString& value) = 0;
 
-    // Puts every write made so far on disk before it returns. Gives false when they could not be
-    // saved; the values stay in memory all the same.
-    virtual bool sync() = 0;
+    // Puts every write made so far on disk before it returns, or says why they could not be saved;
+    // the values stay in memory all the same.
+    virtual SaveOutcome sync() = 0;
 };
 
 } // namespace velk

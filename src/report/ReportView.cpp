@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "results/NetworkClient.h"
 #include "results/ResultStore.h"
+#include "results/SaveFailureLine.h"
 #include "ui/Button.h"
 #include "ui/FormControls.h"
 #include "ui/InsetGroupedList.h"
@@ -86,6 +87,7 @@ Sheet* ReportView::scannerSheet() const {
 void ReportView::addSummarySection() {
     ListSection* section = m_list->addSection();
     m_summary = section->addRow(new Label(QString(), TextStyle::headline));
+    m_saveFailure = section->addRow(new SaveFailureLine(m_env.store));
 
     auto* chips = new QWidget;
     auto* row = new QHBoxLayout(chips);
@@ -125,6 +127,10 @@ void ReportView::addSubmitSection() {
 
     m_send = section->addRow(new Button(QStringLiteral("Send results now"), ButtonStyle::borderedProminent));
     connect(m_send, &QAbstractButton::clicked, this, &ReportView::send);
+    // A send is the app's, not this screen's: one that runs on from a screen closed before is shown.
+    const ResultSends& sends = resultSends(m_env);
+    connect(&sends, &ResultSends::sendingChanged, this, &ReportView::refreshSendButton);
+    connect(&sends, &ResultSends::finished, this, &ReportView::showSendOutcome);
 
     m_message = section->addRow(new Label(QString(), TextStyle::footnote));
     m_message->hide();
@@ -153,7 +159,7 @@ void ReportView::refresh() {
     showSection(m_failed, failedTestsSection(store));
     showSection(m_check, checkTestsSection(store));
 
-    m_send->setEnabled(!m_sending && store.doneCount() > 0);
+    refreshSendButton();
 }
 
 void ReportView::showSection(ListSection* section, const TestSection& content) {
@@ -179,22 +185,26 @@ void ReportView::createPdf() {
 }
 
 void ReportView::send() {
-    if (m_sending)
+    // One send at a time for the app: a send still running from an earlier screen is not doubled.
+    ResultSends& sends = resultSends(m_env);
+    if (sends.isSending())
         return;
-    setSending(true);
+    // Before the start: a send refused at once has ended when `start` returns.
     setMessage(std::nullopt, false);
-    // The send owns itself; its outcome reaches this screen only while the screen exists.
-    QCoro::connect(sendResults(m_env.store, m_env.network), this,
-                   [this](const SendOutcome& outcome) { showSendOutcome(outcome); });
+    sends.start(ResultSends::Kind::report);
 }
 
-void ReportView::showSendOutcome(const SendOutcome& outcome) {
-    setMessage(outcome.message, outcome.ok);
-    setSending(false);
+void ReportView::showSendOutcome(ResultSends::Kind kind, const SendOutcome& outcome) {
+    if (kind == ResultSends::Kind::report)
+        setMessage(outcome.message, outcome.ok);
 }
 
-void ReportView::setSending(bool sending) {
-    m_sending = sending;
+bool ReportView::isSending() const {
+    return resultSends(m_env).isSending();
+}
+
+void ReportView::refreshSendButton() {
+    const bool sending = isSending();
     m_send->setText(sending ? QStringLiteral("Sending\u2026") : QStringLiteral("Send results now"));
     m_send->setEnabled(!sending && m_env.store.doneCount() > 0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SendResults.h"
 #include "results/Environment.h"
 #include "ui/Page.h"
 
@@ -15,10 +16,10 @@ class InsetGroupedList;
 class Label;
 class ListSection;
 class PairingCodeRows;
+class SaveFailureLine;
 class ShareLink;
 class Sheet;
 class TextField;
-struct SendOutcome;
 struct TestSection;
 
 // The end of an inspection, titled "Report": whether the phone is done and sound, the verdict
@@ -26,7 +27,8 @@ struct TestSection;
 // to share, the send of every result to the results server with the PC's pairing code, and every
 // test by group. It follows the store and writes only its pairing code (as typed, unsaved; a
 // scanned code is saved at once) and its submitted flag (a send saves it). A send that is running
-// when the screen closes goes on to its end and then changes only the store.
+// when the screen closes goes on to its end and then changes only the store; while it runs, no
+// screen starts another.
 class ReportView : public Page {
     Q_OBJECT
 
@@ -34,11 +36,14 @@ public:
     explicit ReportView(const Environment& env, QWidget* parent = nullptr);
     ~ReportView() override;
 
-    bool isSending() const { return m_sending; }
+    // Whether a send of the results runs, from this screen or another.
+    bool isSending() const;
     // The PDF written by the last "Create PDF report"; none before, or when that write failed.
     const std::optional<QString>& pdfFile() const { return m_pdf; }
 
     Label* summaryLabel() const { return m_summary; }
+    // Shown while the results cannot be saved.
+    SaveFailureLine* saveFailureLine() const { return m_saveFailure; }
     TextField* codeField() const;
     Button* sendButton() const { return m_send; }
     // The outcome of the last send; hidden while there is none.
@@ -58,13 +63,14 @@ private:
     void showSection(ListSection* section, const TestSection& content);
     void createPdf();
     void send();
-    void showSendOutcome(const SendOutcome& outcome);
-    void setSending(bool sending);
+    void showSendOutcome(ResultSends::Kind kind, const SendOutcome& outcome);
+    void refreshSendButton();
     void setMessage(const std::optional<QString>& message, bool ok);
 
     Environment m_env;
     InsetGroupedList* m_list;
     Label* m_summary = nullptr;
+    SaveFailureLine* m_saveFailure = nullptr;
     QList<CountChipView*> m_chips;
     Label* m_operator = nullptr;
     Label* m_condition = nullptr;
@@ -78,7 +84,6 @@ private:
     Button* m_send = nullptr;
     Label* m_message = nullptr;
     std::optional<QString> m_pdf;
-    bool m_sending = false;
 };
 
 } // namespace velk

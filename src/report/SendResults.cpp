@@ -1,5 +1,6 @@
 #include "SendResults.h"
 
+#include "results/Environment.h"
 #include "results/NetworkClient.h"
 #include "results/ResultStore.h"
 
@@ -22,6 +23,39 @@ QCoro::Task<SendOutcome> sendResults(ResultStore& store, const NetworkClient& cl
     store.setSubmitted(false);
     store.save();
     co_return SendOutcome{error->description(), false};
+}
+
+ResultSends::ResultSends(ResultStore& store, const NetworkClient& client)
+    : m_store(store)
+    , m_client(client) {}
+
+bool ResultSends::start(Kind kind) {
+    if (m_sending)
+        return false;
+    m_sending = true;
+    emit sendingChanged();
+    QCoro::connect(kind == Kind::report ? sendResults(m_store, m_client) : checklistSend(), this,
+                   [this, kind](const SendOutcome& outcome) { end(kind, outcome); });
+    return true;
+}
+
+QCoro::Task<SendOutcome> ResultSends::checklistSend() {
+    QCoro::Task<std::optional<SubmitError>> submission =
+        m_client.submit(m_store.pairingCode(), m_store.payload());
+    const std::optional<SubmitError> error = co_await submission;
+    co_return error ? SendOutcome{error->description(), false} : SendOutcome{QString(), true};
+}
+
+void ResultSends::end(Kind kind, const SendOutcome& outcome) {
+    m_sending = false;
+    emit sendingChanged();
+    emit finished(kind, outcome);
+}
+
+ResultSends& resultSends(const Environment& env) {
+    if (!env.runs.resultSends)
+        env.runs.resultSends = std::make_shared<ResultSends>(env.store, env.network);
+    return *env.runs.resultSends;
 }
 
 } // namespace velk

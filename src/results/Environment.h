@@ -11,6 +11,7 @@ class AutoRunner;
 class Page;
 class FileDialogs;
 class NetworkClient;
+class ResultSends;
 class ResultStore;
 class ToneGenerator;
 struct Platform;
@@ -20,6 +21,7 @@ struct Platform;
 struct AppRuns {
     std::shared_ptr<AutoRunner> autoRunner;
     std::shared_ptr<ToneGenerator> sharedTone;
+    std::shared_ptr<ResultSends> resultSends;
 };
 
 // What every screen and card is made with: the one store, the platform services, the submission

@@ -98,6 +98,21 @@ std::optional<SubmitError> outcome(const QNetworkReply& reply, const CappedBody&
     return SubmitError::network(host, QStringLiteral("no response"));
 }
 
+// Ends `reply` from the event loop, not from inside the signal that asks for it (aborting finishes
+// the reply, and the submission awaiting it, at once), and sets `reason` unless the reply has
+// ended by itself first.
+void abortLater(QNetworkReply* reply, const std::shared_ptr<bool>& reason) {
+    QMetaObject::invokeMethod(
+        reply,
+        [reply, reason] {
+            if (reply->isFinished())
+                return;
+            *reason = true;
+            reply->abort();
+        },
+        Qt::QueuedConnection);
+}
+
 // The submission resumes inside the reply's finished signal, where neither the reply nor its
 // manager may be deleted.
 struct DeleteLater {
@@ -112,11 +127,13 @@ NetworkClient& NetworkClient::shared() {
 }
 
 NetworkClient::NetworkClient(QString base, QList<QSslCertificate> extraCaCertificates,
-                             std::chrono::milliseconds timeout, std::chrono::milliseconds deadline)
+                             std::chrono::milliseconds timeout, std::chrono::milliseconds deadline,
+                             std::chrono::milliseconds headersDeadline)
     : m_base(std::move(base))
     , m_extraCaCertificates(std::move(extraCaCertificates))
     , m_timeout(timeout)
-    , m_deadline(deadline) {}
+    , m_deadline(deadline)
+    , m_headersDeadline(headersDeadline) {}
 
 QString NetworkClient::host() const {
     return QUrl(m_base).host();
@@ -154,27 +171,33 @@ QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJso
                      [&replyBody, replyPtr = reply.get()] { replyBody.readFrom(*replyPtr); });
 
     // The idle timeout does not end an answer that keeps trickling in (an endless header line, a
-    // body of a byte a second), and Qt shows nothing of the headers until they end: the deadline
-    // bounds both.
-    // Shared: the queued abort may run after an answer that ended just in time has ended the frame.
+    // body of a byte a second): the deadline bounds the whole exchange. Qt shows nothing of the
+    // headers until they end and keeps them whole in memory meanwhile: their own, shorter deadline
+    // bounds that memory too.
+    // Shared: a queued abort may run after an answer that ended just in time has ended the frame.
     auto pastDeadline = std::make_shared<bool>(false);
     QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &frameGuard, [pastDeadline, replyPtr = reply.get()] {
-        // Not from inside the timer's signal: aborting finishes the reply, and this frame, at once.
-        QMetaObject::invokeMethod(
-            replyPtr,
-            [pastDeadline, replyPtr] {
-                if (replyPtr->isFinished())
-                    return;
-                *pastDeadline = true;
-                replyPtr->abort();
-            },
-            Qt::QueuedConnection);
-    });
+    QTimer headersDeadline;
+    for (QTimer* timer : {&deadline, &headersDeadline}) {
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer,
+                         [pastDeadline, replyPtr = reply.get()] { abortLater(replyPtr, pastDeadline); });
+    }
+    // The status decides as soon as the headers are in: after a 200 the server has the document,
+    // and whatever its body does then is not waited for.
+    auto accepted = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &headersDeadline,
+                     [&headersDeadline, accepted, replyPtr = reply.get()] {
+                         headersDeadline.stop();
+                         if (replyPtr->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+                             abortLater(replyPtr, accepted);
+                     });
     deadline.start(m_deadline);
+    headersDeadline.start(m_headersDeadline);
 
     co_await reply.get();
+    if (*accepted)
+        co_return std::nullopt;
     if (*pastDeadline)
         co_return SubmitError::network(serverHost, QStringLiteral("timed out"));
     replyBody.readFrom(*reply);

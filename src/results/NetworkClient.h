@@ -23,6 +23,7 @@ class NetworkClient {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{60'000};
     static constexpr std::chrono::milliseconds defaultDeadline{60'000};
+    static constexpr std::chrono::milliseconds defaultHeadersDeadline{10'000};
     // The most of a reply's body that is read; a longer reply counts as one without a detail.
     static constexpr qsizetype maxReplyBytes = 1024 * 1024;
 
@@ -32,10 +33,13 @@ public:
     // `base`: an https URL of scheme and host (a port is allowed), without a path or a trailing slash.
     // `extraCaCertificates` are trusted beside the system's own authorities. `timeout` is how long an
     // exchange may go without any progress before it fails; `deadline` is how long the whole exchange
-    // may take, however steadily a slow or endless answer trickles in.
+    // may take, however steadily a slow or endless answer trickles in; `headersDeadline` is how long
+    // the answer's status and headers may take to arrive from the start, which also bounds the memory
+    // an endless header line can take.
     explicit NetworkClient(QString base, QList<QSslCertificate> extraCaCertificates = {},
                            std::chrono::milliseconds timeout = defaultTimeout,
-                           std::chrono::milliseconds deadline = defaultDeadline);
+                           std::chrono::milliseconds deadline = defaultDeadline,
+                           std::chrono::milliseconds headersDeadline = defaultHeadersDeadline);
     NetworkClient(const NetworkClient&) = delete;
     NetworkClient& operator=(const NetworkClient&) = delete;
 
@@ -47,8 +51,9 @@ public:
     QSslConfiguration tlsConfiguration() const;
 
     // Sends `payload` with "code" set to the trimmed, upper-cased pairing code. Gives nothing when the
-    // server answered 200, else the error. A code of fewer than 4 or more than 10 characters is a
-    // `badCode` error and nothing is sent. Once the request is out, the call no longer uses the client.
+    // server answered 200 (known once its headers are in; its body is not waited for), else the error. A code
+    // of fewer than 4 or more than 10 characters is a `badCode` error and nothing is sent. Once the request
+    // is out, the call no longer uses the client.
     QCoro::Task<std::optional<SubmitError>> submit(QString code, QJsonObject payload) const;
 
 private:
@@ -56,6 +61,7 @@ private:
     QList<QSslCertificate> m_extraCaCertificates;
     std::chrono::milliseconds m_timeout;
     std::chrono::milliseconds m_deadline;
+    std::chrono::milliseconds m_headersDeadline;
 };
 
 } // namespace velk

@@ -230,7 +230,13 @@ bool ResultStore::save() {
     settings.setText(key + QStringLiteral(".code"), m_pairingCode);
     settings.setText(key + QStringLiteral(".imei1"), m_imei1);
     settings.setText(key + QStringLiteral(".imei2"), m_imei2);
-    return settings.sync();
+    SaveOutcome outcome = settings.sync();
+    const bool saved = bool(outcome);
+    if (outcome.failure != m_saveFailure) {
+        m_saveFailure = std::move(outcome.failure);
+        emit saveFailureChanged();
+    }
+    return saved;
 }
 
 QJsonObject ResultStore::payload(const std::optional<QString>& code) const {

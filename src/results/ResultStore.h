@@ -71,6 +71,8 @@ public:
     void resetAll();
     // Gives false when the state could not be put on disk; it stays in memory all the same.
     bool save();
+    // Why the latest save could not put the state on disk; none while saving works.
+    const std::optional<QString>& saveFailure() const { return m_saveFailure; }
     // The submission document; "code" is set only when a code is given.
     QJsonObject payload(const std::optional<QString>& code = std::nullopt) const;
 
@@ -92,6 +94,9 @@ signals:
     void imei2Changed();
     // After any change of the store, once the particular signal has been sent.
     void changed();
+    // A save failed after saves that worked (or for another reason than the one before), or
+    // saving works again. Not a change of the store: `changed` does not follow.
+    void saveFailureChanged();
 
 private:
     void load();
@@ -112,6 +117,7 @@ private:
     QString m_imei1;
     QString m_imei2;
     QSet<qint64> m_ran;
+    std::optional<QString> m_saveFailure;
 };
 
 } // namespace velk

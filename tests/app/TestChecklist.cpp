@@ -3,6 +3,8 @@
 #include "app/ChecklistView.h"
 #include "app/ManualChecklistView.h"
 #include "components/ManualRow.h"
+#include "report/SendResults.h"
+#include "results/SaveFailureLine.h"
 #include "support/HttpsTestServer.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
@@ -144,6 +146,41 @@ private slots:
                  t.env.network.host() + QStringLiteral(" said 500: unknown error"));
         QVERIFY(!home.submittedLabel()->isHidden());
         QCOMPARE(home.sendButton()->text(), QStringLiteral("Submit all recorded results"));
+    }
+
+    // One send at a time for the app: while the report's send runs, this screen cannot start one,
+    // and the report's outcome is not shown here.
+    void sendWaitsForTheAppsRunningSend() {
+        const auto server = velk::test::HttpsTestServer::start();
+        QVERIFY(server);
+        server->queueSilence();
+        velk::TestEnvironment t(std::make_unique<velk::NetworkClient>(
+            server->url(), QList{server->caCertificate()}, std::chrono::milliseconds(2'000)));
+        t.store.record(1, TestStatus::pass);
+        t.store.setPairingCode(QStringLiteral("AB12CD"));
+        velk::ChecklistView home(t.env);
+        QVERIFY(velk::resultSends(t.env).start(velk::ResultSends::Kind::report));
+        QCOMPARE(home.sendButton()->text(), QStringLiteral("Submitting..."));
+        QVERIFY(!home.sendButton()->isEnabled());
+
+        QVERIFY(velk::test::waitUntil([&] { return !home.isSubmitting(); }));
+        QVERIFY(home.sendButton()->isEnabled());
+        QVERIFY(home.errorLabel()->isHidden());
+        QVERIFY(home.submittedLabel()->isHidden());
+        QCOMPARE(server->requests().size(), 1);
+    }
+
+    void failedSavesAreShownUntilSavingWorksAgain() {
+        velk::TestEnvironment t;
+        velk::ChecklistView home(t.env);
+        QVERIFY(!home.saveFailureLine()->isVisibleTo(&home));
+        t.fake.settings.setSyncFailure(QStringLiteral("File too large"));
+        t.store.resetAll();
+        QVERIFY(home.saveFailureLine()->isVisibleTo(&home));
+        QCOMPARE(home.saveFailureLine()->text(), velk::saveFailureText(QStringLiteral("File too large")));
+        t.fake.settings.setSyncFailure(std::nullopt);
+        t.store.clear(4);
+        QVERIFY(!home.saveFailureLine()->isVisibleTo(&home));
     }
 
     void scannedCodeIsSavedAtOnce() {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,11 +191,110 @@ private slots:
         QCOMPARE(velk::StoreLock(store).outcome(), velk::StoreLock::Outcome::acquired);
     }
 
-    void plantedLockFileIsNotUsed() {
+    // Something planted at the lock's name would let two apps run on one store: it is replaced by
+    // a lock file of this user's, and the second app is stopped as before.
+    void plantedLockNameIsReplacedByTheLock_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("empty directory") << "directory";
+        QTest::newRow("link to a file") << "link";
+        QTest::newRow("link to nothing") << "dangling link";
+        QTest::newRow("another user's file") << "other user";
+    }
+    void plantedLockNameIsReplacedByTheLock() {
+        QFETCH(QString, planted);
         QTemporaryDir dir;
-        const QString store = dir.filePath("state.ini");
-        QVERIFY(::mkfifo(native(store + ".lock").constData(), 0600) == 0);
-        QCOMPARE(velk::StoreLock(store).outcome(), velk::StoreLock::Outcome::unavailable);
+        const QString store = dir.filePath("config/state.ini");
+        const QString lock = store + ".lock";
+        const QString target = dir.filePath("target");
+        QVERIFY(QDir().mkpath(dir.filePath("config")));
+        QVERIFY(writeFile(target, "target's own"));
+        if (planted == "fifo") {
+            QVERIFY(::mkfifo(native(lock).constData(), 0600) == 0);
+        } else if (planted == "directory") {
+            QVERIFY(QDir().mkdir(lock));
+        } else if (planted == "link") {
+            QVERIFY(QFile::link(target, lock));
+        } else if (planted == "dangling link") {
+            QVERIFY(QFile::link(dir.filePath("nothing"), lock));
+        } else {
+            QVERIFY(writeFile(lock, ""));
+            if (::geteuid() != 0)
+                QSKIP("only the administrator can give a file to another user");
+            QVERIFY(::chown(native(lock).constData(), otherUser, otherUser) == 0);
+        }
+
+        const velk::StoreLock first(store);
+        QCOMPARE(first.outcome(), velk::StoreLock::Outcome::acquired);
+        QCOMPARE(velk::StoreLock(store).outcome(), velk::StoreLock::Outcome::heldElsewhere);
+        struct stat info {};
+        QVERIFY(::lstat(native(lock).constData(), &info) == 0);
+        QVERIFY(S_ISREG(info.st_mode));
+        QCOMPARE(info.st_uid, ::geteuid());
+        QCOMPARE(modeOf(lock), 0600);
+        QCOMPARE(contentsOf(target), QByteArray("target's own"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("nothing")));
+    }
+
+    // Where no lock can be taken, the lock says why instead of letting the app start.
+    void lockThatCannotBeTakenSaysWhy_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("directory with contents at the lock's name")
+            << "full directory"
+            << "/config/state.ini.lock: " + qt_error_string(EISDIR);
+        QTest::newRow("store directory through a link") << "linked directory"
+                                                        << "/config is not a folder of this user's alone";
+    }
+    void lockThatCannotBeTakenSaysWhy() {
+        QFETCH(QString, planted);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        const QString store = dir.filePath("config/state.ini");
+        if (planted == "full directory") {
+            QVERIFY(QDir().mkpath(store + ".lock/inside"));
+        } else {
+            QVERIFY(QDir().mkdir(dir.filePath("target")));
+            QVERIFY(QFile::link(dir.filePath("target"), dir.filePath("config")));
+        }
+        const velk::StoreLock lock(store);
+        QCOMPARE(lock.outcome(), velk::StoreLock::Outcome::unavailable);
+        QCOMPARE(lock.failure(), dir.path() + failure);
+        QVERIFY(QFileInfo(store + ".lock/inside").isDir() || planted != "full directory");
+    }
+
+    // A save killed half-way leaves its temporary file; the next app to hold the lock removes
+    // every such file, and nothing else. While another app holds it, they may be its saves.
+    void leftoversOfCutSavesGoOnceTheLockIsHeld() {
+        QTemporaryDir dir;
+        const QString directory = dir.filePath("config");
+        const QString store = directory + "/state.ini";
+        QVERIFY(velk::ensurePrivateDirectory(directory));
+        QVERIFY(velk::replaceFileAtomically(store, "saved"));
+        const QStringList leftovers{".state.ini.0", ".state.ini.k3j2h1x9q0a7b", ".state.ini.3w5e7r9t1y"};
+        const QStringList others{".state.ini.",        ".state.ini.ABC", ".state.ini.k3j2h1x9q0a7bc",
+                                 ".state.ini.a-b",     ".other.ini.abc", "state.ini.abc",
+                                 ".earlier-Xy12Ab.ini"};
+        for (const QString& name : leftovers + others)
+            QVERIFY(writeFile(directory + "/" + name, "cut"));
+
+        {
+            const velk::StoreLock running(store);
+            QCOMPARE(running.outcome(), velk::StoreLock::Outcome::acquired);
+            QVERIFY(writeFile(directory + "/.state.ini.inflight", "being saved"));
+            QCOMPARE(velk::StoreLock(store).outcome(), velk::StoreLock::Outcome::heldElsewhere);
+            QVERIFY(QFileInfo::exists(directory + "/.state.ini.inflight"));
+        }
+
+        QStringList expected = others + QStringList{"state.ini", "state.ini.lock", ".state.ini.inflight"};
+        QStringList found = entries(directory);
+        expected.sort();
+        found.sort();
+        QCOMPARE(found, expected);
+        QCOMPARE(contentsOf(store), QByteArray("saved"));
+        // The next start takes the one the earlier app left.
+        QCOMPARE(velk::StoreLock(store).outcome(), velk::StoreLock::Outcome::acquired);
+        QVERIFY(!QFileInfo::exists(directory + "/.state.ini.inflight"));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "report/ReportSummary.h"
 #include "report/ReportView.h"
 #include "results/ResultStore.h"
+#include "results/SaveFailureLine.h"
 #include "results/SubmitError.h"
 #include "support/HttpsTestServer.h"
 #include "support/TestEnvironment.h"
@@ -450,6 +451,64 @@ private slots:
         QVERIFY(velk::test::waitUntil([&] { return !t.store.submitted(); }));
         QVERIFY(!savedState(t)->submitted());
         QCOMPARE(server->requests().size(), 1);
+    }
+
+    // A report screen closed while its send runs, and a new one: the new one cannot start a second
+    // send while the first runs, so no late answer of the first undoes what the second shows.
+    void newScreenWaitsForTheSendStillRunning() {
+        const std::unique_ptr<HttpsTestServer> server = HttpsTestServer::start();
+        QVERIFY(server);
+        server->queueSilence();
+        server->setReply(200);
+        velk::TestEnvironment t(std::make_unique<velk::NetworkClient>(
+            server->url(), QList{server->caCertificate()}, std::chrono::milliseconds(2'000)));
+        t.store.record(1, TestStatus::pass);
+        t.store.setPairingCode(QStringLiteral("AB12CD"));
+        auto first = std::make_unique<Screen>(t);
+        first->view->sendButton()->click();
+        QVERIFY(velk::test::waitUntil([&] { return server->requests().size() == 1; }));
+        first.reset();
+        velk::test::flushDeletes();
+
+        Screen second(t);
+        velk::ReportView& view = *second.view;
+        QCOMPARE(view.sendButton()->text(), QStringLiteral("Sending\u2026"));
+        QVERIFY(!view.sendButton()->isEnabled());
+        view.sendButton()->click();
+
+        // The first send's failure is this screen's to show.
+        QVERIFY(velk::test::waitUntil([&] { return !view.isSending(); }));
+        QCOMPARE(server->requests().size(), 1);
+        QCOMPARE(view.messageLabel()->textColor(), velk::color(SystemColor::red));
+        QVERIFY(!savedState(t)->submitted());
+        QVERIFY(view.sendButton()->isEnabled());
+
+        view.sendButton()->click();
+        QVERIFY(velk::test::waitUntil([&] { return !view.isSending(); }));
+        QCOMPARE(server->requests().size(), 2);
+        QVERIFY(view.messageLabel()->text().startsWith(QStringLiteral("Sent.")));
+        QVERIFY(savedState(t)->submitted());
+    }
+
+    void failedSavesAreShownUntilSavingWorksAgain() {
+        velk::TestEnvironment t;
+        Screen screen(t);
+        velk::ReportView& view = *screen.view;
+        QVERIFY(!view.saveFailureLine()->isVisibleTo(&view));
+
+        t.fake.settings.setSyncFailure(QStringLiteral("No space left on device"));
+        t.store.record(1, TestStatus::pass);
+        QVERIFY(view.saveFailureLine()->isVisibleTo(&view));
+        QCOMPARE(
+            view.saveFailureLine()->text(),
+            QStringLiteral("These results could not be saved: No space left on device. They are kept only "
+                           "until the app closes."));
+        QCOMPARE(view.saveFailureLine()->textColor(), velk::color(SystemColor::red));
+        QCOMPARE(view.saveFailureLine()->textFormat(), Qt::PlainText);
+
+        t.fake.settings.setSyncFailure(std::nullopt);
+        t.store.record(2, TestStatus::pass);
+        QVERIFY(!view.saveFailureLine()->isVisibleTo(&view));
     }
 
     // A picture of the screen beside the test, for a reader to look at.

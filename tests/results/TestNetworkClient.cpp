@@ -62,6 +62,22 @@ class TestNetworkClient : public QObject {
     std::unique_ptr<HttpsTestServer> m_server;
     std::unique_ptr<NetworkClient> m_client;
 
+    // The outcome of a send of "ABCDEF", when it ends within `waitMs`; a failure to say so when not.
+    Outcome submitWithin(const NetworkClient& client, int waitMs) {
+        struct Finished {
+            bool done = false;
+            Outcome outcome;
+        };
+        auto finished = std::make_shared<Finished>();
+        QCoro::connect(client.submit("ABCDEF", {}), this, [finished](const Outcome& outcome) {
+            finished->done = true;
+            finished->outcome = outcome;
+        });
+        if (!velk::test::waitUntil([&] { return finished->done; }, waitMs))
+            return SubmitError::network("test", "still running after " + QString::number(waitMs) + " ms");
+        return finished->outcome;
+    }
+
     // The one request the server saw, its code as sent.
     QString sentCode() const {
         if (m_server->requests().size() != 1)
@@ -314,57 +330,75 @@ private slots:
                                    std::chrono::milliseconds(300));
 
         // Bounded well below the server's own lifetime, so only the client's timeout can end it.
-        struct Finished {
-            bool done = false;
-            Outcome outcome;
-        };
-        auto finished = std::make_shared<Finished>();
-        QCoro::connect(client.submit("ABCDEF", {}), this, [finished](const Outcome& outcome) {
-            finished->done = true;
-            finished->outcome = outcome;
-        });
-        QVERIFY(velk::test::waitUntil([&] { return finished->done; }, 5'000));
-
-        const Outcome& outcome = finished->outcome;
+        const Outcome outcome = submitWithin(client, 5'000);
         QVERIFY(outcome);
         QVERIFY2(std::holds_alternative<SubmitError::Network>(outcome->reason),
                  qPrintable(outcome->description()));
         QCOMPARE(m_server->requests().size(), 1);
     }
 
-    // Answers that keep the idle timeout at bay end at the exchange's deadline all the same.
+    // Answers that keep the idle timeout at bay end at the exchange's deadline all the same. Qt
+    // keeps a header block whole until it ends: an endless one is cut at the headers' own deadline,
+    // long before the whole exchange's, so that it cannot fill the memory meanwhile.
     void endlessAnswerEndsAtTheDeadline_data() {
         QTest::addColumn<bool>("endlessHeader");
-        QTest::newRow("endless header line") << true;
-        QTest::newRow("body of a byte every 100 ms") << false;
+        QTest::addColumn<int>("deadlineMs");
+        QTest::addColumn<int>("headersDeadlineMs");
+        const int wholeDefault = int(NetworkClient::defaultDeadline.count());
+        const int headersDefault = int(NetworkClient::defaultHeadersDeadline.count());
+        QTest::newRow("endless header line, the whole deadline first") << true << 400 << headersDefault;
+        QTest::newRow("endless header line, the headers' deadline first") << true << wholeDefault << 300;
+        QTest::newRow("400 with a body of a byte every 100 ms") << false << 400 << headersDefault;
     }
 
     void endlessAnswerEndsAtTheDeadline() {
         QFETCH(bool, endlessHeader);
+        QFETCH(int, deadlineMs);
+        QFETCH(int, headersDeadlineMs);
         if (endlessHeader)
             m_server->setEndlessHeader(true);
         else
-            m_server->setSlowBody(100);
-        // The idle timeout is out of reach of the bounded wait below; only the deadline can end it.
+            m_server->setSlowBody(100, 1000, 400);
+        // The idle timeout is out of reach of the bounded wait below; only a deadline can end it.
         const NetworkClient client(m_server->url(), {m_server->caCertificate()},
-                                   std::chrono::milliseconds(5'000), std::chrono::milliseconds(400));
+                                   std::chrono::milliseconds(5'000), std::chrono::milliseconds(deadlineMs),
+                                   std::chrono::milliseconds(headersDeadlineMs));
         const long peakBefore = peakResidentKiB();
 
-        struct Finished {
-            bool done = false;
-            Outcome outcome;
-        };
-        auto finished = std::make_shared<Finished>();
-        QCoro::connect(client.submit("ABCDEF", {}), this, [finished](const Outcome& outcome) {
-            finished->done = true;
-            finished->outcome = outcome;
-        });
-        QVERIFY(velk::test::waitUntil([&] { return finished->done; }, 3'000));
+        const Outcome outcome = submitWithin(client, 3'000);
 
-        QCOMPARE(finished->outcome, SubmitError::network("127.0.0.1", "timed out"));
+        QCOMPARE(outcome, SubmitError::network("127.0.0.1", "timed out"));
         QVERIFY(m_server->bytesSent() > 0);
         const long grownKiB = peakResidentKiB() - peakBefore;
         QVERIFY2(grownKiB < 256 * 1024, qPrintable(QString::number(grownKiB) + " KiB more"));
+    }
+
+    // The headers' deadline ends with the headers: a body that takes longer is waited for.
+    void bodyPastTheHeadersDeadlineIsWaitedFor() {
+        m_server->setSlowBody(150, 10, 400);
+        const NetworkClient client(m_server->url(), {m_server->caCertificate()},
+                                   std::chrono::milliseconds(5'000), NetworkClient::defaultDeadline,
+                                   std::chrono::milliseconds(1'000));
+
+        QCOMPARE(submitWithin(client, 5'000), SubmitError::server("127.0.0.1", 400, "unknown error"));
+    }
+
+    // Once the server has said 200 it has the document: a body that trickles in afterwards is not
+    // waited for, and the send is no failure to be repeated.
+    void acceptedAnswerIsSuccessWhateverItsBodyDoes_data() {
+        QTest::addColumn<int>("deadlineMs");
+        QTest::newRow("deadline before the body's end") << 400;
+        QTest::newRow("deadline far after it") << int(NetworkClient::defaultDeadline.count());
+    }
+
+    void acceptedAnswerIsSuccessWhateverItsBodyDoes() {
+        QFETCH(int, deadlineMs);
+        m_server->setSlowBody(1'000, 1'000);
+        const NetworkClient client(m_server->url(), {m_server->caCertificate()},
+                                   std::chrono::milliseconds(5'000), std::chrono::milliseconds(deadlineMs));
+
+        QCOMPARE(submitWithin(client, 3'000), Outcome());
+        QCOMPARE(m_server->requests().size(), 1);
     }
 };
 

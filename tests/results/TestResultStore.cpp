@@ -163,6 +163,39 @@ private slots:
         QCOMPARE(anySpy.count(), 4);
     }
 
+    // The operator is told once when saving starts to fail, and again when it works again; a
+    // failure for another reason is news too. The results stay in memory meanwhile.
+    void failedSavesAreToldOncePerRunOfFailures() {
+        velk::FakePlatform fake;
+        velk::ResultStore store(fake.platform());
+        QSignalSpy told(&store, &velk::ResultStore::saveFailureChanged);
+        store.record(1, TestStatus::pass);
+        QVERIFY(!store.saveFailure());
+        QCOMPARE(told.count(), 0);
+
+        fake.settings.setSyncFailure(QStringLiteral("No space left on device"));
+        store.record(2, TestStatus::fail);
+        QCOMPARE(store.saveFailure(), QStringLiteral("No space left on device"));
+        QCOMPARE(told.count(), 1);
+        store.clear(1);
+        QVERIFY(!store.save());
+        store.resetAll();
+        QCOMPARE(told.count(), 1);
+
+        fake.settings.setSyncFailure(QStringLiteral("File too large"));
+        store.record(3, TestStatus::pass);
+        QCOMPARE(store.saveFailure(), QStringLiteral("File too large"));
+        QCOMPARE(told.count(), 2);
+        QCOMPARE(store.doneCount(), 1);
+
+        fake.settings.setSyncFailure(std::nullopt);
+        QVERIFY(store.save());
+        QVERIFY(!store.saveFailure());
+        QCOMPARE(told.count(), 3);
+        store.record(4, TestStatus::pass);
+        QCOMPARE(told.count(), 3);
+    }
+
     void fieldWritesSaveNothing() {
         velk::FakePlatform fake;
         velk::ResultStore store(fake.platform());

@@ -2,6 +2,7 @@
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxKeyValueStore.h"
 #include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/StoreLock.h"
 #include "results/ResultStore.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestMain.h"
@@ -13,8 +14,11 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <optional>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,6 +146,68 @@ private slots:
         const velk::ResultStore reloaded(again);
         QCOMPARE(reloaded.doneCount(), 1);
         QCOMPARE(reloaded.pairingCode(), QStringLiteral("AB12CD"));
+    }
+
+    // A save that fails says why, in words the operator is shown.
+    void failedSaveSaysWhy_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("full disk") << "full disk";
+        QTest::newRow("FIFO at the store's name") << "fifo";
+        QTest::newRow("store directory through a link") << "linked directory";
+    }
+    void failedSaveSaysWhy() {
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        const QString directory = dir.filePath(QStringLiteral("config"));
+        const QString file = directory + QStringLiteral("/state.ini");
+        QVERIFY(QDir().mkpath(directory));
+        QString expected = qt_error_string(EFBIG);
+        if (cause == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+            expected = file + QStringLiteral(" is not a file of this user's");
+        } else if (cause == QLatin1String("linked directory")) {
+            const QString target = dir.filePath(QStringLiteral("target"));
+            QVERIFY(QDir().mkdir(target));
+            QVERIFY(QDir().rmdir(directory));
+            QVERIFY(QFile::link(target, directory));
+            expected = directory + QStringLiteral(" is not a folder of this user's alone");
+        }
+
+        velk::Platform platform = platformWithSettings(file);
+        velk::ResultStore store(platform);
+        std::optional<velk::test::FileSizeLimit> full;
+        if (cause == QLatin1String("full disk"))
+            full.emplace(rlim_t(10));
+        store.record(4, velk::TestStatus::pass);
+        full.reset();
+        QCOMPARE(store.saveFailure(), expected);
+        QCOMPARE(store.doneCount(), 1);
+    }
+
+    // Past the file size limit the system would end the process in the middle of a save; the
+    // save fails instead, and says so.
+    void saveOverTheFileSizeLimitFailsInsteadOfEndingTheApp() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("config/state.ini"));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // As the app starts: nobody has asked to ignore the signal.
+            std::signal(SIGXFSZ, SIG_DFL);
+            velk::Platform platform = platformWithSettings(file);
+            velk::ResultStore store(platform);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 10;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            store.record(4, velk::TestStatus::pass);
+            ::_exit(store.saveFailure() == qt_error_string(EFBIG) ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(!WIFSIGNALED(status), qPrintable("ended by signal " + QString::number(WTERMSIG(status))));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(entries(QFileInfo(file).absolutePath()), QStringList());
     }
 
     // The INI file that earlier versions wrote through QSettings.
@@ -289,6 +355,61 @@ private slots:
                      qPrintable(QString::number(n) + " < " + QString::number(acknowledged)));
             QCOMPARE(store.data(QStringLiteral("body")), bodyOf(n));
         }
+        // The next app to start on the store removes what the killed saves left.
+        const velk::StoreLock lock(file);
+        QCOMPARE(lock.outcome(), velk::StoreLock::Outcome::acquired);
+        QCOMPARE(entries(QFileInfo(file).absolutePath()), (QStringList{"state.ini", "state.ini.lock"}));
+    }
+
+    // The app does not start on saved results that another app uses, nor on ones whose lock it
+    // cannot take: it says so and ends before it reads them.
+    void appRefusesAStoreItCannotLock_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("another app holds the lock")
+            << "held"
+            << "VELK Diagnostics is already running with these saved results.";
+        QTest::newRow("a folder with contents at the lock's name")
+            << "folder"
+            << "VELK Diagnostics cannot lock its saved results (";
+        QTest::newRow("store directory through a link") << "linked directory"
+                                                        << "VELK Diagnostics cannot lock its saved results (";
+    }
+    void appRefusesAStoreItCannotLock() {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString directory = dir.filePath(QStringLiteral("config/velk-diagnostics"));
+        const QString file = directory + QStringLiteral("/state.ini");
+        std::optional<velk::StoreLock> otherApp;
+        if (obstacle == QLatin1String("held")) {
+            otherApp.emplace(file);
+            QCOMPARE(otherApp->outcome(), velk::StoreLock::Outcome::acquired);
+        } else if (obstacle == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(file + QStringLiteral(".lock/inside")));
+        } else {
+            const QString target = dir.filePath(QStringLiteral("target"));
+            QVERIFY(QDir().mkpath(target));
+            QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config"))));
+            QVERIFY(QFile::link(target, directory));
+        }
+
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(VELK_APP), {});
+        if (!app.waitForFinished(20'000)) {
+            app.kill();
+            app.waitForFinished();
+            QFAIL("the app started");
+        }
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(app.readAllStandardError());
+        QVERIFY2(said.contains(message), qPrintable(said));
+        QVERIFY(!QFileInfo::exists(file));
     }
 };
 

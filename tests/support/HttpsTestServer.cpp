@@ -158,6 +158,10 @@ void HttpsTestServer::queueReply(int status, const QByteArray& body, const Heade
     m_queue.append({status, body, headers});
 }
 
+void HttpsTestServer::queueSilence() {
+    m_queue.append({200, {}, {}, true});
+}
+
 void HttpsTestServer::accept() {
     while (m_server->hasPendingConnections()) {
         auto* socket = qobject_cast<QSslSocket*>(m_server->nextPendingConnection());
@@ -199,7 +203,10 @@ void HttpsTestServer::answer(QSslSocket* socket) {
     } else if (m_slowBodyIntervalMs > 0) {
         writeSlowBody(socket);
     } else {
-        send(socket, nextReply());
+        const Reply reply = m_queue.isEmpty() ? m_standing : m_queue.takeFirst();
+        if (reply.silent)
+            return;
+        send(socket, replyBytes(reply));
         socket->disconnectFromHost();
     }
 }
@@ -222,7 +229,8 @@ void HttpsTestServer::writeEndlessHeader(QSslSocket* socket) {
 }
 
 void HttpsTestServer::writeSlowBody(QSslSocket* socket) {
-    send(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_slowBodyLength) +
+    send(socket, "HTTP/1.1 " + QByteArray::number(m_slowBodyStatus) + ' ' + reasonPhrase(m_slowBodyStatus) +
+                     "\r\nContent-Length: " + QByteArray::number(m_slowBodyLength) +
                      "\r\nConnection: close\r\n\r\n");
     auto* drip = new QTimer(socket);
     drip->setInterval(m_slowBodyIntervalMs);
@@ -237,8 +245,7 @@ void HttpsTestServer::writeSlowBody(QSslSocket* socket) {
     drip->start();
 }
 
-QByteArray HttpsTestServer::nextReply() {
-    const Reply reply = m_queue.isEmpty() ? m_standing : m_queue.takeFirst();
+QByteArray HttpsTestServer::replyBytes(const Reply& reply) {
     QByteArray bytes =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     for (const auto& [name, value] : reply.headers)

@@ -55,16 +55,19 @@ public:
     void setReply(int status, const QByteArray& body = {}, const Headers& headers = {});
     // An answer to the next request only; queued answers go out in order.
     void queueReply(int status, const QByteArray& body = {}, const Headers& headers = {});
+    // No answer at all to the next request, in the queue's order: it is read and left open.
+    void queueSilence();
     // Reads requests and never answers them (the connection stays open until the client leaves).
     void setSilent(bool silent) { m_silent = silent; }
     // Answers every request with a status line and one header line that never ends, written as fast
     // as the client reads it.
     void setEndlessHeader(bool endless) { m_endlessHeader = endless; }
-    // Answers every request with 200 and a body of `length` bytes sent one byte every `intervalMs`;
-    // 0: off.
-    void setSlowBody(int intervalMs, int length = 1000) {
+    // Answers every request with `status` and a body of `length` bytes sent one byte every
+    // `intervalMs`; 0: off.
+    void setSlowBody(int intervalMs, int length = 1000, int status = 200) {
         m_slowBodyIntervalMs = intervalMs;
         m_slowBodyLength = length;
+        m_slowBodyStatus = status;
     }
     // What went out in all, headers included.
     qint64 bytesSent() const { return m_bytesSent; }
@@ -76,6 +79,7 @@ private:
         int status = 200;
         QByteArray body;
         Headers headers;
+        bool silent = false;
     };
 
     HttpsTestServer() = default;
@@ -86,7 +90,7 @@ private:
     void writeEndlessHeader(QSslSocket* socket);
     void writeSlowBody(QSslSocket* socket);
     void send(QSslSocket* socket, const QByteArray& bytes);
-    QByteArray nextReply();
+    static QByteArray replyBytes(const Reply& reply);
 
     std::unique_ptr<QSslServer> m_server;
     QSslCertificate m_certificate;
@@ -99,6 +103,7 @@ private:
     bool m_endlessHeader = false;
     int m_slowBodyIntervalMs = 0;
     int m_slowBodyLength = 0;
+    int m_slowBodyStatus = 200;
     qint64 m_bytesSent = 0;
 };
 

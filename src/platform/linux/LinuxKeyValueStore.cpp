@@ -35,17 +35,21 @@ std::optional<QJsonObject> currentForm(const QByteArray& contents) {
 
 LinuxKeyValueStore::LinuxKeyValueStore(const QString& filePath)
     : m_filePath(filePath) {
-    if (!ensurePrivateDirectory(QFileInfo(filePath).absolutePath()))
+    const QString directory = QFileInfo(filePath).absolutePath();
+    if (!ensurePrivateDirectory(directory)) {
+        m_refusal = directory + QStringLiteral(" is not a folder of this user's alone");
         return;
+    }
     const PrivateFileRead file = readPrivateFile(filePath);
     switch (file.outcome) {
     case PrivateFileRead::Outcome::missing:
-        m_persistent = true;
         break;
     case PrivateFileRead::Outcome::read:
-        m_persistent = load(file.contents);
+        if (!load(file.contents))
+            m_refusal = filePath + QStringLiteral(" could not be read");
         break;
     case PrivateFileRead::Outcome::refused:
+        m_refusal = filePath + QStringLiteral(" is not a file of this user's");
         break;
     }
 }
@@ -129,8 +133,13 @@ void LinuxKeyValueStore::setText(const QString& key, const QString& value) {
     m_text.insert(key, value);
 }
 
-bool LinuxKeyValueStore::sync() {
-    return m_persistent && replaceFileAtomically(m_filePath, serialized());
+SaveOutcome LinuxKeyValueStore::sync() {
+    if (m_refusal)
+        return {m_refusal};
+    int error = 0;
+    if (!replaceFileAtomically(m_filePath, serialized(), &error))
+        return {qt_error_string(error)};
+    return {};
 }
 
 } // namespace velk

@@ -10,7 +10,7 @@ namespace velk {
 // directory), replaced whole by a checked atomic write at each `sync`. A file saved in the earlier
 // INI form still loads. When the directory is not private, or something other than a regular file
 // of this user's is at the file's name, the store starts empty, keeps its values in memory only and
-// never writes over what it found.
+// never writes over what it found; each `sync` then says why.
 class LinuxKeyValueStore final : public KeyValueStore {
 public:
     explicit LinuxKeyValueStore(const QString& filePath);
@@ -22,10 +22,10 @@ public:
     std::optional<QString> text(const QString& key) const override;
     void setData(const QString& key, const QByteArray& value) override;
     void setText(const QString& key, const QString& value) override;
-    bool sync() override;
+    SaveOutcome sync() override;
 
     // Whether `sync` writes the file at all.
-    bool isPersistent() const { return m_persistent; }
+    bool isPersistent() const { return !m_refusal; }
 
 private:
     bool load(const QByteArray& contents);
@@ -33,7 +33,8 @@ private:
     QByteArray serialized() const;
 
     QString m_filePath;
-    bool m_persistent = false;
+    // Why the file is never written; none when it is.
+    std::optional<QString> m_refusal;
     QMap<QString, QByteArray> m_data;
     QMap<QString, QString> m_text;
 };
