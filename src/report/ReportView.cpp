@@ -61,12 +61,14 @@ ReportView::ReportView(const Environment& env, QWidget* parent)
     , m_env(env)
     , m_list(new InsetGroupedList) {
     setTitle(QStringLiteral("Report"));
+    // The list is in the page before its rows are made: a widget moved into another one has its
+    // style applied again, and the whole tree of rows would be gone through once more.
+    setContent(m_list);
     addSummarySection();
     addAttentionSections();
     addShareSection();
     addSubmitSection();
     addGroupSections();
-    setContent(m_list);
 
     // Rows follow the store by themselves; the rest is refreshed here.
     connect(&m_env.store, &ResultStore::changed, this, &ReportView::refresh);

@@ -54,6 +54,8 @@ private slots:
     void groupsShowTheirProgress() {
         velk::TestEnvironment t;
         velk::ChecklistView home(t.env);
+        // Before the first result the section is hidden, and holds no rows either.
+        QCOMPARE(home.attentionSection()->rowCount(), 0);
         QCOMPARE(home.groupCount(QStringLiteral("Display"))->text(), QStringLiteral("0/12"));
         QCOMPARE(home.groupCount(QStringLiteral("Display"))->textColor(),
                  velk::color(velk::SystemColor::secondaryLabel));
