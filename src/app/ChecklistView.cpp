@@ -4,7 +4,7 @@
 #include "Checklist.h"
 #include "ManualChecklistView.h"
 #include "ScreenRegistry.h"
-#include "components/TestLinks.h"
+#include "components/TestRowFiller.h"
 #include "platform/Platform.h"
 #include "report/PairingCodeRows.h"
 #include "results/NetworkClient.h"
@@ -25,7 +25,8 @@ namespace velk {
 ChecklistView::ChecklistView(const Environment& env, QWidget* parent)
     : Page(parent)
     , m_env(env)
-    , m_list(new InsetGroupedList) {
+    , m_list(new InsetGroupedList)
+    , m_rows(new TestRowFiller(env, this)) {
     setTitle(QStringLiteral("VELK Diagnostics"));
     // The list is in the page before its rows are made: a widget moved into another one has its
     // style applied again, and the whole tree of rows would be gone through once more.
@@ -133,17 +134,8 @@ void ChecklistView::refreshAttention() {
     m_attention->setVisible(shown);
     m_attention->setHeader(needsAttentionHeader(tests.size()));
     // A hidden section has no rows: before the first result every test is open, and those rows
-    // would be most of what the first window costs.
-    QList<qint64> ids;
-    for (const QTest& test : shown ? tests : QList<QTest>())
-        ids.append(test.id);
-    if (ids == m_attentionIds)
-        return;
-    // The rows follow their own tests; only a change of the list itself rebuilds them.
-    m_attentionIds = ids;
-    m_attention->clearRows();
-    for (const QTest& test : shown ? tests : QList<QTest>())
-        m_attention->addRow(new TestRowLink(m_env, test));
+    // would be most of what the first window costs. The rows follow their own tests.
+    m_rows->setTests(m_attention, shown ? tests : QList<QTest>());
 }
 
 Page* ChecklistView::groupScreen(const QString& group) const {
