@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace velk {
 
@@ -30,58 +31,84 @@ constexpr qreal cornerRadius = 10;
 constexpr qsizetype keptLayouts = 512;
 
 // Row heights with their running sums, so that finding the row at an offset and changing one
-// height both cost the logarithm of the number of rows (a Fenwick tree).
-class HeightTree {
+// height both cost the logarithm of the number of rows: a Fenwick tree over each row's difference
+// from a height common to all. Its arrays start as zero pages that the system maps in only where
+// a row changes, so a section of a hundred thousand rows is set up at once.
+class RowHeights {
 public:
+    // `count` rows of `height`, none of them measured.
     void reset(qsizetype count, int height) {
-        m_heights.assign(size_t(count), height);
-        m_tree.assign(size_t(count) + 1, 0);
-        for (qsizetype i = 1; i <= count; ++i) {
-            m_tree[size_t(i)] += height;
-            const qsizetype parent = i + (i & -i);
-            if (parent <= count)
-                m_tree[size_t(parent)] += m_tree[size_t(i)];
-        }
+        m_count = count;
+        m_base = height;
+        m_tree = zeroed<qint64>(count + 1);
+        m_difference = zeroed<int>(count);
+        m_measuredIn = zeroed<quint32>(count);
+        m_generation = 1;
     }
 
-    qsizetype count() const { return qsizetype(m_heights.size()); }
-    int height(qsizetype index) const { return m_heights[size_t(index)]; }
+    qsizetype count() const { return m_count; }
+    int height(qsizetype index) const { return m_base + m_difference[index]; }
+    bool isMeasured(qsizetype index) const { return m_measuredIn[index] == m_generation; }
 
-    void set(qsizetype index, int height) {
-        const qint64 change = height - m_heights[size_t(index)];
-        m_heights[size_t(index)] = height;
-        for (qsizetype i = index + 1; i <= count(); i += i & -i)
-            m_tree[size_t(i)] += change;
+    void setMeasured(qsizetype index, int height) {
+        m_measuredIn[index] = m_generation;
+        const int change = height - this->height(index);
+        m_difference[index] += change;
+        for (qsizetype i = index + 1; i <= m_count; i += i & -i)
+            m_tree[i] += change;
+    }
+
+    // Every row counts as not measured again; the heights stay as the best guess.
+    void forgetMeasured() {
+        if (++m_generation == 0) {
+            std::fill(m_measuredIn.get(), m_measuredIn.get() + m_count, 0u);
+            m_generation = 1;
+        }
     }
 
     // The sum of the heights of the rows before `index`.
     qint64 before(qsizetype index) const {
-        qint64 sum = 0;
+        qint64 sum = qint64(m_base) * index;
         for (qsizetype i = index; i > 0; i -= i & -i)
-            sum += m_tree[size_t(i)];
+            sum += m_tree[i];
         return sum;
     }
 
-    qint64 total() const { return before(count()); }
+    qint64 total() const { return before(m_count); }
 
     // The row that holds `offset` from the first row's top; `count()` past the last row.
     qsizetype rowAt(qint64 offset) const {
         qsizetype position = 0;
         qsizetype step = 1;
-        while (step * 2 <= count())
+        while (step * 2 <= m_count)
             step *= 2;
         for (; step > 0; step /= 2) {
-            if (position + step <= count() && m_tree[size_t(position + step)] <= offset) {
+            if (position + step > m_count)
+                continue;
+            const qint64 span = m_tree[position + step] + qint64(m_base) * step;
+            if (span <= offset) {
                 position += step;
-                offset -= m_tree[size_t(position)];
+                offset -= span;
             }
         }
         return position;
     }
 
 private:
-    std::vector<int> m_heights;
-    std::vector<qint64> m_tree;
+    template <typename T> using Zeroed = std::unique_ptr<T[], void (*)(void*)>;
+
+    template <typename T> static Zeroed<T> zeroed(qsizetype count) {
+        return Zeroed<T>(static_cast<T*>(std::calloc(size_t(std::max<qsizetype>(count, 1)), sizeof(T))),
+                         &std::free);
+    }
+
+    qsizetype m_count = 0;
+    int m_base = 0;
+    Zeroed<qint64> m_tree = zeroed<qint64>(1); // 1-based
+    Zeroed<int> m_difference = zeroed<int>(0);
+    // The generation of measures each row was measured in; it counts when the width changes.
+    Zeroed<quint32> m_measuredIn = zeroed<quint32>(0);
+    quint32 m_generation = 1;
 };
 
 int wholePixels(qreal height) {
@@ -172,10 +199,8 @@ struct LazyGroupedList::Section {
     bool shown = true;
     RowMaker make;
     qsizetype count = 0;
-    HeightTree heights; // estimated until the list has a width
-
-    std::vector<bool> measured; // at the current width
-    bool sized = false;         // the rows have an estimate made at some width
+    RowHeights heights; // empty until the list has a width
+    bool sized = false; // the rows have an estimate made at some width
     int headerHeight = 0;
 
     qint64 height() const { return (header.isEmpty() ? 0 : headerHeight) + heights.total(); }
@@ -251,7 +276,6 @@ void LazyGroupedList::setRows(int section, qsizetype count, RowMaker make) {
     for (auto row = m_widgetRows.begin(); row != m_widgetRows.end();)
         row = row->first == section ? m_widgetRows.erase(row) : std::next(row);
     s.heights.reset(0, 0);
-    s.measured.clear();
     s.count = count;
     s.sized = false;
     if (m_width > 0)
@@ -271,7 +295,7 @@ QRect LazyGroupedList::rowRect(int section, qsizetype index) {
     if (m_width <= 0)
         widthChanged();
     const Section& s = *m_sections[size_t(section)];
-    if (!s.measured[size_t(index)])
+    if (!s.heights.isMeasured(index))
         measure(section, index);
     const qint64 top = sectionTop(section) + s.cardOffset() + s.heights.before(index);
     return QRect(listMargin, int(top - verticalScrollBar()->value()), cardWidth(), s.heights.height(index));
@@ -318,7 +342,7 @@ void LazyGroupedList::widthChanged() {
             Section& section = *m_sections[size_t(i)];
             measureHeader(section);
             // Rows seen at another width keep that height until they are seen again.
-            std::fill(section.measured.begin(), section.measured.end(), false);
+            section.heights.forgetMeasured();
             if (!section.sized)
                 estimateRows(i);
         }
@@ -331,7 +355,6 @@ void LazyGroupedList::estimateRows(int section) {
     // Every row is taken to be as tall as the first until it is seen.
     const int estimate = s.count > 0 ? rowHeight(*layoutOf(section, 0)) : minimumRowHeight;
     s.heights.reset(s.count, estimate);
-    s.measured.assign(size_t(s.count), false);
     s.sized = true;
     if (s.count > 0)
         measure(section, 0);
@@ -355,7 +378,7 @@ bool LazyGroupedList::measureInSight() {
     const RowPlace* anchor = nullptr;
     bool unseen = false;
     for (const RowPlace& place : rows) {
-        const bool measured = m_sections[size_t(place.section)]->measured[size_t(place.index)];
+        const bool measured = m_sections[size_t(place.section)]->heights.isMeasured(place.index);
         if (measured && !anchor)
             anchor = &place;
         unseen = unseen || !measured;
@@ -364,7 +387,7 @@ bool LazyGroupedList::measureInSight() {
         return false;
     const RowPlace kept = anchor ? *anchor : rows.front();
     for (const RowPlace& place : rows)
-        if (!m_sections[size_t(place.section)]->measured[size_t(place.index)])
+        if (!m_sections[size_t(place.section)]->heights.isMeasured(place.index))
             measure(place.section, place.index);
     const Section& keptSection = *m_sections[size_t(kept.section)];
     const qint64 keptTop =
@@ -383,8 +406,7 @@ int LazyGroupedList::rowHeight(const RowLayout& layout) {
 void LazyGroupedList::measure(int section, qsizetype index) {
     Section& s = *m_sections[size_t(section)];
     const std::shared_ptr<RowLayout> layout = layoutOf(section, index);
-    s.heights.set(index, rowHeight(*layout));
-    s.measured[size_t(index)] = true;
+    s.heights.setMeasured(index, rowHeight(*layout));
     if (QWidget* widget = layout->widget()) {
         if (!m_widgets.contains(widget)) {
             widget->setParent(viewport());

@@ -65,11 +65,16 @@ private slots:
         list.scrollToRow(section, 5'000);
         QCoreApplication::processEvents();
         const int before = list.rowRect(section, 5'000).top();
-        QVERIFY(before >= 0 && before < 100);
+        QCOMPARE(before, 0);
         for (int step = 1; step <= 20; ++step) {
             list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() - 30);
             QCoreApplication::processEvents();
             QCOMPARE(list.rowRect(section, 5'000).top(), before + 30 * step);
+        }
+        // Rows seen and rows not seen yet follow one another without a gap.
+        for (qsizetype row = 4'900; row < 5'100; ++row) {
+            const QRect above = list.rowRect(section, row);
+            QCOMPARE(above.bottom() + 1, list.rowRect(section, row + 1).top());
         }
     }
 
