@@ -9,8 +9,9 @@ namespace velk {
 
 namespace {
 
-// How long one turn of the event loop makes rows: the screen stays well within its budget.
-constexpr qint64 turnNs = 8'000'000;
+// How long one turn of the event loop makes rows. Showing and laying them out afterwards costs
+// about twice as much again; the screen stays well within its budget.
+constexpr qint64 turnNs = 4'000'000;
 
 TestRowLink* testRow(QWidget* row) {
     return qobject_cast<TestRowLink*>(row);
