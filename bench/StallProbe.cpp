@@ -6,9 +6,11 @@
 // measured the same way in the same run. It runs twice: with no services (a private D-Bus without
 // any, no PulseAudio server) and with the test fixtures' services answering late (python-dbusmock
 // services that answer after 1 s, a PulseAudio server with a null sink). Goal: at most 100 ms
-// blocked and no gap over 100 ms. The last line names the worst screen and its figure.
+// blocked and no gap over 100 ms. Each screen is made three times and the median blocked time
+// shown, since a loaded machine stalls now and then on its own (the plain page shows how much).
+// The last line names the worst screen and its figure. Words given name the screens to measure.
 //
-//   xvfb-run -a build/release/bench/stall-probe
+//   xvfb-run -a build/release/bench/stall-probe [WORD...]     (e.g. report checklist panic)
 
 #include "BenchStats.h"
 #include "PanicReportFiles.h"
@@ -53,6 +55,7 @@ namespace {
 using velk::bench::number;
 
 constexpr int openForMs = 3000;
+constexpr int rounds = 3;
 constexpr double goalMs = 100;
 const QString worstMark = QStringLiteral("worst\t");
 
@@ -180,20 +183,30 @@ public:
         , m_dialogs(dialogs)
         , m_window(window) {}
 
-    // Makes the page and pushes it: blocked until it is painted, then 3 s open, then popped.
+    // Makes the page and pushes it: blocked until it is painted (the median of three makings),
+    // then, the last time, 3 s open; each time popped.
     Figure page(const QString& name, const std::function<velk::Page*()>& make,
                 const std::function<void(velk::Page*)>& whileOpen = {}) {
         Figure figure{name};
-        m_heartbeat.restart();
-        velk::Page* page = make();
-        const PaintWatch watch(page, m_heartbeat);
-        m_window.push(page);
-        shown(figure, watch);
-        figure.gapMs = openFor(page);
-        if (whileOpen)
-            whileOpen(page);
-        m_window.pop();
-        serveFor(300);
+        std::vector<double> blocked;
+        for (int round = 0; round < rounds; ++round) {
+            m_heartbeat.restart();
+            velk::Page* page = make();
+            const PaintWatch watch(page, m_heartbeat);
+            m_window.push(page);
+            shown(figure, watch);
+            blocked.push_back(figure.blockedMs);
+            if (round == rounds - 1) {
+                figure.gapMs = openFor(page);
+                if (whileOpen)
+                    whileOpen(page);
+            } else {
+                serveFor(300);
+            }
+            m_window.pop();
+            serveFor(300);
+        }
+        figure.blockedMs = velk::bench::median(blocked);
         return figure;
     }
 
@@ -346,8 +359,10 @@ void makeReports(const QDir& dir) {
         velk::bench::writeFile(dir, name("crafted", i), velk::bench::craftedReportFile(random, i));
 }
 
-// The measures, in this process. Prints one line per screen and then the worst one, marked.
-int measure(int argc, char* argv[], const QString& services, const QString& reportDirectory) {
+// The measures, in this process, of the screens whose names hold one of `words` (all when none).
+// Prints one line per screen and then the worst one, marked.
+int measure(int argc, char* argv[], const QString& services, const QString& reportDirectory,
+            const QStringList& words) {
     // The saved results of this run live in a directory of its own.
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
@@ -379,10 +394,18 @@ int measure(int argc, char* argv[], const QString& services, const QString& repo
         print(figure);
         figures.append(figure);
     };
+    const auto wanted = [&words](const QString& name) {
+        return words.isEmpty() || std::any_of(words.begin(), words.end(), [&name](const QString& word) {
+                   return name.contains(word, Qt::CaseInsensitive);
+               });
+    };
     const Figure plain = probe.page(QStringLiteral("plain Qt page"), plainPage);
     print(plain);
-    note(probe.page(QStringLiteral("home checklist"), [&env] { return new velk::ChecklistView(env); }));
+    if (wanted(QStringLiteral("home checklist")))
+        note(probe.page(QStringLiteral("home checklist"), [&env] { return new velk::ChecklistView(env); }));
     for (const velk::ScreenEntry& entry : velk::screenRegistry()) {
+        if (!wanted(entry.title))
+            continue;
         QList<Figure> fullScreen;
         note(probe.page(
             entry.title, [&] { return entry.make(env); },
@@ -391,9 +414,19 @@ int measure(int argc, char* argv[], const QString& services, const QString& repo
             note(figure);
     }
     const ReportSets sets = reportSets(reportDirectory);
-    note(probe.panicImport(QStringLiteral("panic analysis, 1000 small reports"), sets.small));
-    note(probe.panicImport(QStringLiteral("panic analysis, 4 reports of 16 MiB"), sets.large));
-    note(probe.panicImport(QStringLiteral("panic analysis, 1000 crafted reports"), sets.crafted));
+    const struct {
+        QString name;
+        QStringList paths;
+    } imports[] = {{QStringLiteral("panic analysis, 1000 small reports"), sets.small},
+                   {QStringLiteral("panic analysis, 4 reports of 16 MiB"), sets.large},
+                   {QStringLiteral("panic analysis, 1000 crafted reports"), sets.crafted}};
+    for (const auto& import : imports)
+        if (wanted(import.name))
+            note(probe.panicImport(import.name, import.paths));
+    if (figures.isEmpty()) {
+        out() << "No screen is named so" << Qt::endl;
+        return 1;
+    }
 
     const Figure worst =
         *std::max_element(figures.begin(), figures.end(),
@@ -449,14 +482,14 @@ void startLateServices(velk::test::DBusTestBus& bus) {
 // Runs the measures in a child process with the given buses and sound server; passes its lines on
 // and gives back its worst line.
 QStringList runMeasures(const QString& program, const QString& services, const QString& reportDirectory,
-                        const QString& busAddress) {
+                        const QString& busAddress, const QStringList& words) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), busAddress);
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, {QStringLiteral("--measure"), services, reportDirectory});
+    child.start(program, QStringList{QStringLiteral("--measure"), services, reportDirectory} + words);
     QStringList worst;
     while (child.state() != QProcess::NotRunning || child.canReadLine()) {
         if (!child.canReadLine() && !child.waitForReadyRead(1000))
@@ -475,10 +508,17 @@ QStringList runMeasures(const QString& program, const QString& services, const Q
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc == 4 && QByteArray(argv[1]) == "--measure")
-        return measure(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc >= 4 && QByteArray(argv[1]) == "--measure") {
+        QStringList words;
+        for (int i = 4; i < argc; ++i)
+            words.append(QString::fromLocal8Bit(argv[i]));
+        return measure(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), words);
+    }
 
     QCoreApplication app(argc, argv);
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
     QTemporaryDir reports;
     out() << "Generating 1000 small, 4 large and 1000 crafted panic reports in " << reports.path()
           << Qt::endl;
@@ -492,7 +532,7 @@ int main(int argc, char* argv[]) {
                 QFile::encodeName(QStringLiteral("unix:") + reports.filePath(QStringLiteral("no-pulse"))));
         worst.append(runMeasures(program,
                                  QStringLiteral("none (a private D-Bus without services, no PulseAudio)"),
-                                 reports.path(), bus.address()));
+                                 reports.path(), bus.address(), words));
         qunsetenv("PULSE_SERVER");
     }
     {
@@ -503,7 +543,7 @@ int main(int argc, char* argv[]) {
             runMeasures(program,
                         QStringLiteral("late (D-Bus services answering after 1 s, a PulseAudio null sink%1)")
                             .arg(pulse.isValid() ? QString() : QStringLiteral(" that did not start")),
-                        reports.path(), bus.address()));
+                        reports.path(), bus.address(), words));
     }
 
     out() << Qt::endl;
