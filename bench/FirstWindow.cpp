@@ -2,10 +2,13 @@
 // against a bare Qt Widgets window of the same size (this program with --bare), each started
 // afresh as a process and timed from its start until it says its window was painted, taking turns
 // in the same run. The app starts on fresh saved results. Goal: at most 1.4 times the bare window.
+// The processor time each used until then is shown too: on a loaded machine the wall time varies
+// with what else runs, the processor time much less.
 //
 //   xvfb-run -a build/release/bench/first-window [ROUNDS]    (default 15 rounds)
 
 #include "BenchStats.h"
+#include "FirstWindowReport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,11 +47,7 @@ protected:
         if (m_painted)
             return;
         m_painted = true;
-        QTimer::singleShot(0, [] {
-            std::puts("painted");
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
+        QTimer::singleShot(0, &velk::bench::reportPainted);
     }
 
 private:
@@ -63,8 +62,12 @@ int bare(int argc, char* argv[]) {
     return app.exec();
 }
 
-// Milliseconds from the start of `program` until it says "painted"; negative when it does not.
-double timeToPainted(const QString& program, const QStringList& arguments, const QString& home) {
+struct Start {
+    double wallMs = -1; // from the start of the process until it says "painted"; negative: never
+    double cpuMs = -1;  // the processor time it says it used until then
+};
+
+Start timeToPainted(const QString& program, const QStringList& arguments, const QString& home) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Fresh saved results for every start.
@@ -80,15 +83,16 @@ double timeToPainted(const QString& program, const QStringList& arguments, const
     while (process.state() != QProcess::NotRunning || process.canReadLine()) {
         if (!process.canReadLine() && !process.waitForReadyRead(30'000))
             break;
-        if (process.canReadLine() && process.readLine().trimmed() == "painted") {
+        const QByteArray line = process.canReadLine() ? process.readLine().trimmed() : QByteArray();
+        if (line.startsWith("painted")) {
             const double elapsed = timer.nsecsElapsed() / 1e6;
             process.waitForFinished(30'000);
-            return elapsed;
+            return {elapsed, line.mid(8).toDouble()};
         }
     }
     process.kill();
     process.waitForFinished();
-    return -1;
+    return {};
 }
 
 } // namespace
@@ -107,23 +111,25 @@ int main(int argc, char* argv[]) {
     // One start of each first, not counted: the file caches and the font cache warm up.
     timeToPainted(self, {QStringLiteral("--bare")}, home.path());
     timeToPainted(appProgram, {}, home.path());
-    std::vector<double> bareTimes, appTimes;
+    std::vector<double> bareTimes, appTimes, bareCpu, appCpu;
     for (int round = 0; round < rounds; ++round) {
-        const double bareTime = timeToPainted(self, {QStringLiteral("--bare")}, home.path());
-        const double appTime = timeToPainted(appProgram, {}, home.path());
-        if (bareTime < 0 || appTime < 0) {
+        const Start bareStart = timeToPainted(self, {QStringLiteral("--bare")}, home.path());
+        const Start appStart = timeToPainted(appProgram, {}, home.path());
+        if (bareStart.wallMs < 0 || appStart.wallMs < 0) {
             out() << "A window was not painted (no display? run it under xvfb-run -a)" << Qt::endl;
             return 1;
         }
-        bareTimes.push_back(bareTime);
-        appTimes.push_back(appTime);
+        bareTimes.push_back(bareStart.wallMs);
+        appTimes.push_back(appStart.wallMs);
+        bareCpu.push_back(bareStart.cpuMs);
+        appCpu.push_back(appStart.cpuMs);
     }
     const double bareMedian = median(bareTimes);
     const double appMedian = median(appTimes);
-    out() << "Bare Qt Widgets window, 390 x 844: " << number(bareMedian)
-          << " ms to the first paint (median of " << rounds << ")" << Qt::endl;
-    out() << "The app's first window:             " << number(appMedian)
-          << " ms to the first paint (median of " << rounds << ")" << Qt::endl;
+    out() << "Bare Qt Widgets window, 390 x 844: " << number(bareMedian) << " ms to the first paint, "
+          << number(median(bareCpu)) << " ms of processor time (medians of " << rounds << ")" << Qt::endl;
+    out() << "The app's first window:             " << number(appMedian) << " ms to the first paint, "
+          << number(median(appCpu)) << " ms of processor time (medians of " << rounds << ")" << Qt::endl;
     const double ratio = appMedian / bareMedian;
     out() << "First window " << number(appMedian) << " ms vs bare window " << number(bareMedian)
           << " ms: ratio app/bare = " << number(ratio, 2) << (ratio <= goal ? " (target met)" : " (OVER 1.4)")
