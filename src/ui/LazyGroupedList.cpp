@@ -295,6 +295,8 @@ QRect LazyGroupedList::rowRect(int section, qsizetype index) {
     if (m_width <= 0)
         widthChanged();
     const Section& s = *m_sections[size_t(section)];
+    if (!s.sized)
+        estimateRows(section);
     if (!s.heights.isMeasured(index))
         measure(section, index);
     const qint64 top = sectionTop(section) + s.cardOffset() + s.heights.before(index);

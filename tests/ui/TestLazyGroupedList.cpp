@@ -154,6 +154,14 @@ private slots:
         QCOMPARE(list.rowRect(section, 2).height(), list.rowRect(section, 1).height() + 3);
     }
 
+    void rowsCanBeMeasuredBeforeTheListIsShown() {
+        velk::LazyGroupedList list;
+        CountedRows rows;
+        const int section = list.addSection(QStringLiteral("Early"));
+        list.setRows(section, 5, rows.maker());
+        QCOMPARE(list.rowRect(section, 3).bottom() + 1, list.rowRect(section, 4).top());
+    }
+
     void narrowerListMeasuresItsRowsAgain() {
         velk::LazyGroupedList list;
         list.resize(390, 844);
