@@ -148,10 +148,11 @@ void PanicAnalysisView::showAnalysis() {
             m_list->setRows(section, 0, {});
             continue;
         }
-        // Read only: a step can hold a hundred thousand lines, never to be copied.
+        // Each section's rows hold their own (shared, read-only) copy of what they show, so that
+        // a row made while the next import replaces the state shows the old one, never a freed one.
         const PanicStep& step = std::as_const(*m_diagnosis).steps[i];
         m_list->setHeader(section, step.title);
-        m_list->setRows(section, step.lines.size(), [&lines = step.lines](qsizetype index) {
+        m_list->setRows(section, step.lines.size(), [lines = step.lines](qsizetype index) {
             return textRow(lines[index], TextStyle::footnote);
         });
     }
@@ -162,11 +163,12 @@ void PanicAnalysisView::showAnalysis() {
         m_list->setRows(m_reportsSection, 0, {});
         return;
     }
-    m_list->setRows(m_headlineSection, 1, [this](qsizetype) {
-        return textRow(m_diagnosis->headline, TextStyle::headline, kindColor(m_diagnosis->kind));
-    });
+    m_list->setRows(m_headlineSection, 1,
+                    [headline = m_diagnosis->headline, colour = kindColor(m_diagnosis->kind)](qsizetype) {
+                        return textRow(headline, TextStyle::headline, colour);
+                    });
     m_list->setRows(m_reportsSection, m_import.reports().size(),
-                    [this](qsizetype index) { return reportRow(m_import.reports()[index]); });
+                    [reports = m_import.reports()](qsizetype index) { return reportRow(reports[index]); });
 }
 
 } // namespace velk

@@ -133,8 +133,7 @@ bool staysWithinTheCards(const velk::PanicAnalysisView& view) {
     for (int y = 0; y < picture.height(); ++y)
         for (int x = picture.width() - 12; x < picture.width() - 4; ++x)
             if (picture.pixelColor(x, y).rgb() != background.rgb()) {
-                picture.save(QStringLiteral("/tmp/perfscratch/margin.png"));
-                qWarning() << x << y << picture.pixelColor(x, y) << background << picture.size();
+                qWarning() << "painted in the margin at" << x << y;
                 return false;
             }
     return true;
@@ -444,6 +443,28 @@ private slots:
         velk::test::settle(); // the first pick's files, read by now, change nothing
         QCOMPARE(texts(view, QStringLiteral("Every report")), QStringList{otherReportName});
         QCOMPARE(view.diagnosis()->kind, QStringLiteral("none"));
+    }
+
+    // A pick with fewer steps and reports replaces one whose reports are in sight: the sections
+    // above them shrink, rows come into sight before the new rows are set, and none of them reads
+    // past the new reports or into the old steps.
+    void shorterAnalysisReplacesOneInSight() {
+        velk::FakeFileDialogs dialogs;
+        auto* view = new velk::PanicAnalysisView(dialogs);
+        velk::NavigationStack stack(view);
+        stack.resize(390, 844);
+        stack.show();
+        QStringList paths;
+        for (int i = 0; i < 40; ++i)
+            paths.append(writeFile(QStringLiteral("panic-shorter-%1.ips").arg(i), kernelPanic));
+        pick(*view, dialogs, paths);
+        list(*view)->scrollToRow(section(*view, QStringLiteral("Step 3: Hardware or software?")), 0);
+        settle();
+
+        pick(*view, dialogs, QStringList{writeFile(otherReportName, otherReport)});
+        settle();
+        QCOMPARE(texts(*view, QStringLiteral("Every report")), QStringList{otherReportName});
+        QCOMPARE(view->diagnosis()->kind, QStringLiteral("none"));
     }
 
     // The screen closed while its files are read: the reading ends without it.
