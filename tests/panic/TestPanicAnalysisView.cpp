@@ -165,6 +165,18 @@ public:
     }
 };
 
+// The screen in a phone-sized window on screen, so that the rows in sight are laid out.
+struct PhoneScreen {
+    velk::FakeFileDialogs dialogs;
+    velk::PanicAnalysisView* view = new velk::PanicAnalysisView(dialogs);
+    velk::NavigationStack stack{view};
+
+    PhoneScreen() {
+        stack.resize(390, 844);
+        stack.show();
+    }
+};
+
 QString picturePath(const QString& name) {
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
@@ -233,11 +245,10 @@ private slots:
     }
 
     void threeFilesPickedTogether() {
-        velk::FakeFileDialogs dialogs;
-        auto* view = new velk::PanicAnalysisView(dialogs);
-        velk::NavigationStack stack(view);
-        stack.resize(390, 844);
-        stack.show();
+        PhoneScreen screen;
+        velk::FakeFileDialogs& dialogs = screen.dialogs;
+        velk::PanicAnalysisView* view = screen.view;
+        velk::NavigationStack& stack = screen.stack;
 
         pick(*view, dialogs,
              QStringList{writeFile(kernelPanicName, kernelPanic), writeFile(otherReportName, otherReport),
@@ -449,11 +460,9 @@ private slots:
     // above them shrink, rows come into sight before the new rows are set, and none of them reads
     // past the new reports or into the old steps.
     void shorterAnalysisReplacesOneInSight() {
-        velk::FakeFileDialogs dialogs;
-        auto* view = new velk::PanicAnalysisView(dialogs);
-        velk::NavigationStack stack(view);
-        stack.resize(390, 844);
-        stack.show();
+        PhoneScreen screen;
+        velk::FakeFileDialogs& dialogs = screen.dialogs;
+        velk::PanicAnalysisView* view = screen.view;
         QStringList paths;
         for (int i = 0; i < 40; ++i)
             paths.append(writeFile(QStringLiteral("panic-shorter-%1.ips").arg(i), kernelPanic));
@@ -506,11 +515,9 @@ private slots:
     }
 
     void longWordsStayWithinTheScreen() {
-        velk::FakeFileDialogs dialogs;
-        auto* view = new velk::PanicAnalysisView(dialogs);
-        velk::NavigationStack stack(view);
-        stack.resize(390, 844);
-        stack.show();
+        PhoneScreen screen;
+        velk::FakeFileDialogs& dialogs = screen.dialogs;
+        velk::PanicAnalysisView* view = screen.view;
         const QString name = QStringLiteral("panic-") + QString(200, u'x') + QStringLiteral(".ips");
         pick(*view, dialogs,
              QStringList{writeFile(name, panicWith("Missing sensor(s): " + QByteArray(119, 'm')))});
@@ -524,11 +531,9 @@ private slots:
     // Crafted files: one text far too long to lay out, and a thousand reports at once. Both must
     // leave a usable screen, in a phone-sized window that lays everything out.
     void hugeTextIsCappedBeforeItIsShown() {
-        velk::FakeFileDialogs dialogs;
-        auto* view = new velk::PanicAnalysisView(dialogs);
-        velk::NavigationStack stack(view);
-        stack.resize(390, 844);
-        stack.show();
+        PhoneScreen screen;
+        velk::FakeFileDialogs& dialogs = screen.dialogs;
+        velk::PanicAnalysisView* view = screen.view;
         const QByteArray os(16'000'000, 'o');
         pick(*view, dialogs, QStringList{writeFile("huge.ips", panicWithOsVersion(os))});
         settle();
@@ -541,11 +546,9 @@ private slots:
     }
 
     void thousandReportsStayUsable() {
-        velk::FakeFileDialogs dialogs;
-        auto* view = new velk::PanicAnalysisView(dialogs);
-        velk::NavigationStack stack(view);
-        stack.resize(390, 844);
-        stack.show();
+        PhoneScreen screen;
+        velk::FakeFileDialogs& dialogs = screen.dialogs;
+        velk::PanicAnalysisView* view = screen.view;
         QStringList paths;
         for (int i = 0; i < 1000; ++i)
             paths.append(writeFile(QStringLiteral("panic-%1.ips").arg(i),
