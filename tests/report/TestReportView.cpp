@@ -113,10 +113,11 @@ struct Screen {
     QPointer<velk::ReportView> view;
 };
 
-// The test rows come from the event loop.
+// The test rows come from the event loop, a few a turn and each turn laid out and painted: a
+// sanitizer build on a loaded machine can take over ten seconds for all of them.
 bool rowsMade(const velk::ReportView& view) {
     const auto* rows = view.findChild<velk::TestRowFiller*>();
-    return rows && velk::test::waitUntil([rows] { return rows->isComplete(); });
+    return rows && velk::test::waitUntil([rows] { return rows->isComplete(); }, 60'000);
 }
 
 std::unique_ptr<velk::NetworkClient> clientOf(const HttpsTestServer& server) {
