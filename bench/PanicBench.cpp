@@ -3,6 +3,7 @@
 // the shipped knowledge base over the same files. Also times a few crafted worst cases on their
 // own, each of which must stay well under a second.
 
+#include "PanicReportFiles.h"
 #include "panic/PanicAnalyzer.h"
 #include "panic/PanicFile.h"
 #include "panic/PanicKB.h"
@@ -36,108 +37,6 @@ QTextStream& out() {
 
 QString ms(double value) {
     return QString::number(value, 'f', 1) + QStringLiteral(" ms");
-}
-
-QByteArray hex(QRandomGenerator& random) {
-    return "0x" + QByteArray::number(random.generate64() | 0xfffffe0000000000ull, 16);
-}
-
-// The first line of a report file.
-QByteArray headerLine(int index) {
-    return R"({"bug_type":"210","timestamp":"2024-05-)" + QByteArray::number(10 + index % 20) + R"( 09:14:)" +
-           QByteArray::number(10 + index % 50) +
-           R"x(.00 +0000","os_version":"iPhone OS 17.5 (21F90)","roots_installed":0,"incident_id":"B1D4A7E2-3C5F-4E60-9A1B-)x" +
-           QByteArray::number(100000000000ll + index) + "\"}\n";
-}
-
-// What a kernel panic text looks like: the panic line, machine state, a backtrace and the list of
-// loaded drivers (which names every part of the phone and must not count as a finding).
-QByteArray panicText(QRandomGenerator& random, int index) {
-    static const QByteArray signatures[] = {
-        "userspace watchdog timeout: no successful checkins from thermalmonitord in 180 seconds\n"
-        "Missing sensor(s): mic1 \n",
-        "userspace watchdog timeout: no successful checkins from SpringBoard in 180 seconds\n",
-        "i2c2::_checkTransferStatus: timed out waiting for device 0x72\n",
-        "Kernel data abort. at pc 0xfffffff0282cd0c4, lr 0xfffffff0282cd0b8\n",
-        "[kalloc.48]: element modified after free (off:8, val:0xdeadbeef)\n",
-        "baseband firmware is not responding after reset\n",
-        "btn_rst\n",
-        "an unheard-of failure in an unnamed place\n",
-    };
-    static const char* drivers[] = {"BatteryManager", "Charger",         "TouchController", "GPUFamily",
-                                    "I2CController",  "CameraInterface", "AudioCodec",      "NVMeController",
-                                    "WLANDriver",     "BasebandControl", "DisplayPipe",     "PMUDriver",
-                                    "HapticsSupport", "SensorHub",       "ProximityDriver"};
-    QByteArray text = "panic(cpu " + QByteArray::number(index % 6) + " caller " + hex(random) +
-                      "): " + signatures[index % std::size(signatures)];
-    text += "Debugger message: panic\nMemory ID: 0x6\nOS release type: User\nOS version: 21F90\n"
-            "Kernel version: Kernel Version 23.5.0: RELEASE_ARM64\n";
-    for (int core = 0; core < 6; ++core)
-        text += "CORE " + QByteArray::number(core) + " recently retired instr at " + hex(random) + "\n";
-    text += "Panicked task " + hex(random) + ": 1878 pages, 227 threads: pid 956: SpringBoard\n";
-    text += "Panicked thread: " + hex(random) + ", backtrace: " + hex(random) + ", tid: 51809\n";
-    for (int frame = 0; frame < 24; ++frame)
-        text += "\t\t  lr: " + hex(random) + "  fp: " + hex(random) + "\n";
-    text += "loaded kexts:\n";
-    for (int i = 0; i < 150; ++i)
-        text += "com.vendor.driver." + QByteArray(drivers[i % std::size(drivers)]) + QByteArray::number(i) +
-                "\t" + QByteArray::number(i % 9) + ".0." + QByteArray::number(i % 4) + "\n";
-    return text;
-}
-
-// A JSON string member, escaped.
-QByteArray jsonString(const QByteArray& text) {
-    QByteArray escaped;
-    escaped.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        switch (c) {
-        case '"':
-            escaped += "\\\"";
-            break;
-        case '\\':
-            escaped += "\\\\";
-            break;
-        case '\n':
-            escaped += "\\n";
-            break;
-        case '\t':
-            escaped += "\\t";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return '"' + escaped + '"';
-}
-
-// Stackshot-like filler, as the tail of a real report's body, up to about `size` bytes.
-QByteArray processes(QRandomGenerator& random, qint64 size) {
-    QByteArray text = "{\n";
-    for (int pid = 1; text.size() < size; ++pid) {
-        if (pid > 1)
-            text += ",\n";
-        text += "    \"" + QByteArray::number(pid) + "\" : {\"procname\" : \"process" +
-                QByteArray::number(pid) + "\", \"threadById\" : {\"" + QByteArray::number(pid * 7) +
-                "\" : {\"userFrames\" : [";
-        for (int frame = 0; frame < 24; ++frame)
-            text +=
-                (frame ? "," : "") + QByteArray("[0,") + QByteArray::number(random.bounded(1 << 30)) + "]";
-        text += "], \"state\" : [\"TH_WAIT\",\"TH_UNINT\"], \"waitEvent\" : [1,\"" + hex(random) + "\"]}}}";
-    }
-    return text + "\n  }";
-}
-
-// A whole report file of exactly `size` bytes. With `textKey` "panicString" only the panic text
-// is matched; with "string" (as forced-reset reports have) the whole file becomes the panic text.
-QByteArray reportFile(QRandomGenerator& random, int index, qint64 size, const QByteArray& textKey,
-                      const QByteArray& text) {
-    QByteArray file = headerLine(index);
-    file += "{\n  \"product\" : \"iPhone14,2\",\n  \"" + textKey + "\" : " + jsonString(text) + ",\n";
-    file += "  \"processByPid\" : " + processes(random, size - file.size() - 4096) + ",\n";
-    const qint64 padding = size - file.size() - qint64(sizeof("  \"notes\" : \"\"\n}") - 1);
-    file += "  \"notes\" : \"" + QByteArray(std::max<qint64>(0, padding), 'n') + "\"\n}";
-    Q_ASSERT(file.size() == size);
-    return file;
 }
 
 // Text that starts many signatures and completes none of them.
@@ -207,14 +106,6 @@ QByteArray nearMissText(qint64 size) {
     return text;
 }
 
-QString write(const QDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
 // Reads, parses and diagnoses the files as the panic screen does; returns the diagnosis kind.
 QString analyse(const QStringList& paths) {
     QList<velk::PanicReport> reports;
@@ -269,15 +160,19 @@ int main(int argc, char* argv[]) {
     out() << "Generating reports in " << dir.path() << Qt::endl;
     QStringList small, large, nearMiss;
     for (int i = 0; i < 20; ++i)
-        small.append(write(dir, "panic-full-small-" + QString::number(i) + ".ips",
-                           reportFile(random, i, smallSize, "panicString", panicText(random, i))));
+        small.append(velk::bench::writeFile(
+            dir, "panic-full-small-" + QString::number(i) + ".ips",
+            velk::bench::reportFile(random, i, smallSize, "panicString", velk::bench::panicText(random, i))));
     for (int i = 0; i < 4; ++i) {
         // Two report the panic text as usual; two are forced-reset style, whose whole file is the panic text.
         const QByteArray key = i < 2 ? "panicString" : "string";
-        large.append(write(dir, "panic-full-large-" + QString::number(i) + ".ips",
-                           reportFile(random, 100 + i, largeSize, key, panicText(random, 100 + i))));
+        large.append(
+            velk::bench::writeFile(dir, "panic-full-large-" + QString::number(i) + ".ips",
+                                   velk::bench::reportFile(random, 100 + i, largeSize, key,
+                                                           velk::bench::panicText(random, 100 + i))));
     }
-    nearMiss.append(write(dir, "panic-full-near-miss.ips", headerLine(200) + nearMissText(nearMissSize)));
+    nearMiss.append(velk::bench::writeFile(dir, "panic-full-near-miss.ips",
+                                           velk::bench::panicHeaderLine(200) + nearMissText(nearMissSize)));
     const QStringList all = small + large + nearMiss;
     ::sync(); // no write-back of the new files while timing
 
@@ -328,11 +223,14 @@ int main(int argc, char* argv[]) {
         const char* what;
         QString path;
     } crafted[] = {
-        {"matches flood", write(dir, "panic-flood.ips", headerLine(300) + flood)},
-        {"near-miss gaps", write(dir, "panic-gaps.ips", headerLine(301) + gaps)},
-        {"one long character", write(dir, "panic-marks.ips", marks)},
+        {"matches flood",
+         velk::bench::writeFile(dir, "panic-flood.ips", velk::bench::panicHeaderLine(300) + flood)},
+        {"near-miss gaps",
+         velk::bench::writeFile(dir, "panic-gaps.ips", velk::bench::panicHeaderLine(301) + gaps)},
+        {"one long character", velk::bench::writeFile(dir, "panic-marks.ips", marks)},
         {"near-miss 16 MiB",
-         write(dir, "panic-near-16.ips", headerLine(302) + nearMissText(largeSize - 400))},
+         velk::bench::writeFile(dir, "panic-near-16.ips",
+                                velk::bench::panicHeaderLine(302) + nearMissText(largeSize - 400))},
     };
     ::sync();
     double worst = 0;

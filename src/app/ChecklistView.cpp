@@ -4,7 +4,7 @@
 #include "Checklist.h"
 #include "ManualChecklistView.h"
 #include "ScreenRegistry.h"
-#include "components/TestLinks.h"
+#include "components/TestRowFiller.h"
 #include "platform/Platform.h"
 #include "report/PairingCodeRows.h"
 #include "report/SendResults.h"
@@ -26,13 +26,16 @@ namespace velk {
 ChecklistView::ChecklistView(const Environment& env, QWidget* parent)
     : Page(parent)
     , m_env(env)
-    , m_list(new InsetGroupedList) {
+    , m_list(new InsetGroupedList)
+    , m_rows(new TestRowFiller(env, this)) {
     setTitle(QStringLiteral("VELK Diagnostics"));
+    // The list is in the page before its rows are made: a widget moved into another one has its
+    // style applied again, and the whole tree of rows would be gone through once more.
+    setContent(m_list);
     addWorkflowSection();
     addAttentionSection();
     addGroupSections();
     addSubmitSection();
-    setContent(m_list);
 
     connect(&m_env.store, &ResultStore::changed, this, &ChecklistView::refresh);
     refresh();
@@ -132,18 +135,12 @@ void ChecklistView::refresh() {
 
 void ChecklistView::refreshAttention() {
     const QList<QTest> tests = needsAttention(m_env.store);
-    m_attention->setVisible(showsNeedsAttention(m_env.store));
+    const bool shown = showsNeedsAttention(m_env.store);
+    m_attention->setVisible(shown);
     m_attention->setHeader(needsAttentionHeader(tests.size()));
-    QList<qint64> ids;
-    for (const QTest& test : tests)
-        ids.append(test.id);
-    if (ids == m_attentionIds)
-        return;
-    // The rows follow their own tests; only a change of the list itself rebuilds them.
-    m_attentionIds = ids;
-    m_attention->clearRows();
-    for (const QTest& test : tests)
-        m_attention->addRow(new TestRowLink(m_env, test));
+    // A hidden section has no rows: before the first result every test is open, and those rows
+    // would be most of what the first window costs. The rows follow their own tests.
+    m_rows->setTests(m_attention, shown ? tests : QList<QTest>());
 }
 
 Page* ChecklistView::groupScreen(const QString& group) const {

@@ -16,11 +16,13 @@ class ListSection;
 class PairingCodeRows;
 class SaveFailureLine;
 class Sheet;
+class TestRowFiller;
 class TextField;
 
 // The home screen: how many tests have a result, the workflow links, the tests that need
 // attention, one entry per test group with its progress, and a send of every result to the
-// results server with the PC's pairing code.
+// results server with the PC's pairing code. The rows of the tests that need attention are made
+// a few at a time (TestRowFiller).
 class ChecklistView final : public Page {
     Q_OBJECT
 
@@ -59,7 +61,7 @@ private:
     Label* m_progress = nullptr;
     SaveFailureLine* m_saveFailure = nullptr;
     ListSection* m_attention = nullptr;
-    QList<qint64> m_attentionIds;
+    TestRowFiller* m_rows;
     QHash<QString, LinkRow*> m_groupLinks;
     QHash<QString, Label*> m_groupCounts;
     PairingCodeRows* m_pairing = nullptr;

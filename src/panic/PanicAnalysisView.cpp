@@ -4,11 +4,7 @@
 #include "platform/OutsideText.h"
 #include "ui/Button.h"
 #include "ui/FileDialogs.h"
-#include "ui/InsetGroupedList.h"
-#include "ui/Label.h"
-#include "ui/ListSection.h"
-
-#include <QVBoxLayout>
+#include "ui/LazyGroupedList.h"
 
 namespace velk {
 
@@ -20,20 +16,27 @@ const QString howToSteps =
                    "3. Share button > Save to Files.\n"
                    "4. Press the button below and pick the saved file(s).");
 
+// The most steps a diagnosis has.
+constexpr int stepCount = 5;
+
+ListLine line(const QString& text, const QFont& font, SystemColor colour = SystemColor::label) {
+    return {text, font, color(colour)};
+}
+
+ListRow textRow(const QString& text, TextStyle style, SystemColor colour = SystemColor::label) {
+    return {{line(text, textFont(style), colour)}};
+}
+
 // One opened file in the report list: its name, then a line per finding and per sensor entry.
-QWidget* reportRow(const PanicReport& report) {
-    auto* block = new QWidget;
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
-    Label* name = new Label(shownText(report.name), TextStyle::footnote);
-    name->setTextStyle(TextStyle::footnote, FontWeight::bold);
-    column->addWidget(name);
+ListRow reportRow(const PanicReport& report) {
+    ListRow row;
+    row.lines.reserve(1 + report.findings.size() + report.sensors.size());
+    row.lines.append(line(shownText(report.name), textFont(TextStyle::footnote, FontWeight::bold)));
     for (const PanicFinding& finding : report.findings)
-        column->addWidget(new Label(PanicAnalyzer::findingLine(finding), TextStyle::caption));
+        row.lines.append(line(PanicAnalyzer::findingLine(finding), textFont(TextStyle::caption)));
     for (const PanicSensorEntry& entry : report.sensors)
-        column->addWidget(new Label(PanicAnalyzer::sensorLine(entry), TextStyle::caption));
-    return block;
+        row.lines.append(line(PanicAnalyzer::sensorLine(entry), textFont(TextStyle::caption)));
+    return row;
 }
 
 // Report files first (exported panic reports; any UTF-8 text is read), every file second.
@@ -46,38 +49,41 @@ QStringList reportFileFilters() {
 PanicAnalysisView::PanicAnalysisView(FileDialogs& fileDialogs, QWidget* parent)
     : Page(parent)
     , m_fileDialogs(fileDialogs)
-    , m_list(new InsetGroupedList) {
+    , m_list(new LazyGroupedList)
+    , m_open(new Button(QStringLiteral("Open report file(s)…"), ButtonStyle::borderedProminent, this)) {
     setTitle(QStringLiteral("Panic report analysis"));
     setContent(m_list);
 
-    ListSection* howTo = m_list->addSection(QStringLiteral("How to get a panic report from this phone"));
-    howTo->addRow(new Label(howToSteps, TextStyle::footnote));
-    auto* open =
-        howTo->addRow(new Button(QStringLiteral("Open report file(s)…"), ButtonStyle::borderedProminent));
-    connect(open, &QAbstractButton::clicked, this, &PanicAnalysisView::openFiles);
-    howTo->addRow(new Label(QStringLiteral("No panic-full file in Analytics Data means the phone has not "
-                                           "stored a kernel panic recently."),
-                            TextStyle::caption, SystemColor::secondaryLabel));
+    const int howTo = m_list->addSection(QStringLiteral("How to get a panic report from this phone"));
+    m_list->setRows(howTo, 3, [this](qsizetype index) {
+        if (index == 1)
+            return ListRow{{}, m_open};
+        if (index == 0)
+            return textRow(howToSteps, TextStyle::footnote);
+        return textRow(QStringLiteral("No panic-full file in Analytics Data means the phone has not stored a "
+                                      "kernel panic recently."),
+                       TextStyle::caption, SystemColor::secondaryLabel);
+    });
+    connect(m_open, &QAbstractButton::clicked, this, &PanicAnalysisView::openFiles);
 
-    m_errorSection = m_list->addSection();
-    m_errorSection->setObjectName(QStringLiteral("panicError"));
-    m_error = m_errorSection->addRow(new Label({}, TextStyle::footnote, SystemColor::red));
-
-    m_headlineSection = m_list->addSection();
-    m_headlineSection->setObjectName(QStringLiteral("panicHeadline"));
-    m_headline = m_headlineSection->addRow(new Label({}, TextStyle::headline));
-
-    m_reportsSection = m_list->addSection(QStringLiteral("Every report"));
-    m_reportsSection->setObjectName(QStringLiteral("panicReports"));
-
-    m_noteSection = m_list->addSection();
-    m_noteSection->setObjectName(QStringLiteral("panicNote"));
-    m_noteSection->addRow(new Label(QStringLiteral("The table is community repair knowledge, not an Apple "
-                                                   "document. It names the part to inspect first; confirm "
-                                                   "by testing."),
-                                    TextStyle::caption, SystemColor::secondaryLabel));
-    refresh();
+    m_readingSection = m_list->addSection({}, QStringLiteral("panicReading"));
+    m_errorSection = m_list->addSection({}, QStringLiteral("panicError"));
+    m_headlineSection = m_list->addSection({}, QStringLiteral("panicHeadline"));
+    for (int i = 0; i < stepCount; ++i)
+        m_stepSections.append(m_list->addSection());
+    m_reportsSection = m_list->addSection(QStringLiteral("Every report"), QStringLiteral("panicReports"));
+    m_noteSection = m_list->addSection({}, QStringLiteral("panicNote"));
+    m_list->setRows(m_noteSection, 1, [](qsizetype) {
+        return textRow(
+            QStringLiteral("The table is community repair knowledge, not an Apple document. It names "
+                           "the part to inspect first; confirm by testing."),
+            TextStyle::caption, SystemColor::secondaryLabel);
+    });
+    showReading();
+    showAnalysis();
 }
+
+PanicAnalysisView::~PanicAnalysisView() = default;
 
 SystemColor PanicAnalysisView::kindColor(const QString& kind) {
     if (kind == QLatin1String("hardware"))
@@ -89,6 +95,11 @@ SystemColor PanicAnalysisView::kindColor(const QString& kind) {
     return SystemColor::blue;
 }
 
+QString PanicAnalysisView::readingLine(qsizetype done, qsizetype total) {
+    return QStringLiteral("Reading ") + QString::number(done) + QStringLiteral(" of ") +
+           QString::number(total) + QStringLiteral(" reports\u2026");
+}
+
 void PanicAnalysisView::openFiles() {
     // Cancel answers nothing, and an answer comes only while this screen exists.
     m_fileDialogs.chooseFiles(this, reportFileFilters(),
@@ -96,60 +107,68 @@ void PanicAnalysisView::openFiles() {
 }
 
 void PanicAnalysisView::handleImport(const QStringList& paths) {
-    // Read and parsed here, on the main thread, before the state changes; every file is capped
-    // in size and the analysis of one file is bounded.
-    m_import.handleImport(paths);
-    refresh();
+    // A later pick replaces one still being read.
+    m_import.clearError();
+    m_run = std::make_unique<PanicImportRun>(paths);
+    connect(m_run.get(), &PanicImportRun::progressed, this, &PanicAnalysisView::showReading);
+    connect(m_run.get(), &PanicImportRun::finished, this, &PanicAnalysisView::readingDone);
+    showReading();
 }
 
-void PanicAnalysisView::refresh() {
-    m_error->setText(m_import.error());
-    m_errorSection->setVisible(!m_import.error().isEmpty());
+void PanicAnalysisView::readingDone() {
+    // The run is let go once control is back in the event loop: this runs inside its signal.
+    PanicImportRun* run = m_run.release();
+    run->deleteLater();
+    m_import.finish(run->reports());
+    m_diagnosis = run->diagnosis();
+    showReading();
+    showAnalysis();
+    emit imported();
+}
 
-    // Rows are added while their sections are hidden and shown together afterwards, so the list
-    // is laid out once and not once per row (a report can have hundreds of lines).
-    const QList<ListSection*> diagnosisSections =
-        QList<ListSection*>{m_headlineSection} + m_stepSections + QList{m_reportsSection, m_noteSection};
-    for (ListSection* section : diagnosisSections)
-        section->setVisible(false);
-    for (ListSection* section : std::as_const(m_stepSections))
-        section->clearRows();
-    m_reportsSection->clearRows();
-    if (m_import.opened() < 1)
+void PanicAnalysisView::showReading() {
+    m_list->setSectionShown(m_readingSection, m_run != nullptr);
+    const QString reading = m_run ? readingLine(m_run->done(), m_run->total()) : QString();
+    m_list->setRows(m_readingSection, m_run ? 1 : 0, [reading](qsizetype) {
+        return textRow(reading, TextStyle::footnote, SystemColor::secondaryLabel);
+    });
+    const QString error = m_import.error();
+    m_list->setSectionShown(m_errorSection, !error.isEmpty());
+    m_list->setRows(m_errorSection, error.isEmpty() ? 0 : 1,
+                    [error](qsizetype) { return textRow(error, TextStyle::footnote, SystemColor::red); });
+}
+
+void PanicAnalysisView::showAnalysis() {
+    const bool shown = m_import.opened() >= 1 && m_diagnosis;
+    const qsizetype steps = shown ? m_diagnosis->steps.size() : 0;
+    for (int i = 0; i < stepCount; ++i) {
+        const int section = m_stepSections[i];
+        m_list->setSectionShown(section, i < steps);
+        if (i >= steps) {
+            m_list->setRows(section, 0, {});
+            continue;
+        }
+        // Each section's rows hold their own (shared, read-only) copy of what they show, so that
+        // a row made while the next import replaces the state shows the old one, never a freed one.
+        const PanicStep& step = std::as_const(*m_diagnosis).steps[i];
+        m_list->setHeader(section, step.title);
+        m_list->setRows(section, step.lines.size(), [lines = step.lines](qsizetype index) {
+            return textRow(lines[index], TextStyle::footnote);
+        });
+    }
+    for (int section : {m_headlineSection, m_reportsSection, m_noteSection})
+        m_list->setSectionShown(section, shown);
+    if (!shown) {
+        m_list->setRows(m_headlineSection, 0, {});
+        m_list->setRows(m_reportsSection, 0, {});
         return;
-
-    const PanicDiagnosis diagnosis = PanicAnalyzer::diagnose(m_import.reports());
-    showDiagnosis(diagnosis);
-    showReports();
-    m_headlineSection->setVisible(true);
-    for (qsizetype i = 0; i < diagnosis.steps.size(); ++i)
-        m_stepSections[i]->setVisible(true);
-    m_reportsSection->setVisible(true);
-    m_noteSection->setVisible(true);
-}
-
-void PanicAnalysisView::showDiagnosis(const PanicDiagnosis& diagnosis) {
-    m_headline->setText(diagnosis.headline);
-    m_headline->setColor(kindColor(diagnosis.kind));
-
-    // The step sections stand between the headline and the report list.
-    while (m_stepSections.size() < diagnosis.steps.size()) {
-        const int afterHeadline = int(m_list->sections().indexOf(m_headlineSection)) + 1;
-        ListSection* section = m_list->insertSection(afterHeadline + int(m_stepSections.size()));
-        section->setVisible(false);
-        m_stepSections.append(section);
     }
-    for (qsizetype i = 0; i < diagnosis.steps.size(); ++i) {
-        const PanicStep& step = diagnosis.steps[i];
-        m_stepSections[i]->setHeader(step.title);
-        for (const QString& line : step.lines)
-            m_stepSections[i]->addRow(new Label(line, TextStyle::footnote));
-    }
-}
-
-void PanicAnalysisView::showReports() {
-    for (const PanicReport& report : m_import.reports())
-        m_reportsSection->addRow(reportRow(report));
+    m_list->setRows(m_headlineSection, 1,
+                    [headline = m_diagnosis->headline, colour = kindColor(m_diagnosis->kind)](qsizetype) {
+                        return textRow(headline, TextStyle::headline, colour);
+                    });
+    m_list->setRows(m_reportsSection, m_import.reports().size(),
+                    [reports = m_import.reports()](qsizetype index) { return reportRow(reports[index]); });
 }
 
 } // namespace velk

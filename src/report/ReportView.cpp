@@ -4,7 +4,7 @@
 #include "ReportPDF.h"
 #include "ReportSummary.h"
 #include "SendResults.h"
-#include "components/TestLinks.h"
+#include "components/TestRowFiller.h"
 #include "platform/Platform.h"
 #include "results/NetworkClient.h"
 #include "results/ResultStore.h"
@@ -60,14 +60,17 @@ private:
 ReportView::ReportView(const Environment& env, QWidget* parent)
     : Page(parent)
     , m_env(env)
-    , m_list(new InsetGroupedList) {
+    , m_list(new InsetGroupedList)
+    , m_rows(new TestRowFiller(env, this)) {
     setTitle(QStringLiteral("Report"));
+    // The list is in the page before its rows are made: a widget moved into another one has its
+    // style applied again, and the whole tree of rows would be gone through once more.
+    setContent(m_list);
     addSummarySection();
     addAttentionSections();
     addShareSection();
     addSubmitSection();
     addGroupSections();
-    setContent(m_list);
 
     // Rows follow the store by themselves; the rest is refreshed here.
     connect(&m_env.store, &ResultStore::changed, this, &ReportView::refresh);
@@ -108,6 +111,9 @@ void ReportView::addAttentionSections() {
     m_open = m_list->addSection();
     m_failed = m_list->addSection();
     m_check = m_list->addSection();
+    // Their rows come first: they are at the top of the screen.
+    for (ListSection* section : {m_open, m_failed, m_check})
+        m_rows->setTests(section, {});
 }
 
 void ReportView::addShareSection() {
@@ -137,11 +143,8 @@ void ReportView::addSubmitSection() {
 }
 
 void ReportView::addGroupSections() {
-    for (const QString& group : catalogueGroups()) {
-        ListSection* section = m_list->addSection(group);
-        for (const QTest& test : testsInGroup(group))
-            section->addRow(new TestRowLink(m_env, test));
-    }
+    for (const QString& group : catalogueGroups())
+        m_rows->setTests(m_list->addSection(group), testsInGroup(group));
 }
 
 void ReportView::refresh() {
@@ -165,16 +168,7 @@ void ReportView::refresh() {
 void ReportView::showSection(ListSection* section, const TestSection& content) {
     section->setHeader(content.header);
     section->setVisible(content.isShown());
-    QList<qint64> ids;
-    for (const QTest& test : content.tests)
-        ids.append(test.id);
-    QList<qint64>& shown = m_shownIds[section];
-    if (ids == shown)
-        return;
-    shown = ids;
-    section->clearRows();
-    for (const QTest& test : content.tests)
-        section->addRow(new TestRowLink(m_env, test));
+    m_rows->setTests(section, content.tests);
 }
 
 void ReportView::createPdf() {

@@ -4,7 +4,6 @@
 #include "results/Environment.h"
 #include "ui/Page.h"
 
-#include <QHash>
 #include <QPointer>
 #include <optional>
 
@@ -19,6 +18,7 @@ class PairingCodeRows;
 class SaveFailureLine;
 class ShareLink;
 class Sheet;
+class TestRowFiller;
 class TextField;
 struct TestSection;
 
@@ -28,7 +28,8 @@ struct TestSection;
 // test by group. It follows the store and writes only its pairing code (as typed, unsaved; a
 // scanned code is saved at once) and its submitted flag (a send saves it). A send that is running
 // when the screen closes goes on to its end and then changes only the store; while it runs, no
-// screen starts another.
+// screen starts another. Its test rows are made a few at a time once it is on screen
+// (TestRowFiller).
 class ReportView : public Page {
     Q_OBJECT
 
@@ -77,8 +78,7 @@ private:
     ListSection* m_open = nullptr;
     ListSection* m_failed = nullptr;
     ListSection* m_check = nullptr;
-    // The test ids each attention section shows now, so its rows are rebuilt only when they change.
-    QHash<ListSection*, QList<qint64>> m_shownIds;
+    TestRowFiller* m_rows;
     ShareLink* m_share = nullptr;
     PairingCodeRows* m_pairing = nullptr;
     Button* m_send = nullptr;

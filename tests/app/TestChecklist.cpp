@@ -3,6 +3,8 @@
 #include "app/ChecklistView.h"
 #include "app/ManualChecklistView.h"
 #include "components/ManualRow.h"
+#include "components/TestLinks.h"
+#include "components/TestRowFiller.h"
 #include "report/SendResults.h"
 #include "results/SaveFailureLine.h"
 #include "support/HttpsTestServer.h"
@@ -19,6 +21,16 @@
 #include <QJsonDocument>
 
 using velk::TestStatus;
+
+namespace {
+
+// The rows of the tests that need attention come from the event loop.
+bool rowsMade(const velk::ChecklistView& home) {
+    const auto* rows = home.findChild<velk::TestRowFiller*>();
+    return rows && velk::test::waitUntil([rows] { return rows->isComplete(); });
+}
+
+} // namespace
 
 class TestChecklist : public QObject {
     Q_OBJECT
@@ -56,6 +68,9 @@ private slots:
     void groupsShowTheirProgress() {
         velk::TestEnvironment t;
         velk::ChecklistView home(t.env);
+        // Before the first result the section is hidden, and holds no rows either.
+        QVERIFY(rowsMade(home));
+        QCOMPARE(home.attentionSection()->rowCount(), 0);
         QCOMPARE(home.groupCount(QStringLiteral("Display"))->text(), QStringLiteral("0/12"));
         QCOMPARE(home.groupCount(QStringLiteral("Display"))->textColor(),
                  velk::color(velk::SystemColor::secondaryLabel));
@@ -65,6 +80,7 @@ private slots:
         QCOMPARE(home.groupCount(QStringLiteral("Biometrics"))->textColor(),
                  velk::color(velk::SystemColor::green));
         QVERIFY(home.attentionSection()->isVisibleTo(&home));
+        QVERIFY(rowsMade(home));
         QCOMPARE(home.attentionSection()->rowCount(), 77);
 
         for (velk::Button* button : home.findChildren<velk::Button*>()) {
@@ -74,6 +90,31 @@ private slots:
         QCOMPARE(home.progressLabel()->text(), QStringLiteral("0 of 78 tests recorded"));
         QVERIFY(!home.attentionSection()->isVisibleTo(&home));
         QCOMPARE(home.groupCount(QStringLiteral("Biometrics"))->text(), QStringLiteral("0/2"));
+    }
+
+    // A verdict takes its test's row out of the list; the other rows stay as they are.
+    void verdictMovesOneRow() {
+        velk::TestEnvironment t;
+        t.store.record(1, TestStatus::fail);
+        velk::ChecklistView home(t.env);
+        QVERIFY(rowsMade(home));
+        const QList<QWidget*> before = home.attentionSection()->rows();
+        QCOMPARE(before.size(), 78);
+
+        t.store.record(2, TestStatus::pass);
+        QList<QWidget*> after = before;
+        after.removeAt(1);
+        QCOMPARE(home.attentionSection()->rows(), after);
+        QVERIFY(rowsMade(home));
+        QCOMPARE(home.attentionSection()->rows(), after);
+
+        t.store.record(2, TestStatus::fail);
+        QVERIFY(rowsMade(home));
+        QList<QWidget*> again = home.attentionSection()->rows();
+        QCOMPARE(again.size(), 78);
+        QCOMPARE(static_cast<velk::TestRowLink*>(again[1])->test().id, 2);
+        again[1] = before[1];
+        QCOMPARE(again.mid(2), before.mid(2));
     }
 
     void groupLinksOpenTheirScreens_data() {

@@ -1,6 +1,7 @@
 #include "platform/linux/FrameDecoder.h"
 #include "support/TestMain.h"
 
+#include <QFile>
 #include <QFont>
 #include <QPainter>
 #include <ZXing/BitMatrix.h>
@@ -81,12 +82,29 @@ QStringList transcripts(const QList<ScannedItem>& items) {
     return found;
 }
 
+// Whether a library whose file name starts with `name` is mapped into this process.
+bool loaded(const QByteArray& name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/" + name);
+}
+
 } // namespace
 
 class TestFrameDecoder : public QObject {
     Q_OBJECT
 
 private slots:
+    // Text recognition and the libraries it brings are loaded by the first picture read for text,
+    // not when the app starts. (First, before any other test reads text.)
+    void textEngineIsLoadedWhenFirstNeeded() {
+        QVERIFY(!loaded("libtesseract"));
+        const QImage picture = cameraPicture([](QPainter& painter) { drawLine(painter, "IMEI", 300); });
+        velk::decodeFrame(picture, barcodeOptions());
+        QVERIFY(!loaded("libtesseract"));
+        velk::decodeFrame(picture, imeiOptions());
+        QVERIFY(loaded("libtesseract"));
+    }
+
     void readsBarcodesInAPicture_data() {
         QTest::addColumn<QImage>("code");
         QTest::addColumn<ScanOptions>("options");

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 using velk::test::DBusMock;
@@ -407,6 +408,39 @@ private slots:
         QVERIFY(velk::test::waitUntil(
             [&] { return !mock->methodCalls(screenSaverPath, "UnInhibit").isEmpty(); }));
         QCOMPARE(mock->methodCalls(screenSaverPath, "UnInhibit"), (QList<QVariantList>{{17u}}));
+    }
+
+    // Connecting can take long (without a session bus libdbus tries to start one): the timer
+    // connects only when the display is first kept awake, and not on the main thread.
+    void idleTimerConnectsWhenFirstNeeded() {
+        DBusTestBus bus;
+        DBusMock* mock = bus.startMock(screenSaver, screenSaverPath, screenSaver);
+        QVERIFY(mock);
+        QVERIFY(mock->addMethod(screenSaverPath, "", {"Inhibit", "ss", "u", "ret = 5"}));
+        QVERIFY(mock->addMethod(screenSaverPath, "", {"UnInhibit", "u", "", ""}));
+        int connections = 0;
+        QThread* connectedOn = nullptr;
+        const QDBusConnection connection = bus.connection();
+        velk::LinuxIdleTimer timer(
+            [&] {
+                ++connections;
+                connectedOn = QThread::currentThread();
+                return connection;
+            },
+            answerWithinMs);
+        QCOMPARE(connections, 0);
+        timer.setDisabled(true);
+        QVERIFY(
+            velk::test::waitUntil([&] { return !mock->methodCalls(screenSaverPath, "Inhibit").isEmpty(); }));
+        QCOMPARE(connections, 1);
+        QVERIFY(connectedOn != QThread::currentThread());
+        timer.setDisabled(false);
+        QVERIFY(velk::test::waitUntil(
+            [&] { return !mock->methodCalls(screenSaverPath, "UnInhibit").isEmpty(); }));
+        timer.setDisabled(true);
+        QVERIFY(
+            velk::test::waitUntil([&] { return mock->methodCalls(screenSaverPath, "Inhibit").size() == 2; }));
+        QCOMPARE(connections, 1);
     }
 
     void idleTimerWithoutAScreenSaverStartsNothing() {

@@ -1,4 +1,5 @@
 #include "components/TestLinks.h"
+#include "components/TestRowFiller.h"
 #include "report/ReportSummary.h"
 #include "report/ReportView.h"
 #include "results/ResultStore.h"
@@ -113,6 +114,13 @@ struct Screen {
     QPointer<velk::ReportView> view;
 };
 
+// The test rows come from the event loop, a few a turn and each turn laid out and painted: a
+// sanitizer build on a loaded machine can take over ten seconds for all of them.
+bool rowsMade(const velk::ReportView& view) {
+    const auto* rows = view.findChild<velk::TestRowFiller*>();
+    return rows && velk::test::waitUntil([rows] { return rows->isComplete(); }, 60'000);
+}
+
 std::unique_ptr<velk::NetworkClient> clientOf(const HttpsTestServer& server) {
     return std::make_unique<velk::NetworkClient>(server.url(), QList{server.caCertificate()});
 }
@@ -218,6 +226,7 @@ private slots:
                              "Submit to " + t.env.network.host()};
         expected += velk::catalogueGroups();
         QCOMPARE(shownHeaders(view), expected);
+        QVERIFY(rowsMade(view));
         QCOMPARE(rowIds(sectionHeaded(view, expected[0])), ids(velk::catalogue()));
         for (const QString& group : velk::catalogueGroups())
             QCOMPARE(rowIds(sectionHeaded(view, group)), ids(velk::testsInGroup(group)));
@@ -232,6 +241,7 @@ private slots:
         QCOMPARE(chipCount(view, "N/A"), QStringLiteral("1"));
         QCOMPARE(chipCount(view, "TODO"), QStringLiteral("75"));
         QVERIFY(sectionHeaded(view, "Open tests (75): not done or skipped")->isVisibleTo(&view));
+        QVERIFY(rowsMade(view));
         QCOMPARE(rowIds(sectionHeaded(view, "Failed tests (1): tap one to test it again")), QList<qint64>{4});
         QCOMPARE(rowIds(sectionHeaded(view, "CHECK (1): tap one to finish it")), QList<qint64>{9});
         QVERIFY(view.sendButton()->isEnabled());

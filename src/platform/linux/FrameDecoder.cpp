@@ -1,12 +1,12 @@
 #include "FrameDecoder.h"
 
+#include "TextEngine.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTransform>
 #include <ZXing/ReadBarcode.h>
 #include <algorithm>
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
 
 namespace velk {
 
@@ -149,10 +149,7 @@ QString tessdataDirectory() {
 FrameDecoder::FrameDecoder(ScanOptions options)
     : m_options(options) {}
 
-FrameDecoder::~FrameDecoder() {
-    if (m_ocr)
-        m_ocr->End();
-}
+FrameDecoder::~FrameDecoder() = default;
 
 QList<ScannedItem> FrameDecoder::decode(const QImage& picture) {
     if (picture.isNull())
@@ -173,39 +170,17 @@ bool FrameDecoder::prepareTextEngine() {
         return true;
     if (m_ocrUnusable)
         return false;
-    const QString directory = tessdataDirectory();
-    auto ocr = std::make_unique<tesseract::TessBaseAPI>();
-    // The engine prints its own diagnostics unless told where to put them.
-    ocr->SetVariable("debug_file", "/dev/null");
-    if (directory.isEmpty() ||
-        ocr->Init(QFile::encodeName(directory).constData(), "eng", tesseract::OEM_LSTM_ONLY) != 0) {
-        m_ocrUnusable = true;
-        return false;
-    }
-    ocr->SetPageSegMode(tesseract::PSM_AUTO);
-    m_ocr = std::move(ocr);
-    return true;
+    m_ocr = loadTextEngine(tessdataDirectory());
+    m_ocrUnusable = !m_ocr;
+    return !m_ocrUnusable;
 }
 
 QList<ScannedItem> FrameDecoder::readText(const QImage& gray) {
     if (!prepareTextEngine())
         return {};
-    m_ocr->SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
-    // A camera picture has no resolution of its own; a label seen at reading distance is near this.
-    m_ocr->SetSourceResolution(300);
     QList<ScannedItem> items;
-    if (m_ocr->Recognize(nullptr) == 0) {
-        std::unique_ptr<tesseract::ResultIterator> line(m_ocr->GetIterator());
-        if (line) {
-            do {
-                const std::unique_ptr<char[]> utf8(line->GetUTF8Text(tesseract::RIL_TEXTLINE));
-                const QString transcript = utf8 ? QString::fromUtf8(utf8.get()).trimmed() : QString();
-                if (!transcript.isEmpty())
-                    items.append(ScannedItem::text(transcript));
-            } while (line->Next(tesseract::RIL_TEXTLINE));
-        }
-    }
-    m_ocr->Clear();
+    for (const QString& line : m_ocr->readLines(gray))
+        items.append(ScannedItem::text(line));
     return items;
 }
 

@@ -5,14 +5,13 @@
 #include <QImage>
 #include <memory>
 
-namespace tesseract {
-class TessBaseAPI;
-}
-
 namespace velk {
 
-// Finds barcodes (zxing-cpp) and lines of printed text (Tesseract, English) in one picture. Keeps
-// the text engine between pictures; use one decoder from one thread at a time.
+class TextEngine;
+
+// Finds barcodes (zxing-cpp) and lines of printed text (Tesseract, English, loaded on the first
+// picture read for text) in one picture. Keeps the text engine between pictures; use one decoder
+// from one thread at a time.
 class FrameDecoder {
 public:
     explicit FrameDecoder(ScanOptions options);
@@ -28,7 +27,7 @@ private:
     bool prepareTextEngine();
 
     ScanOptions m_options;
-    std::unique_ptr<tesseract::TessBaseAPI> m_ocr;
+    std::unique_ptr<TextEngine> m_ocr;
     bool m_ocrUnusable = false;
 };
 

@@ -2,16 +2,21 @@
 
 #include "DBusCall.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <optional>
 
 namespace velk {
 
 struct LinuxIdleTimer::Inhibition {
-    Inhibition(QDBusConnection bus, int timeoutMs)
+    Inhibition(std::optional<QDBusConnection> bus, std::function<QDBusConnection()> connect, int timeoutMs)
         : bus(std::move(bus))
+        , connect(std::move(connect))
         , timeoutMs(timeoutMs) {}
 
-    QDBusConnection bus;
+    std::optional<QDBusConnection> bus;
+    // Makes `bus` when it is first needed, on the thread pool.
+    std::function<QDBusConnection()> connect;
     int timeoutMs;
     // What was last asked for.
     bool wanted = false;
@@ -35,7 +40,7 @@ void unInhibit(LinuxIdleTimer::Inhibition& inhibition) {
     QDBusMessage message = dbusMethodCall(service, path, service, QStringLiteral("UnInhibit"));
     message << *inhibition.cookie;
     // Nothing to wait for: the answer changes nothing here.
-    inhibition.bus.send(message);
+    inhibition.bus->send(message);
     inhibition.cookie.reset();
 }
 
@@ -47,12 +52,18 @@ QCoro::Task<> settle(std::shared_ptr<LinuxIdleTimer::Inhibition> inhibition) {
             unInhibit(*inhibition);
             continue;
         }
-        if (!inhibition->wanted || inhibition->cookie || !inhibition->bus.isConnected())
+        if (!inhibition->wanted || inhibition->cookie)
+            break;
+        if (!inhibition->bus) {
+            inhibition->bus = co_await QtConcurrent::run(inhibition->connect);
+            continue;
+        }
+        if (!inhibition->bus->isConnected())
             break;
         // Never starts the service: a desktop without one simply keeps its own timer.
-        if (!co_await dbusNameHasOwner(inhibition->bus, service, inhibition->timeoutMs))
+        if (!co_await dbusNameHasOwner(*inhibition->bus, service, inhibition->timeoutMs))
             break;
-        const QDBusMessage reply = co_await callDBus(inhibition->bus, inhibitCall(), inhibition->timeoutMs);
+        const QDBusMessage reply = co_await callDBus(*inhibition->bus, inhibitCall(), inhibition->timeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             break;
         inhibition->cookie = reply.arguments().constFirst().toUInt();
@@ -63,7 +74,10 @@ QCoro::Task<> settle(std::shared_ptr<LinuxIdleTimer::Inhibition> inhibition) {
 } // namespace
 
 LinuxIdleTimer::LinuxIdleTimer(QDBusConnection bus, int timeoutMs)
-    : m_inhibition(std::make_shared<Inhibition>(std::move(bus), timeoutMs)) {}
+    : m_inhibition(std::make_shared<Inhibition>(std::move(bus), nullptr, timeoutMs)) {}
+
+LinuxIdleTimer::LinuxIdleTimer(std::function<QDBusConnection()> connect, int timeoutMs)
+    : m_inhibition(std::make_shared<Inhibition>(std::nullopt, std::move(connect), timeoutMs)) {}
 
 LinuxIdleTimer::~LinuxIdleTimer() {
     setDisabled(false);

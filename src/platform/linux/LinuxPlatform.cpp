@@ -41,7 +41,7 @@ Platform makeLinuxPlatform() {
     platform.memory = std::make_unique<LinuxMemoryStatus>();
     platform.networkPath = std::make_unique<LinuxNetworkPath>();
     platform.telephony = std::make_unique<LinuxTelephony>(QDBusConnection::systemBus());
-    platform.idleTimer = std::make_unique<LinuxIdleTimer>(QDBusConnection::sessionBus());
+    platform.idleTimer = std::make_unique<LinuxIdleTimer>([] { return QDBusConnection::sessionBus(); });
     platform.bluetooth = std::make_unique<LinuxBluetooth>();
     platform.location = std::make_unique<LinuxLocation>();
     platform.nfc = std::make_unique<LinuxNfc>();

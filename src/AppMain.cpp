@@ -1,0 +1,91 @@
+#include "AppMain.h"
+
+#include "app/AppScreens.h"
+#include "app/LaunchSelector.h"
+#include "app/RootView.h"
+#include "platform/Platform.h"
+#include "platform/linux/LinuxKeyValueStore.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/StoreLock.h"
+#include "results/Environment.h"
+#include "results/NetworkClient.h"
+#include "results/ResultStore.h"
+#include "ui/FileDialogs.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+
+namespace velk {
+
+namespace {
+
+// Calls back once, when the first paint of a window has been drawn.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget& window, std::function<void()> painted)
+        : m_painted(std::move(painted)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_painted) {
+            watched->removeEventFilter(this);
+            // After the paint has reached the screen.
+            QTimer::singleShot(0, this, std::exchange(m_painted, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
+} // namespace
+
+int runApp(int argc, char* argv[], std::function<void()> painted) {
+    // The launch selector, read before QApplication removes Qt's own options from the arguments.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const std::optional<QString> selector = launchScreen(qEnvironmentVariable("VELK_SCREEN"), arguments);
+
+    QApplication::setApplicationName(QStringLiteral("velk-diagnostics"));
+    QApplication::setApplicationDisplayName(QStringLiteral("VELK Diagnostics"));
+    QApplication app(argc, argv);
+    applyAppStyle(app);
+
+    // A second app on the same saved state would lose the other's results at its next save, and
+    // one that cannot tell whether another runs does not start on it either.
+    const StoreLock lock(LinuxKeyValueStore::defaultFilePath());
+    switch (lock.outcome()) {
+    case StoreLock::Outcome::acquired:
+        break;
+    case StoreLock::Outcome::heldElsewhere:
+        std::fputs("VELK Diagnostics is already running with these saved results.\n", stderr);
+        return 1;
+    case StoreLock::Outcome::unavailable:
+        std::fputs(("VELK Diagnostics cannot lock its saved results (" + lock.failure().toLocal8Bit() +
+                    "), so it does not start on them.\n")
+                       .constData(),
+                   stderr);
+        return 1;
+    }
+
+    Platform platform = makeLinuxPlatform();
+    ResultStore store(platform);
+    QtFileDialogs fileDialogs;
+    AppRuns runs;
+    const Environment env{store, platform, NetworkClient::shared(), fileDialogs, runs, makeAppScreen};
+
+    RootView window(env, selector);
+    window.setWindowTitle(QStringLiteral("VELK Diagnostics"));
+    window.resize(390, 844);
+    const FirstPaint firstPaint(window, std::move(painted));
+    window.show();
+    return app.exec();
+}
+
+} // namespace velk
