@@ -81,6 +81,10 @@ public:
     // Asks for camera access; `answer` runs later on the main thread, unless `context` has gone.
     virtual void requestAccess(QObject* context, std::function<void(bool granted)> answer) = 0;
 
+    // Whether the phone's cameras are known yet. They are listed in the background; until then
+    // every lookup below finds none, and `devicesChanged` tells when they are known.
+    virtual bool devicesListed() const = 0;
+
     // The built-in camera of that type at that position; none when the phone lacks it.
     virtual std::optional<CameraDevice> defaultDevice(CameraType type, CameraPosition position) const = 0;
     // The camera the system uses by default; none when there is no camera at all.
@@ -105,6 +109,8 @@ public:
 signals:
     // The lens of that device moved.
     void lensPositionChanged(const QString& deviceId);
+    // The phone's cameras were listed (for the first time, or again after a change).
+    void devicesChanged();
 };
 
 } // namespace velk

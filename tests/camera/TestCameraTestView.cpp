@@ -106,6 +106,25 @@ private slots:
         QCOMPARE(result.method, TestMethod::automated);
     }
 
+    // The cameras are listed in the background: nothing is counted before, and the count is made
+    // and recorded when they become known while the list is shown.
+    void countWaitsForTheCameraList() {
+        addCameras({"front", "wide"});
+        backend().setDevicesListed(false);
+        m_t->fake.system.identifier = "iPhone15,3";
+        auto stack = showCameraList();
+        auto* row = static_cast<velk::CameraTestView*>(stack->root())->countRow();
+        QVERIFY(!m_t->store.status(70));
+        QVERIFY(!row->lensesLabel()->isVisibleTo(row));
+
+        backend().setDevicesListed(true);
+        QVERIFY(row->lensesLabel()->isVisibleTo(row));
+        QCOMPARE(row->lensesLabel()->text(),
+                 "Rear: Rear main, front: yes. Compare with the spec sheet of iPhone15,3.");
+        QCOMPARE(m_t->store.status(70), TestStatus::pass);
+        QCOMPARE(m_t->store.results().value(70).value, "1 rear lens(es) + 1 front");
+    }
+
     // Each link opens its own test screen anew; coming back to the list counts again.
     void linksOpenTheirScreensAndComingBackCountsAgain() {
         addCameras({"front", "wide", "ultra", "tele"});

@@ -1,6 +1,8 @@
 #include "camera/CamLab.h"
 #include "platform/Platform.h"
 #include "platform/linux/LinuxCamera.h"
+#include "platform/linux/LinuxCameraList.h"
+#include "platform/linux/LinuxScanners.h"
 #include "support/FakeClock.h"
 #include "support/FakeStorage.h"
 #include "support/TestMain.h"
@@ -9,7 +11,41 @@
 #include <QDir>
 #include <QMediaDevices>
 #include <QMediaFormat>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
+#include <atomic>
+
+namespace {
+
+// A gate a worker waits at until the test lets it through. Whatever a failed check left waiting is
+// let through when the gate goes, so the test program can end.
+struct Gate {
+    Gate() = default;
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    ~Gate() { gate->release(16); }
+
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+};
+
+// A listing that waits at its gate, and notes the thread it ran on.
+struct GatedLister : Gate {
+    std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<QThread*>> ranOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+
+    velk::LinuxCameraList::Lister lister() const {
+        return [gate = gate, calls = calls, ranOn = ranOn] {
+            *ranOn = QThread::currentThread();
+            gate->acquire();
+            ++*calls;
+            return velk::CameraListing{};
+        };
+    }
+};
+
+} // namespace
 
 // The camera backend on this machine, which has no camera: the engine's no-device path.
 class TestLinuxCamera : public QObject {
@@ -29,6 +65,62 @@ private slots:
         m_platform.clock = std::move(clock);
         m_platform.storage = std::make_unique<velk::FakeStorage>();
         m_platform.camera = std::make_unique<velk::LinuxCameraBackend>();
+        QVERIFY(velk::test::waitUntil([&] { return m_platform.camera->devicesListed(); }));
+    }
+
+    // The screens read the last listing and never wait for one: until the first has come, the
+    // camera tests and the scanners know no camera.
+    void camerasAreListedInTheBackground() {
+        GatedLister gated;
+        auto cameras = std::make_shared<velk::LinuxCameraList>(gated.lister());
+        // The list waits for its listing when it goes: a failed check must not leave it at the gate.
+        const auto open = qScopeGuard([&] { gated.gate->release(16); });
+        velk::LinuxCameraBackend backend(cameras);
+        velk::LinuxScanners scanners(cameras);
+        QSignalSpy backendChanges(&backend, &velk::CameraBackend::devicesChanged);
+        QSignalSpy scannerChanges(&scanners, &velk::Scanners::availabilityChanged);
+        QVERIFY(velk::test::waitUntil([&] { return gated.ranOn->load() != nullptr; }));
+        QVERIFY(gated.ranOn->load() != QThread::currentThread());
+
+        QVERIFY(!cameras->isListed());
+        QVERIFY(!backend.devicesListed());
+        QVERIFY(!backend.defaultVideoDevice());
+        QVERIFY(!scanners.isKnown());
+        QVERIFY(!scanners.isSupported() && !scanners.isAvailable());
+
+        gated.gate->release();
+        QVERIFY(velk::test::waitUntil([&] { return cameras->isListed(); }));
+        QVERIFY(backend.devicesListed());
+        QVERIFY(scanners.isKnown());
+        QCOMPARE(backendChanges.count(), 1);
+        QCOMPARE(scannerChanges.count(), 1);
+
+        // Listed again, as when the system's cameras change.
+        cameras->relist();
+        gated.gate->release();
+        QVERIFY(velk::test::waitUntil([&] { return backendChanges.count() == 2; }));
+        QCOMPARE(gated.calls->load(), 2);
+    }
+
+    void listGoneDuringAListingIsSafe() {
+        GatedLister gated;
+        auto cameras = std::make_unique<velk::LinuxCameraList>(gated.lister());
+        const auto open = qScopeGuard([&] { gated.gate->release(16); });
+        QVERIFY(velk::test::waitUntil([&] { return gated.ranOn->load() != nullptr; }));
+        gated.gate->release();
+        cameras.reset(); // waits for the listing, whose answer is dropped
+        QCoreApplication::processEvents();
+        QCOMPARE(gated.calls->load(), 1);
+    }
+
+    void thisMachineListsNoCamera() {
+        auto cameras = std::make_shared<velk::LinuxCameraList>();
+        velk::LinuxScanners scanners(cameras);
+        QVERIFY(velk::test::waitUntil([&] { return cameras->isListed(); }));
+        QVERIFY(cameras->listing().devices.isEmpty());
+        QVERIFY(cameras->listing().defaultDevice.isNull());
+        QVERIFY(scanners.isKnown());
+        QVERIFY(!scanners.isSupported() && !scanners.isAvailable());
     }
 
     void noCameraIsNoDevice() {

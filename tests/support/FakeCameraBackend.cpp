@@ -87,6 +87,12 @@ void FakeCameraBackend::addPhoneCameras() {
     addDevice({QStringLiteral("tele"), CameraPosition::back, CameraType::telephoto});
 }
 
+void FakeCameraBackend::setDevicesListed(bool listed) {
+    m_listed = listed;
+    if (listed)
+        emit devicesChanged();
+}
+
 void FakeCameraBackend::requestAccess(QObject* context, std::function<void(bool granted)> answer) {
     ++accessRequests;
     QTimer::singleShot(0, context,
@@ -94,6 +100,8 @@ void FakeCameraBackend::requestAccess(QObject* context, std::function<void(bool 
 }
 
 std::optional<CameraDevice> FakeCameraBackend::defaultDevice(CameraType type, CameraPosition position) const {
+    if (!m_listed)
+        return std::nullopt;
     for (const CameraDevice& device : m_devices) {
         if (device.type == type && device.position == position)
             return device;
@@ -102,6 +110,8 @@ std::optional<CameraDevice> FakeCameraBackend::defaultDevice(CameraType type, Ca
 }
 
 std::optional<CameraDevice> FakeCameraBackend::defaultVideoDevice() const {
+    if (!m_listed)
+        return std::nullopt;
     for (const CameraDevice& device : m_devices) {
         if (device.id == m_defaultVideo)
             return device;

@@ -83,8 +83,12 @@ public:
     // The phone's usual set: front, rear main, ultra-wide and telephoto, none with a torch.
     void addPhoneCameras();
     void setDefaultVideoDevice(const QString& id) { m_defaultVideo = id; }
+    // Whether the cameras have been listed (the default); until they are, no lookup finds one.
+    // Listing them announces it, as the background listing does.
+    void setDevicesListed(bool listed);
 
     void requestAccess(QObject* context, std::function<void(bool granted)> answer) override;
+    bool devicesListed() const override { return m_listed; }
     std::optional<CameraDevice> defaultDevice(CameraType type, CameraPosition position) const override;
     std::optional<CameraDevice> defaultVideoDevice() const override;
     std::unique_ptr<CameraSession> createSession() override;
@@ -116,6 +120,7 @@ private:
     QHash<QString, Features> m_features;
     QHash<QString, float> m_lensPositions;
     QString m_defaultVideo;
+    bool m_listed = true;
 };
 
 } // namespace velk

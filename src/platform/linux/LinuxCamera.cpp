@@ -21,14 +21,6 @@ CameraDevice cameraDevice(const QCameraDevice& device) {
     return {QString::fromUtf8(device.id()), position, CameraType::wideAngle};
 }
 
-std::optional<QCameraDevice> qtDevice(const QString& id) {
-    for (const QCameraDevice& device : QMediaDevices::videoInputs()) {
-        if (QString::fromUtf8(device.id()) == id)
-            return device;
-    }
-    return std::nullopt;
-}
-
 QByteArray jpegData(const QImage& image) {
     QByteArray data;
     QBuffer buffer(&data);
@@ -67,10 +59,10 @@ void LinuxCameraSession::removeInputs() {
 }
 
 bool LinuxCameraSession::addCameraInput(const CameraDevice& device) {
-    const std::optional<QCameraDevice> qt = qtDevice(device.id);
-    if (!qt)
+    const QCameraDevice qt = m_backend.m_cameras->device(device.id);
+    if (qt.isNull())
         return false;
-    auto camera = std::make_unique<QCamera>(*qt);
+    auto camera = std::make_unique<QCamera>(qt);
     if (camera->error() != QCamera::NoError)
         return false;
     m_camera = std::move(camera);
@@ -197,6 +189,12 @@ void LinuxCameraSession::handleFrame(const QVideoFrame& frame) {
         emit previewFrame(picture);
 }
 
+LinuxCameraBackend::LinuxCameraBackend(std::shared_ptr<LinuxCameraList> cameras, QObject* parent)
+    : CameraBackend(parent)
+    , m_cameras(cameras ? std::move(cameras) : std::make_shared<LinuxCameraList>()) {
+    connect(m_cameras.get(), &LinuxCameraList::changed, this, &CameraBackend::devicesChanged);
+}
+
 void LinuxCameraBackend::requestAccess(QObject* context, std::function<void(bool granted)> answer) {
     QMetaObject::invokeMethod(
         context, [answer = std::move(answer)] { answer(true); }, Qt::QueuedConnection);
@@ -207,10 +205,11 @@ std::optional<CameraDevice> LinuxCameraBackend::defaultDevice(CameraType type,
     // Qt names no lens types: every camera here counts as a wide-angle one.
     if (type != CameraType::wideAngle)
         return std::nullopt;
-    const QCameraDevice preferred = QMediaDevices::defaultVideoInput();
+    const CameraListing& listing = m_cameras->listing();
+    const QCameraDevice& preferred = listing.defaultDevice;
     if (!preferred.isNull() && cameraDevice(preferred).position == position)
         return cameraDevice(preferred);
-    for (const QCameraDevice& device : QMediaDevices::videoInputs()) {
+    for (const QCameraDevice& device : listing.devices) {
         if (cameraDevice(device).position == position)
             return cameraDevice(device);
     }
@@ -218,7 +217,7 @@ std::optional<CameraDevice> LinuxCameraBackend::defaultDevice(CameraType type,
 }
 
 std::optional<CameraDevice> LinuxCameraBackend::defaultVideoDevice() const {
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
+    const QCameraDevice& device = m_cameras->listing().defaultDevice;
     if (device.isNull())
         return std::nullopt;
     return cameraDevice(device);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinuxCameraList.h"
 #include "platform/CameraBackend.h"
 
 #include <QAudioInput>
@@ -64,17 +65,20 @@ private:
     bool m_recordingFailed = false;
 };
 
-// The cameras of this machine as Qt Multimedia lists them. A camera that reports no position (a
-// V4L2 webcam) counts as a front camera, and every camera as a wide-angle one. Camera access is
-// always granted: the system has no camera permission for the app. Torch, focus point and lens
-// position are offered only where the live camera says it has them.
+// The cameras of this machine as Qt Multimedia lists them, read from the camera list that is kept
+// in the background. A camera that reports no position (a V4L2 webcam) counts as a front camera,
+// and every camera as a wide-angle one. Camera access is always granted: the system has no camera
+// permission for the app. Torch, focus point and lens position are offered only where the live
+// camera says it has them.
 class LinuxCameraBackend final : public CameraBackend {
     Q_OBJECT
 
 public:
-    using CameraBackend::CameraBackend;
+    // Given no list, the backend makes one of its own.
+    explicit LinuxCameraBackend(std::shared_ptr<LinuxCameraList> cameras = {}, QObject* parent = nullptr);
 
     void requestAccess(QObject* context, std::function<void(bool granted)> answer) override;
+    bool devicesListed() const override { return m_cameras->isListed(); }
     std::optional<CameraDevice> defaultDevice(CameraType type, CameraPosition position) const override;
     std::optional<CameraDevice> defaultVideoDevice() const override;
     std::unique_ptr<CameraSession> createSession() override;
@@ -90,6 +94,7 @@ private:
     QCamera* liveCamera(const QString& deviceId) const;
     void cameraAdded(LinuxCameraSession* session, QCamera* camera, const QString& deviceId);
 
+    std::shared_ptr<LinuxCameraList> m_cameras;
     QList<QPointer<LinuxCameraSession>> m_sessions;
 };
 
