@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -60,12 +61,16 @@ public:
     virtual void stopRecording() = 0;
     virtual bool isRecording() const = 0;
 
+    // The size, in pixels, of the preview that shows `previewFrame`; pictures are made to fill it.
+    virtual void setPreviewSize(QSize size) = 0;
+
 signals:
     // The encoded photo; empty when the camera gave no data.
     void photoCaptured(const QByteArray& fileData);
     // The end of a recording; `succeeded` is false when the recorder reported an error.
     void recordingFinished(bool succeeded);
-    // A picture of the live camera, while the session runs.
+    // A picture of the live camera, while the session runs, made off the main thread; frames that
+    // come while one is being made are dropped.
     void previewFrame(const QImage& frame);
 };
 

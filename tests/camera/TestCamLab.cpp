@@ -402,6 +402,12 @@ private slots:
         preview.setOnTap({});
         QTest::mouseClick(&preview, Qt::LeftButton, {}, QPoint(50, 50));
         QCOMPARE(taps.size(), 2);
+
+        // The session is told the size its pictures are for.
+        preview.show();
+        preview.resize(120, 80);
+        QCoreApplication::processEvents();
+        QCOMPARE(session().previewSize, (QSizeF(120, 80) * preview.devicePixelRatioF()).toSize());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/linux/LinuxCamera.h"
 #include "platform/linux/LinuxCameraList.h"
 #include "platform/linux/LinuxScanners.h"
+#include "platform/linux/PreviewFrames.h"
 #include "support/FakeClock.h"
 #include "support/FakeStorage.h"
 #include "support/TestMain.h"
@@ -15,6 +16,9 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -44,6 +48,17 @@ struct GatedLister : Gate {
         };
     }
 };
+
+// A camera frame of that size, all one colour.
+QVideoFrame frameOf(QSize size, uchar grey) {
+    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRA8888));
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return {};
+    for (int y = 0; y < frame.height(); ++y)
+        std::fill_n(frame.bits(0) + y * frame.bytesPerLine(0), frame.width() * 4, grey);
+    frame.unmap();
+    return frame;
+}
 
 } // namespace
 
@@ -172,6 +187,59 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(images.count(), 0);
         QVERIFY(cam.movieURL().isEmpty());
+    }
+
+    // The live picture is converted and scaled on a worker, one frame at a time; frames that come
+    // meanwhile are dropped, and the picture arrives on the main thread.
+    void previewFramesAreMadeOffTheMainThreadOneAtATime() {
+        Gate gated;
+        auto gate = gated.gate;
+        auto conversions = std::make_shared<std::atomic<int>>(0);
+        auto onMainThread = std::make_shared<std::atomic<bool>>(false);
+        velk::PreviewFrames frames([gate, conversions, onMainThread,
+                                    main = QThread::currentThread()](const QVideoFrame& frame, QSize size) {
+            *onMainThread = QThread::currentThread() == main;
+            gate->acquire();
+            ++*conversions;
+            return velk::PreviewFrames::previewPicture(frame, size);
+        });
+        QThread* arrivedOn = nullptr;
+        QList<QImage> pictures;
+        connect(&frames, &velk::PreviewFrames::pictureReady, this, [&](const QImage& picture) {
+            arrivedOn = QThread::currentThread();
+            pictures.append(picture);
+        });
+
+        frames.setSize(QSize(50, 50));
+        QVERIFY(frames.submit(frameOf(QSize(200, 100), 80)));
+        QVERIFY(!frames.submit(frameOf(QSize(200, 100), 160)));
+        QVERIFY(!frames.submit(frameOf(QSize(200, 100), 240)));
+        gate->release();
+        QVERIFY(velk::test::waitUntil([&] { return pictures.size() == 1; }));
+        QCOMPARE(arrivedOn, QThread::currentThread());
+        QVERIFY(!onMainThread->load());
+        // Scaled to fill the preview, its aspect kept; the first frame's, not a dropped one's.
+        QCOMPARE(pictures[0].size(), QSize(100, 50));
+        QCOMPARE(qGray(pictures[0].pixel(50, 25)), 80);
+
+        gate->release();
+        QVERIFY(frames.submit(frameOf(QSize(200, 100), 160)));
+        QVERIFY(velk::test::waitUntil([&] { return pictures.size() == 2; }));
+        QCOMPARE(conversions->load(), 2);
+    }
+
+    void previewPictureOfAFrame_data() {
+        QTest::addColumn<QSize>("preview");
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("wide frame in a square preview") << QSize(50, 50) << QSize(100, 50);
+        QTest::newRow("larger preview") << QSize(400, 400) << QSize(800, 400);
+        QTest::newRow("no preview size yet") << QSize() << QSize(200, 100);
+    }
+    void previewPictureOfAFrame() {
+        QFETCH(QSize, preview);
+        QFETCH(QSize, picture);
+        QCOMPARE(velk::PreviewFrames::previewPicture(frameOf(QSize(200, 100), 80), preview).size(), picture);
+        QVERIFY(velk::PreviewFrames::previewPicture(QVideoFrame(), preview).isNull());
     }
 
     void movieFormatCanBeEncoded() {

@@ -41,6 +41,7 @@ public:
     bool startRecording(const QString& path) override;
     void stopRecording() override;
     bool isRecording() const override { return m_recordingPath.has_value(); }
+    void setPreviewSize(QSize size) override { previewSize = size; }
 
     // Scripted events.
     void deliverPhoto(const QByteArray& fileData) { emit photoCaptured(fileData); }
@@ -49,6 +50,8 @@ public:
     void finishRecording(bool succeeded);
 
     std::optional<CameraDevice> camera() const { return m_camera; }
+    // The size the preview last asked for.
+    QSize previewSize;
     bool hasAudioInput() const { return m_audio; }
     // The flash setting of each photo asked for.
     QList<bool> photoRequests;

@@ -35,6 +35,7 @@ LinuxCameraSession::LinuxCameraSession(LinuxCameraBackend& backend)
     : m_backend(backend) {
     m_session.setVideoSink(&m_sink);
     connect(&m_sink, &QVideoSink::videoFrameChanged, this, &LinuxCameraSession::handleFrame);
+    connect(&m_preview, &PreviewFrames::pictureReady, this, &CameraSession::previewFrame);
 }
 
 LinuxCameraSession::~LinuxCameraSession() {
@@ -181,12 +182,10 @@ QCamera* LinuxCameraSession::cameraFor(const QString& deviceId) const {
 
 void LinuxCameraSession::handleFrame(const QVideoFrame& frame) {
     static const QMetaMethod previewSignal = QMetaMethod::fromSignal(&CameraSession::previewFrame);
-    // Converting a frame costs; only a shown preview needs it.
+    // Converting a frame costs; only a shown preview needs it, and it is done on a worker.
     if (!frame.isValid() || !isSignalConnected(previewSignal))
         return;
-    const QImage picture = frame.toImage();
-    if (!picture.isNull())
-        emit previewFrame(picture);
+    m_preview.submit(frame);
 }
 
 LinuxCameraBackend::LinuxCameraBackend(std::shared_ptr<LinuxCameraList> cameras, QObject* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinuxCameraList.h"
+#include "PreviewFrames.h"
 #include "platform/CameraBackend.h"
 
 #include <QAudioInput>
@@ -42,6 +43,7 @@ public:
     bool startRecording(const QString& path) override;
     void stopRecording() override;
     bool isRecording() const override { return m_recording; }
+    void setPreviewSize(QSize size) override { m_preview.setSize(size); }
 
     // The camera of this session when it shows `deviceId`.
     QCamera* cameraFor(const QString& deviceId) const;
@@ -56,6 +58,7 @@ private:
     LinuxCameraBackend& m_backend;
     QMediaCaptureSession m_session;
     QVideoSink m_sink;
+    PreviewFrames m_preview;
     std::unique_ptr<QCamera> m_camera;
     QString m_cameraId;
     std::unique_ptr<QAudioInput> m_audio;
