@@ -46,6 +46,8 @@ CamLab::CamLab(Platform& platform, QObject* parent)
             this, [this, deviceId] { readLensPosition(deviceId); }, Qt::QueuedConnection);
     });
     connect(m_session.get(), &CameraSession::photoCaptured, this, &CamLab::handlePhoto);
+    connect(m_session.get(), &CameraSession::photoFailed, this,
+            [this](int request) { m_photoLenses.remove(request); });
     connect(m_session.get(), &CameraSession::recordingFinished, this, &CamLab::recordingFinished);
 }
 
@@ -59,6 +61,7 @@ void CamLab::setImage(const QImage& image) {
 }
 
 void CamLab::start(Lens lens, bool withAudio) {
+    m_lens = lens;
     m_backend.requestAccess(this, [this, lens, withAudio](bool granted) {
         if (granted) {
             configure(lens, withAudio);
@@ -71,12 +74,14 @@ void CamLab::start(Lens lens, bool withAudio) {
 
 void CamLab::configure(Lens lens, bool withAudio) {
     m_session->removeInputs();
+    m_configuredLens.reset();
     const std::optional<CameraDevice> lensDevice = captureDevice(lens, m_backend);
     if (!lensDevice || !m_session->addCameraInput(*lensDevice)) {
         setInfo(rawText(lens) + QStringLiteral(" camera not present on this phone."));
         return;
     }
     m_device = lensDevice;
+    m_configuredLens = lens;
     if (withAudio)
         m_session->addAudioInput();
     if (!m_session->hasPhotoOutput())
@@ -103,8 +108,13 @@ void CamLab::setTorch(bool on) {
     m_backend.setTorch(torchDevice->id, on);
 }
 
-void CamLab::capture(bool flash) {
-    m_session->capturePhoto(flash && m_session->isFlashSupported());
+bool CamLab::capture(bool flash) {
+    const std::optional<int> request = m_session->capturePhoto(flash && m_session->isFlashSupported());
+    if (!request)
+        return false;
+    if (m_configuredLens)
+        m_photoLenses.insert(*request, *m_configuredLens);
+    return true;
 }
 
 void CamLab::focus(QPointF point) {
@@ -146,13 +156,16 @@ void CamLab::readLensPosition(const QString& deviceId) {
     emit lensPosChanged();
 }
 
-void CamLab::handlePhoto(const QByteArray& fileData) {
+void CamLab::handlePhoto(int request, const QByteArray& fileData) {
+    // A photo nobody here asked for counts for the lens of the moment.
+    const std::optional<Lens> lens =
+        m_photoLenses.contains(request) ? std::optional<Lens>(m_photoLenses.take(request)) : std::nullopt;
     // The watcher goes with the engine, so a photo judged after it is gone is dropped.
     auto* watcher = new QFutureWatcher<std::optional<AnalysedPhoto>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, lens] {
         const std::optional<AnalysedPhoto> photo = watcher->result();
         watcher->deleteLater();
-        if (photo)
+        if (photo && (!lens || lens == m_lens))
             showPhoto(photo->picture, photo->info);
     });
     watcher->setFuture(QtConcurrent::run(analysePhoto, fileData));

@@ -2,6 +2,7 @@
 
 #include "Lens.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -61,7 +62,10 @@ public:
     // Ends a recording, switches the torch off, stops the session and stops watching the lens.
     void stop();
     void setTorch(bool on);
-    void capture(bool flash);
+    // Takes one photo, with flash when asked and supported; false when the session cannot take it
+    // now. A photo counts for the lens it was taken with: one that comes after the engine was
+    // started with another lens publishes nothing (the last photo and its line stay).
+    bool capture(bool flash);
     // One automatic focus pass at a point of interest (0 to 1 on both axes of the camera's picture).
     void focus(QPointF point);
     // A movie of five seconds to the temporary movie file; ignored while one is being recorded.
@@ -80,7 +84,7 @@ private:
     void configure(Lens lens, bool withAudio);
     void observeLensPosition(const QString& deviceId);
     void readLensPosition(const QString& deviceId);
-    void handlePhoto(const QByteArray& fileData);
+    void handlePhoto(int request, const QByteArray& fileData);
     void showPhoto(const QImage& picture, const QString& info);
     void recordingFinished(bool succeeded);
     void setInfo(const QString& info);
@@ -99,6 +103,11 @@ private:
     int m_movieNumber = 0;
     bool m_denied = false;
     std::optional<CameraDevice> m_device;
+    // The lens of the last start, and the lens the session holds (none while it holds no camera).
+    std::optional<Lens> m_lens;
+    std::optional<Lens> m_configuredLens;
+    // The lens of each photo request taken and not yet answered.
+    QHash<int, Lens> m_photoLenses;
     // The device whose lens position is watched (none when not watching).
     std::optional<QString> m_observed;
     // The number of the recording under way, or of the last one started.

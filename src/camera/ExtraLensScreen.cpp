@@ -58,7 +58,7 @@ ExtraLensScreen::ExtraLensScreen(const Environment& env, const QTest& test, QWid
         m_header = new CamHeader(*m_cam);
         m_section->addRow(m_header);
         m_capture = new Button({}, ButtonStyle::borderedProminent);
-        connect(m_capture, &Button::clicked, this, &ExtraLensScreen::capture);
+        connect(m_capture, &Button::clicked, this, [this] { m_cam->capture(false); });
         m_section->addRow(m_capture);
         m_photo = new ImageView;
         m_photo->setMaximumImageHeight(220);
@@ -75,8 +75,6 @@ ExtraLensScreen::ExtraLensScreen(const Environment& env, const QTest& test, QWid
     m_card = new TestCard(env, m_test, true, [this] { return QStringLiteral("tested: ") + doneList(); });
     list->addSection()->addRow(m_card);
 
-    // Connected after the engine's own handler, so the photo's tag is taken as it arrives.
-    connect(&m_cam->session(), &CameraSession::photoCaptured, this, &ExtraLensScreen::photoArrived);
     connect(m_cam, &CamLab::imageChanged, this, &ExtraLensScreen::imageChanged);
     connect(m_cam, &CamLab::infoChanged, this, [this] {
         if (!m_info)
@@ -105,25 +103,9 @@ void ExtraLensScreen::pickLens(Lens lens) {
     refreshCaptured();
 }
 
-void ExtraLensScreen::capture() {
-    const CameraSession& session = m_cam->session();
-    // Only a request the session can answer gets a tag; the others bring no photo.
-    if (session.isRunning() && session.hasCameraInput() && session.hasPhotoOutput())
-        m_requested.append(m_lens);
-    m_cam->capture(false);
-}
-
-void ExtraLensScreen::photoArrived() {
-    m_arrivedLens = m_requested.isEmpty() ? std::nullopt : std::optional<Lens>(m_requested.takeFirst());
-}
-
 void ExtraLensScreen::imageChanged() {
+    // The engine publishes only photos of the lens it was last started with: this one.
     const QImage image = m_cam->image();
-    if (!image.isNull() && m_arrivedLens != m_lens) {
-        // A late photo of another lens: it neither counts nor shows under this one.
-        m_cam->setImage(QImage());
-        return;
-    }
     if (m_photo) {
         m_photo->setImage(image);
         m_photo->setVisible(!image.isNull());

@@ -23,7 +23,7 @@ struct Environment;
 
 // The test of the extra rear lenses: a photo with each of them marks the test. On a phone without
 // one, a single button unlocks the verdict and no camera is started. Each photo counts for the lens
-// that was configured when it was asked for: one that arrives after the picker moved on is dropped.
+// it was taken with: one that arrives after the picker moved on is dropped by the engine.
 class ExtraLensScreen : public Page {
     Q_OBJECT
 
@@ -55,8 +55,6 @@ protected:
 
 private:
     void pickLens(Lens lens);
-    void capture();
-    void photoArrived();
     void imageChanged();
     void refreshCaptured();
 
@@ -66,10 +64,6 @@ private:
     CamLab* m_cam;
     Lens m_lens = Lens::ultra;
     QSet<Lens> m_done;
-    // The lens of each photo asked for that the session can deliver, oldest first.
-    QList<Lens> m_requested;
-    // The lens of the last photo that arrived; none when it was not asked for here.
-    std::optional<Lens> m_arrivedLens;
 
     ListSection* m_section = nullptr;
     SegmentedPicker* m_picker = nullptr;

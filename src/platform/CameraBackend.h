@@ -52,8 +52,10 @@ public:
 
     // Whether the photo output can fire the flash.
     virtual bool isFlashSupported() const = 0;
-    // One `photoCaptured` follows, unless the session has no working camera to take it with.
-    virtual void capturePhoto(bool flash) = 0;
+    // Asks for one photo: the number of the request taken, or none when the session cannot take
+    // it now (no working camera, or the capture not ready for another). A request taken brings one
+    // `photoCaptured` or one `photoFailed` with its number.
+    virtual std::optional<int> capturePhoto(bool flash) = 0;
 
     // Records the camera (and the microphone when added) to `path`. False when the session cannot
     // record now (no movie output, not running); otherwise one `recordingFinished` follows.
@@ -65,8 +67,10 @@ public:
     virtual void setPreviewSize(QSize size) = 0;
 
 signals:
-    // The encoded photo; empty when the camera gave no data.
-    void photoCaptured(const QByteArray& fileData);
+    // The encoded photo of a request; empty when the camera gave no data.
+    void photoCaptured(int request, const QByteArray& fileData);
+    // A request taken by `capturePhoto` ended without a photo.
+    void photoFailed(int request);
     // The end of a recording; `succeeded` is false when the recorder reported an error.
     void recordingFinished(bool succeeded);
     // A picture of the live camera, while the session runs, made off the main thread; frames that

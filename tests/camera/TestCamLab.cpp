@@ -175,6 +175,32 @@ private slots:
         QCOMPARE(images.count(), 1);
     }
 
+    // A photo counts for the lens it was taken with: one that comes after the engine was started
+    // with another lens publishes nothing, and a request the session refuses is no request.
+    void photoCountsForTheLensItWasTakenWith() {
+        backend().addPhoneCameras();
+        startAndSettle(velk::Lens::ultra);
+        session().readyForPhotos = false;
+        QVERIFY(!m_cam->capture(false));
+        session().readyForPhotos = true;
+        QVERIFY(m_cam->capture(false));
+        startAndSettle(velk::Lens::tele);
+        QSignalSpy images(m_cam.get(), &velk::CamLab::imageChanged);
+        QSignalSpy infos(m_cam.get(), &velk::CamLab::infoChanged);
+        session().deliverPhoto(pngOfNoise());
+        velk::test::settle();
+        QCOMPARE(images.count(), 0);
+        QCOMPARE(infos.count(), 0);
+
+        // A failed request is forgotten; the next photo is the telephoto's.
+        QVERIFY(m_cam->capture(false));
+        session().failPhoto();
+        QVERIFY(m_cam->capture(false));
+        session().deliverPhoto(pngOfNoise());
+        QVERIFY(velk::test::waitUntil([&] { return images.count() == 1; }));
+        QVERIFY(!m_cam->image().isNull());
+    }
+
     void undecodablePhotoPublishesNothing() {
         backend().addPhoneCameras();
         startAndSettle(velk::Lens::wide);

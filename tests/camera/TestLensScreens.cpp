@@ -23,9 +23,9 @@ using velk::TestStatus;
 
 namespace {
 
-QByteArray pngPhoto() {
+QByteArray pngPhoto(QRgb colour = qRgb(120, 90, 60)) {
     QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(qRgb(120, 90, 60));
+    image.fill(colour);
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
@@ -206,6 +206,52 @@ private slots:
         photograph();
         QCOMPARE(screen->done(), QSet<Lens>{Lens::tele});
         QVERIFY(!m_t->store.ran().contains(18));
+    }
+
+    // A request the capture refuses, or one that fails, counts for no lens: the next photo still
+    // counts for the lens it was taken with.
+    void unansweredRequestsCountForNoLens_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused while the capture is not ready") << true;
+        QTest::newRow("failed capture") << false;
+    }
+    void unansweredRequestsCountForNoLens() {
+        QFETCH(bool, refused);
+        backend().addPhoneCameras();
+        auto screen = showExtra();
+        velk::FakeCameraSession& session = *backend().lastSession;
+        session.readyForPhotos = !refused;
+        screen->captureButton()->click();
+        QCOMPARE(session.photoRequests.size(), refused ? 0 : 1);
+        session.readyForPhotos = true;
+        session.failPhoto();
+        velk::test::settle();
+
+        pick(*screen, "Telephoto");
+        screen->captureButton()->click();
+        photograph();
+        QCOMPARE(screen->done(), QSet<Lens>{Lens::tele});
+        QVERIFY(screen->photo()->isVisibleTo(screen.get()));
+    }
+
+    // A photo that comes after the picker moved on is dropped whole: its analysis line does not
+    // stand under the new lens.
+    void lateExtraLensPhotoLeavesTheLineAsItWas() {
+        backend().addPhoneCameras();
+        auto screen = showExtra();
+        screen->captureButton()->click();
+        photograph();
+        const QString line = screen->cam().info();
+        QVERIFY(!line.isEmpty());
+
+        screen->captureButton()->click();
+        pick(*screen, "Telephoto");
+        backend().lastSession->deliverPhoto(pngPhoto(qRgb(0, 0, 0)));
+        velk::test::settle();
+        QCOMPARE(screen->cam().info(), line);
+        QCOMPARE(screen->infoLabel()->text(), line);
+        QVERIFY(screen->cam().image().isNull());
+        QCOMPARE(screen->done(), QSet<Lens>{Lens::ultra});
     }
 
     void phoneWithoutExtraLensOnlyUnlocks() {

@@ -44,8 +44,21 @@ bool FakeCameraSession::isFlashSupported() const {
     return m_photoOutput && m_camera && m_backend.isFlashSupported(m_camera->id);
 }
 
-void FakeCameraSession::capturePhoto(bool flash) {
+std::optional<int> FakeCameraSession::capturePhoto(bool flash) {
+    if (!m_running || !m_camera || !m_photoOutput || !readyForPhotos)
+        return std::nullopt;
     photoRequests.append(flash);
+    m_pendingPhotos.append(int(photoRequests.size()));
+    return m_pendingPhotos.last();
+}
+
+void FakeCameraSession::deliverPhoto(const QByteArray& fileData) {
+    emit photoCaptured(m_pendingPhotos.isEmpty() ? -1 : m_pendingPhotos.takeFirst(), fileData);
+}
+
+void FakeCameraSession::failPhoto() {
+    if (!m_pendingPhotos.isEmpty())
+        emit photoFailed(m_pendingPhotos.takeFirst());
 }
 
 bool FakeCameraSession::startRecording(const QString& path) {

@@ -37,14 +37,17 @@ public:
     void stopRunning() override { m_running = false; }
     bool isRunning() const override { return m_running; }
     bool isFlashSupported() const override;
-    void capturePhoto(bool flash) override;
+    // Taken while the session runs with a camera and its photo output and is ready for a photo.
+    std::optional<int> capturePhoto(bool flash) override;
     bool startRecording(const QString& path) override;
     void stopRecording() override;
     bool isRecording() const override { return m_recordingPath.has_value(); }
     void setPreviewSize(QSize size) override { previewSize = size; }
 
-    // Scripted events.
-    void deliverPhoto(const QByteArray& fileData) { emit photoCaptured(fileData); }
+    // Scripted events. A photo answers the oldest request taken, or none when none is waiting; a
+    // failure answers the oldest request.
+    void deliverPhoto(const QByteArray& fileData);
+    void failPhoto();
     void deliverPreview(const QImage& frame) { emit previewFrame(frame); }
     // Ends the recording under way: writes its file when it succeeds.
     void finishRecording(bool succeeded);
@@ -53,8 +56,10 @@ public:
     // The size the preview last asked for.
     QSize previewSize;
     bool hasAudioInput() const { return m_audio; }
-    // The flash setting of each photo asked for.
+    // The flash setting of each photo request taken.
     QList<bool> photoRequests;
+    // Whether the capture is ready for another photo; while it is not, requests are refused.
+    bool readyForPhotos = true;
     // Every recording path started, and how many stops were asked.
     QStringList recordingPaths;
     int stopRecordingCalls = 0;
@@ -72,6 +77,8 @@ private:
     bool m_movieOutput = false;
     bool m_running = false;
     std::optional<QString> m_recordingPath;
+    // The numbers of the photo requests taken and not yet answered, oldest first.
+    QList<int> m_pendingPhotos;
 };
 
 // Cameras the test lists, with their torches, focus and lens positions; camera access answered as

@@ -84,8 +84,9 @@ bool LinuxCameraSession::addAudioInput() {
 
 bool LinuxCameraSession::addPhotoOutput() {
     m_photo = std::make_unique<QImageCapture>();
-    connect(m_photo.get(), &QImageCapture::imageCaptured, this,
-            [this](int, const QImage& image) { handleImage(image); });
+    connect(m_photo.get(), &QImageCapture::imageCaptured, this, &LinuxCameraSession::handleImage);
+    connect(m_photo.get(), &QImageCapture::errorOccurred, this,
+            [this](int id, QImageCapture::Error, const QString&) { handlePhotoError(id); });
     m_session.setImageCapture(m_photo.get());
     return true;
 }
@@ -122,21 +123,29 @@ bool LinuxCameraSession::isFlashSupported() const {
     return m_photo && m_camera && m_camera->isFlashModeSupported(QCamera::FlashOn);
 }
 
-void LinuxCameraSession::capturePhoto(bool flash) {
-    // Without a working camera there is nothing to take the photo with.
+std::optional<int> LinuxCameraSession::capturePhoto(bool flash) {
+    // Without a working camera there is nothing to take the photo with; a capture that is not
+    // ready takes no request.
     if (!m_photo || !m_camera || !m_photo->isReadyForCapture())
-        return;
+        return std::nullopt;
     if (m_camera->isFlashModeSupported(QCamera::FlashOn))
         m_camera->setFlashMode(flash ? QCamera::FlashOn : QCamera::FlashOff);
-    m_photo->capture();
+    const int id = m_photo->capture();
+    return id < 0 ? std::nullopt : std::optional<int>(id);
 }
 
-void LinuxCameraSession::handleImage(const QImage& image) {
+void LinuxCameraSession::handlePhotoError(int id) {
+    // An error of a request that was never taken (id -1) answers none.
+    if (id >= 0)
+        emit photoFailed(id);
+}
+
+void LinuxCameraSession::handleImage(int id, const QImage& image) {
     // The photo is encoded off the main thread, as the camera of a phone hands over file data.
     auto* watcher = new QFutureWatcher<QByteArray>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
         watcher->deleteLater();
-        emit photoCaptured(watcher->result());
+        emit photoCaptured(id, watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(jpegData, image));
 }

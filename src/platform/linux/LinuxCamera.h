@@ -39,7 +39,7 @@ public:
     void stopRunning() override;
     bool isRunning() const override;
     bool isFlashSupported() const override;
-    void capturePhoto(bool flash) override;
+    std::optional<int> capturePhoto(bool flash) override;
     bool startRecording(const QString& path) override;
     void stopRecording() override;
     bool isRecording() const override { return m_recording; }
@@ -50,7 +50,8 @@ public:
 
 private:
     void handleFrame(const QVideoFrame& frame);
-    void handleImage(const QImage& image);
+    void handleImage(int id, const QImage& image);
+    void handlePhotoError(int id);
     void handleRecorderState(QMediaRecorder::RecorderState state);
     void handleRecorderError();
     void endRecording(bool succeeded);
