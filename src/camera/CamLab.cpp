@@ -49,6 +49,7 @@ CamLab::CamLab(Platform& platform, QObject* parent)
     connect(m_session.get(), &CameraSession::photoFailed, this,
             [this](int request) { m_photoLenses.remove(request); });
     connect(m_session.get(), &CameraSession::recordingFinished, this, &CamLab::recordingFinished);
+    connect(m_session.get(), &CameraSession::runningChanged, this, &CamLab::sessionChanged);
 }
 
 CamLab::~CamLab() = default;
@@ -78,6 +79,7 @@ void CamLab::configure(Lens lens, bool withAudio) {
     const std::optional<CameraDevice> lensDevice = captureDevice(lens, m_backend);
     if (!lensDevice || !m_session->addCameraInput(*lensDevice)) {
         setInfo(rawText(lens) + QStringLiteral(" camera not present on this phone."));
+        emit sessionChanged();
         return;
     }
     m_device = lensDevice;
@@ -90,6 +92,7 @@ void CamLab::configure(Lens lens, bool withAudio) {
         m_session->addMovieOutput();
     observeLensPosition(lensDevice->id);
     m_session->startRunning();
+    emit sessionChanged();
 }
 
 void CamLab::stop() {

@@ -79,6 +79,9 @@ signals:
     void movieURLChanged();
     void movieNumberChanged();
     void deniedChanged();
+    // A configuration of the session was applied (also one that found the lens missing), or the
+    // session started or stopped running: what the camera offers may read differently now.
+    void sessionChanged();
 
 private:
     void configure(Lens lens, bool withAudio);

@@ -71,6 +71,8 @@ signals:
     void photoCaptured(int request, const QByteArray& fileData);
     // A request taken by `capturePhoto` ended without a photo.
     void photoFailed(int request);
+    // The session started or stopped running (a camera may start some time after it was asked).
+    void runningChanged();
     // The end of a recording; `succeeded` is false when the recorder reported an error.
     void recordingFinished(bool succeeded);
     // A picture of the live camera, while the session runs, made off the main thread; frames that

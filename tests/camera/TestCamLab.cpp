@@ -225,12 +225,21 @@ private slots:
         backend().addDevice({"front", velk::CameraPosition::front, velk::CameraType::wideAngle});
         backend().addDevice({"wide", velk::CameraPosition::back, velk::CameraType::wideAngle}, withTorch);
         backend().setDefaultVideoDevice("wide");
+        velk::FakeCameraSession& own = session();
 
-        // Before any lens, the default camera's torch.
+        // Before any lens, the default camera's torch, known only while a session runs that
+        // camera (here another engine's).
         m_cam->setTorch(true);
-        QCOMPARE(backend().torchOn.value("wide"), true);
-        m_cam->setTorch(false);
-        QCOMPARE(backend().torchOn.value("wide"), false);
+        QVERIFY(backend().torchOn.isEmpty());
+        {
+            velk::CamLab other(m_fake->platform());
+            other.start(velk::Lens::wide);
+            velk::test::settle();
+            m_cam->setTorch(true);
+            QCOMPARE(backend().torchOn.value("wide"), true);
+            m_cam->setTorch(false);
+            QCOMPARE(backend().torchOn.value("wide"), false);
+        }
 
         // A lens without a torch: nothing, not even on the default camera.
         startAndSettle(velk::Lens::front);
@@ -248,7 +257,7 @@ private slots:
         QCOMPARE(backend().torchOn.value("wide"), true);
         m_cam->stop();
         QCOMPARE(backend().torchOn.value("wide"), false);
-        QVERIFY(!session().isRunning());
+        QVERIFY(!own.isRunning());
     }
 
     void torchWithoutAnyCameraDoesNothing() {

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 namespace velk {
 
@@ -37,7 +39,15 @@ bool FakeCameraSession::addMovieOutput() {
 
 void FakeCameraSession::startRunning() {
     ++startRunningCalls;
-    m_running = true;
+    if (std::exchange(m_running, true))
+        return;
+    emit runningChanged();
+}
+
+void FakeCameraSession::stopRunning() {
+    if (!std::exchange(m_running, false))
+        return;
+    emit runningChanged();
 }
 
 bool FakeCameraSession::isFlashSupported() const {
@@ -135,11 +145,19 @@ std::optional<CameraDevice> FakeCameraBackend::defaultVideoDevice() const {
 std::unique_ptr<CameraSession> FakeCameraBackend::createSession() {
     auto session = std::make_unique<FakeCameraSession>(*this);
     lastSession = session.get();
+    m_sessions.removeAll(nullptr);
+    m_sessions.append(session.get());
     return session;
 }
 
 bool FakeCameraBackend::hasTorch(const QString& deviceId) const {
-    return m_features.value(deviceId).torch;
+    // As on Linux, a torch is known only on a camera that runs.
+    if (!m_features.value(deviceId).torch)
+        return false;
+    return std::any_of(
+        m_sessions.cbegin(), m_sessions.cend(), [&](const QPointer<FakeCameraSession>& session) {
+            return session && session->isRunning() && session->camera() && session->camera()->id == deviceId;
+        });
 }
 
 bool FakeCameraBackend::setTorch(const QString& deviceId, bool on) {

@@ -34,7 +34,7 @@ public:
     bool hasMovieOutput() const override { return m_movieOutput; }
     bool addMovieOutput() override;
     void startRunning() override;
-    void stopRunning() override { m_running = false; }
+    void stopRunning() override;
     bool isRunning() const override { return m_running; }
     bool isFlashSupported() const override;
     // Taken while the session runs with a camera and its photo output and is ready for a photo.
@@ -82,7 +82,8 @@ private:
 };
 
 // Cameras the test lists, with their torches, focus and lens positions; camera access answered as
-// the test sets it, on a later turn of the event loop.
+// the test sets it, on a later turn of the event loop. As on Linux, a camera's torch is known only
+// while a session runs that camera.
 class FakeCameraBackend final : public CameraBackend {
     Q_OBJECT
 
@@ -131,6 +132,7 @@ private:
     QHash<QString, float> m_lensPositions;
     QString m_defaultVideo;
     bool m_listed = true;
+    QList<QPointer<FakeCameraSession>> m_sessions;
 };
 
 } // namespace velk

@@ -68,6 +68,8 @@ bool LinuxCameraSession::addCameraInput(const CameraDevice& device) {
         return false;
     m_camera = std::move(camera);
     m_cameraId = device.id;
+    // The camera's torch and other features are known once it runs.
+    connect(m_camera.get(), &QCamera::activeChanged, this, &CameraSession::runningChanged);
     m_session.setCamera(m_camera.get());
     m_backend.cameraAdded(this, m_camera.get(), device.id);
     return true;
