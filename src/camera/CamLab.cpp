@@ -139,6 +139,7 @@ void CamLab::recordFiveSeconds() {
         return;
     m_moviePath = path;
     const int number = ++m_recordingNumber;
+    setRecordingError(QString());
     setRecording(true);
     m_clock.callAfter(5s, this, [this, number] {
         // Only this recording: a later one runs its own five seconds.
@@ -180,13 +181,17 @@ void CamLab::showPhoto(const QImage& picture, const QString& info) {
     setInfo(info);
 }
 
-void CamLab::recordingFinished(bool succeeded) {
+void CamLab::recordingFinished(const QString& error) {
     if (!m_recording)
         return;
-    setRecording(false);
     // Only a recording that wrote its file is published; a failed one would replay an older movie.
     const QFileInfo file(m_moviePath);
-    if (!succeeded || !file.isFile() || file.size() == 0)
+    if (!error.isEmpty())
+        setRecordingError(error);
+    else if (!file.isFile() || file.size() == 0)
+        setRecordingError(QStringLiteral("the movie file is empty"));
+    setRecording(false);
+    if (!m_recordingError.isEmpty())
         return;
     const QUrl url = QUrl::fromLocalFile(m_moviePath);
     if (url != m_movieURL) {
@@ -202,6 +207,13 @@ void CamLab::setInfo(const QString& info) {
         return;
     m_info = info;
     emit infoChanged();
+}
+
+void CamLab::setRecordingError(const QString& error) {
+    if (error == m_recordingError)
+        return;
+    m_recordingError = error;
+    emit recordingErrorChanged();
 }
 
 void CamLab::setRecording(bool recording) {

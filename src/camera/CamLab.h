@@ -32,6 +32,7 @@ class CamLab : public QObject {
     Q_PROPERTY(QUrl movieURL READ movieURL NOTIFY movieURLChanged)
     Q_PROPERTY(int movieNumber READ movieNumber NOTIFY movieNumberChanged)
     Q_PROPERTY(bool denied READ denied NOTIFY deniedChanged)
+    Q_PROPERTY(QString recordingError READ recordingError NOTIFY recordingErrorChanged)
 
 public:
     // The movie file's name in the app's temporary directory.
@@ -54,6 +55,8 @@ public:
     // recording that ends well, also when the file name stays the same.
     int movieNumber() const { return m_movieNumber; }
     bool denied() const { return m_denied; }
+    // Why the last recording failed; empty when it did not (and while a recording runs).
+    QString recordingError() const { return m_recordingError; }
     // The device of the last lens configured; none before.
     std::optional<CameraDevice> device() const { return m_device; }
 
@@ -79,6 +82,7 @@ signals:
     void movieURLChanged();
     void movieNumberChanged();
     void deniedChanged();
+    void recordingErrorChanged();
     // A configuration of the session was applied (also one that found the lens missing), or the
     // session started or stopped running: what the camera offers may read differently now.
     void sessionChanged();
@@ -89,8 +93,9 @@ private:
     void readLensPosition(const QString& deviceId);
     void handlePhoto(int request, const QByteArray& fileData);
     void showPhoto(const QImage& picture, const QString& info);
-    void recordingFinished(bool succeeded);
+    void recordingFinished(const QString& error);
     void setInfo(const QString& info);
+    void setRecordingError(const QString& error);
     void setRecording(bool recording);
 
     CameraBackend& m_backend;
@@ -105,6 +110,7 @@ private:
     QUrl m_movieURL;
     int m_movieNumber = 0;
     bool m_denied = false;
+    QString m_recordingError;
     std::optional<CameraDevice> m_device;
     // The lens of the last start, and the lens the session holds (none while it holds no camera).
     std::optional<Lens> m_lens;

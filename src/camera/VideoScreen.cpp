@@ -9,12 +9,14 @@
 #include "results/ResultStore.h"
 #include "ui/Button.h"
 #include "ui/InsetGroupedList.h"
+#include "ui/Label.h"
 #include "ui/ListSection.h"
 
 #include <QAudioOutput>
 #include <QCoro/QCoroTask>
 #include <QMediaPlayer>
 #include <QVideoWidget>
+#include <utility>
 
 namespace velk {
 
@@ -33,6 +35,9 @@ VideoScreen::VideoScreen(const Environment& env, const QTest& test, QWidget* par
     m_record = new Button(QString(), ButtonStyle::borderedProminent);
     connect(m_record, &Button::clicked, this, &VideoScreen::record);
     recording->addRow(m_record);
+    m_failure = new Label({}, TextStyle::footnote, SystemColor::orange);
+    m_failure->hide();
+    recording->addRow(m_failure);
     m_playerView = new QVideoWidget;
     m_playerView->setFixedHeight(240);
     m_playerView->hide();
@@ -42,7 +47,12 @@ VideoScreen::VideoScreen(const Environment& env, const QTest& test, QWidget* par
     list->addSection()->addRow(m_card);
 
     connect(m_cam, &CamLab::recordingChanged, this, &VideoScreen::refreshButton);
-    connect(m_cam, &CamLab::movieNumberChanged, this, &VideoScreen::playLatestMovie);
+    connect(m_cam, &CamLab::movieNumberChanged, this, [this] {
+        m_playWhenShown = !onScreen();
+        if (!m_playWhenShown)
+            playLatestMovie();
+    });
+    connect(m_cam, &CamLab::recordingErrorChanged, this, &VideoScreen::showFailure);
     refreshButton();
 }
 
@@ -61,6 +71,22 @@ void VideoScreen::refreshButton() {
     m_record->setText(recording ? QStringLiteral("Recording\u2026 (5 s) speak now")
                                 : QStringLiteral("Record 5 s video with sound"));
     m_record->setEnabled(!recording);
+    // The movie of an earlier recording does not play over the new one.
+    if (recording && m_player)
+        m_player->stop();
+}
+
+void VideoScreen::showFailure() {
+    const QString error = m_cam->recordingError();
+    m_failure->setText(QStringLiteral("Recording failed: ") + error);
+    m_failure->setVisible(!error.isEmpty());
+    // A recorder that fails can be judged.
+    if (!error.isEmpty())
+        m_env.store.markRan({m_test.id});
+}
+
+bool VideoScreen::onScreen() const {
+    return isVisible() && !window()->isMinimized();
 }
 
 void VideoScreen::playLatestMovie() {
@@ -86,6 +112,8 @@ void VideoScreen::playLatestMovie() {
 void VideoScreen::showEvent(QShowEvent* event) {
     Page::showEvent(event);
     m_cam->start(Lens::wide, true);
+    if (std::exchange(m_playWhenShown, false))
+        playLatestMovie();
 }
 
 void VideoScreen::hideEvent(QHideEvent* event) {

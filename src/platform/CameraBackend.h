@@ -73,8 +73,8 @@ signals:
     void photoFailed(int request);
     // The session started or stopped running (a camera may start some time after it was asked).
     void runningChanged();
-    // The end of a recording; `succeeded` is false when the recorder reported an error.
-    void recordingFinished(bool succeeded);
+    // The end of a recording; `error` is empty when it succeeded, else the recorder's reason.
+    void recordingFinished(const QString& error);
     // A picture of the live camera, while the session runs, made off the main thread; frames that
     // come while one is being made are dropped.
     void previewFrame(const QImage& frame);

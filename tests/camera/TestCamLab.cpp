@@ -328,11 +328,13 @@ private slots:
         QCOMPARE(numbers.count(), 1);
     }
 
-    void failedRecordingPublishesNothing() {
+    // A failed recording publishes no movie, only its reason, which the next recording clears.
+    void failedRecordingPublishesOnlyItsReason() {
         backend().addPhoneCameras();
         startAndSettle(velk::Lens::wide, true);
         session().finishOnStop = false;
         QSignalSpy urls(m_cam.get(), &velk::CamLab::movieURLChanged);
+        QSignalSpy errors(m_cam.get(), &velk::CamLab::recordingErrorChanged);
         m_cam->recordFiveSeconds();
         m_fake->clock.advance(5000);
         QCOMPARE(session().stopRecordingCalls, 1);
@@ -341,6 +343,15 @@ private slots:
         QVERIFY(m_cam->movieURL().isEmpty());
         QCOMPARE(m_cam->movieNumber(), 0);
         QCOMPARE(urls.count(), 0);
+        QCOMPARE(m_cam->recordingError(), session().failureReason);
+        QCOMPARE(errors.count(), 1);
+
+        m_cam->recordFiveSeconds();
+        QVERIFY(m_cam->recordingError().isEmpty());
+        m_fake->clock.advance(5000);
+        session().finishRecording(true);
+        QVERIFY(m_cam->recordingError().isEmpty());
+        QCOMPARE(m_cam->movieNumber(), 2);
     }
 
     void eachRecordingIsItsOwnEvent() {

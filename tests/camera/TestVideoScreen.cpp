@@ -10,6 +10,7 @@
 #include "support/Wait.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/Theme.h"
 
 #include <QFile>
 #include <QMediaPlayer>
@@ -159,8 +160,7 @@ private slots:
         QCOMPARE(m_t->store.results().value(21).value, "5 s video recorded and played");
     }
 
-    // The same file name again is still a new movie: it is played and marks the test again. A
-    // recording that fails plays nothing and marks nothing.
+    // The same file name again is still a new movie: it is played and marks the test again.
     void eachFinishedRecordingIsPlayed() {
         auto screen = show();
         recordOnce(*screen);
@@ -171,16 +171,91 @@ private slots:
         recordOnce(*screen);
         QVERIFY(m_t->store.ran().contains(21));
         QVERIFY(velk::test::waitUntil([&] { return playing(screen->player()); }));
-        screen->player()->pause();
+    }
+
+    // A failed recording replays no older movie, but says why in orange and marks the test so
+    // that the failure can be recorded; the next recording takes the line away.
+    void failedRecordingSaysWhyAndMarks_data() {
+        QTest::addColumn<bool>("recorderError");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("recorder error") << true << "Recording failed: Not enough space on the device";
+        QTest::newRow("empty movie file") << false << "Recording failed: the movie file is empty";
+    }
+    void failedRecordingSaysWhyAndMarks() {
+        QFETCH(bool, recorderError);
+        QFETCH(QString, line);
+        auto screen = show();
+        recordOnce(*screen);
+        QVERIFY(velk::test::waitUntil([&] { return playing(screen->player()); }));
+        QVERIFY(!screen->failureLabel()->isVisibleTo(screen.get()));
         m_t->store.clear(21);
+        QMediaPlayer* earlier = screen->player();
 
         session().finishOnStop = false;
+        if (!recorderError)
+            session().movieData.clear();
         recordOnce(*screen);
-        session().finishRecording(false);
+        session().finishRecording(!recorderError);
         velk::test::settle();
         QCOMPARE(screen->recordButton()->text(), idleLabel);
+        QVERIFY(screen->failureLabel()->isVisibleTo(screen.get()));
+        QCOMPARE(screen->failureLabel()->text(), line);
+        QCOMPARE(screen->failureLabel()->textColor(), velk::color(velk::SystemColor::orange));
+        QVERIFY(m_t->store.ran().contains(21));
+        QCOMPARE(screen->player(), earlier);
+        QCOMPARE(screen->player()->playbackState(), QMediaPlayer::StoppedState);
+        screen->card()->verdictButton(TestStatus::fail)->click();
+        QCOMPARE(m_t->store.status(21), TestStatus::fail);
+
+        session().movieData = m_movie;
+        screen->recordButton()->click();
+        velk::test::settle();
+        QVERIFY(!screen->failureLabel()->isVisibleTo(screen.get()));
+    }
+
+    // The movie of an earlier recording stops when the next recording starts.
+    void newRecordingStopsTheEarlierMovie() {
+        auto screen = show();
+        recordOnce(*screen);
+        QVERIFY(velk::test::waitUntil([&] { return playing(screen->player()); }));
+        screen->recordButton()->click();
+        velk::test::settle();
+        QVERIFY(screen->cam().recording());
+        QCOMPARE(screen->player()->playbackState(), QMediaPlayer::StoppedState);
+    }
+
+    // Minimising mid-recording ends the recording, but its movie is played, and the test marked,
+    // only once the window is back; the camera runs again then.
+    void minimisedWindowPlaysOnlyWhenRestored() {
+        auto screen = show();
+        screen->recordButton()->click();
+        velk::test::settle();
+        QVERIFY(screen->cam().recording());
+        screen->showMinimized();
+        velk::test::settle();
+        QVERIFY(!session().isRunning());
+        QVERIFY(!screen->cam().recording());
+        QVERIFY(screen->cam().movieNumber() > 0);
+        QVERIFY(!screen->player());
         QVERIFY(!m_t->store.ran().contains(21));
+
+        screen->showNormal();
+        velk::test::settle();
+        QVERIFY(session().isRunning());
+        QVERIFY(screen->player());
+        QVERIFY(m_t->store.ran().contains(21));
+        QVERIFY(velk::test::waitUntil([&] { return playing(screen->player()); }));
+
+        // Minimised again: the movie pauses and stays paused when the window is back.
+        screen->showMinimized();
+        velk::test::settle();
+        QVERIFY(velk::test::waitUntil(
+            [&] { return screen->player()->playbackState() == QMediaPlayer::PausedState; }));
+        m_t->store.clear(21);
+        screen->showNormal();
+        velk::test::settle();
         QCOMPARE(screen->player()->playbackState(), QMediaPlayer::PausedState);
+        QVERIFY(!m_t->store.ran().contains(21));
     }
 
     void nothingIsRecordedWithoutPermission_data() {

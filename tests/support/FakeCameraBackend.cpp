@@ -23,8 +23,8 @@ bool FakeCameraSession::addCameraInput(const CameraDevice& device) {
 }
 
 bool FakeCameraSession::addAudioInput() {
-    m_audio = true;
-    return true;
+    m_audio = m_backend.hasMicrophone;
+    return m_audio;
 }
 
 bool FakeCameraSession::addPhotoOutput() {
@@ -95,7 +95,7 @@ void FakeCameraSession::finishRecording(bool succeeded) {
         if (file.open(QIODevice::WriteOnly))
             file.write(movieData);
     }
-    emit recordingFinished(succeeded);
+    emit recordingFinished(succeeded ? QString() : failureReason);
 }
 
 void FakeCameraBackend::addDevice(const CameraDevice& device, Features features) {

@@ -49,7 +49,7 @@ public:
     void deliverPhoto(const QByteArray& fileData);
     void failPhoto();
     void deliverPreview(const QImage& frame) { emit previewFrame(frame); }
-    // Ends the recording under way: writes its file when it succeeds.
+    // Ends the recording under way: writes its file when it succeeds, else reports `failureReason`.
     void finishRecording(bool succeeded);
 
     std::optional<CameraDevice> camera() const { return m_camera; }
@@ -68,6 +68,7 @@ public:
     bool finishOnStop = true;
     // What a recording that succeeds writes to its file (a real movie where a test plays it).
     QByteArray movieData = QByteArrayLiteral("moov");
+    QString failureReason = QStringLiteral("Not enough space on the device");
 
 private:
     FakeCameraBackend& m_backend;
@@ -117,6 +118,8 @@ public:
     bool isFlashSupported(const QString& deviceId) const { return m_features.value(deviceId).flash; }
 
     bool accessGranted = true;
+    // Whether a session finds a default microphone to add.
+    bool hasMicrophone = true;
     // Devices that cannot be locked for a change.
     QStringList locked;
     // Devices whose input cannot be made.

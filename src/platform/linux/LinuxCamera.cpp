@@ -102,7 +102,8 @@ bool LinuxCameraSession::addMovieOutput() {
     m_recorder->setQuality(QMediaRecorder::HighQuality);
     connect(m_recorder.get(), &QMediaRecorder::recorderStateChanged, this,
             &LinuxCameraSession::handleRecorderState);
-    connect(m_recorder.get(), &QMediaRecorder::errorOccurred, this, &LinuxCameraSession::handleRecorderError);
+    connect(m_recorder.get(), &QMediaRecorder::errorOccurred, this,
+            [this](QMediaRecorder::Error, const QString& reason) { handleRecorderError(reason); });
     m_session.setRecorder(m_recorder.get());
     return true;
 }
@@ -156,7 +157,7 @@ bool LinuxCameraSession::startRecording(const QString& path) {
     if (!m_recorder || !isRunning() || m_recording)
         return false;
     m_recording = true;
-    m_recordingFailed = false;
+    m_recordingError.clear();
     m_recorder->setOutputLocation(QUrl::fromLocalFile(path));
     m_recorder->record();
     return true;
@@ -169,22 +170,22 @@ void LinuxCameraSession::stopRecording() {
 
 void LinuxCameraSession::handleRecorderState(QMediaRecorder::RecorderState state) {
     if (state == QMediaRecorder::StoppedState && m_recording)
-        endRecording(!m_recordingFailed);
+        endRecording();
 }
 
-void LinuxCameraSession::handleRecorderError() {
-    m_recordingFailed = true;
+void LinuxCameraSession::handleRecorderError(const QString& reason) {
+    m_recordingError = reason.isEmpty() ? QStringLiteral("the recorder reported an error") : reason;
     // An error may come before the recorder ever records, and then no stopped state follows.
     if (m_recording && m_recorder->recorderState() == QMediaRecorder::StoppedState)
-        endRecording(false);
+        endRecording();
 }
 
-void LinuxCameraSession::endRecording(bool succeeded) {
+void LinuxCameraSession::endRecording() {
     m_recording = false;
     // Reported on a later turn: the recorder may fail inside `record`, before the caller has
     // taken note of the start.
     QMetaObject::invokeMethod(
-        this, [this, succeeded] { emit recordingFinished(succeeded); }, Qt::QueuedConnection);
+        this, [this, error = m_recordingError] { emit recordingFinished(error); }, Qt::QueuedConnection);
 }
 
 QCamera* LinuxCameraSession::cameraFor(const QString& deviceId) const {

@@ -53,8 +53,8 @@ private:
     void handleImage(int id, const QImage& image);
     void handlePhotoError(int id);
     void handleRecorderState(QMediaRecorder::RecorderState state);
-    void handleRecorderError();
-    void endRecording(bool succeeded);
+    void handleRecorderError(const QString& reason);
+    void endRecording();
 
     LinuxCameraBackend& m_backend;
     QMediaCaptureSession m_session;
@@ -66,7 +66,8 @@ private:
     std::unique_ptr<QImageCapture> m_photo;
     std::unique_ptr<QMediaRecorder> m_recorder;
     bool m_recording = false;
-    bool m_recordingFailed = false;
+    // The recorder's reason when the recording under way failed; empty while it goes well.
+    QString m_recordingError;
 };
 
 // The cameras of this machine as Qt Multimedia lists them, read from the camera list that is kept
