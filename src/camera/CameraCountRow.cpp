@@ -8,6 +8,7 @@
 #include "results/ResultStore.h"
 #include "ui/Label.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace velk {
@@ -56,7 +57,9 @@ void CameraCountRow::recordCameraCount() {
 
 void CameraCountRow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    recordCameraCount();
+    // A window restored from the task bar is no new visit.
+    if (!event->spontaneous())
+        recordCameraCount();
 }
 
 } // namespace velk

@@ -14,9 +14,9 @@ struct Environment;
 struct Platform;
 
 // The automatic camera count: the row of test 70 and the lenses found. Each time it comes on
-// screen it counts the lenses afresh and records test 70 with them; before
-// the phone's cameras are known it counts nothing, and it counts and records when they become known while it
-// is shown.
+// screen (not when its window is restored) it counts the lenses afresh and records test 70 with
+// them; before the phone's cameras are known it counts nothing, and it counts and records when they
+// become known while it is shown.
 class CameraCountRow : public QWidget {
     Q_OBJECT
 

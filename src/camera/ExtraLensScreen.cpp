@@ -14,6 +14,7 @@
 #include "ui/ListSection.h"
 #include "ui/SegmentedPicker.h"
 
+#include <QShowEvent>
 #include <algorithm>
 
 namespace velk {
@@ -131,7 +132,9 @@ void ExtraLensScreen::showEvent(QShowEvent* event) {
     const QList<Lens> lenses = extraLenses(m_backend);
     if (lenses.isEmpty())
         return;
-    m_lens = lenses.first();
+    // A window restored from the task bar goes on with the lens it had.
+    if (!event->spontaneous() || !lenses.contains(m_lens))
+        m_lens = lenses.first();
     if (m_picker)
         m_picker->setCurrentText(rawText(m_lens));
     refreshCaptured();

@@ -23,7 +23,8 @@ struct Environment;
 
 // The test of the extra rear lenses: a photo with each of them marks the test. On a phone without
 // one, a single button unlocks the verdict and no camera is started. Each photo counts for the lens
-// it was taken with: one that arrives after the picker moved on is dropped by the engine.
+// it was taken with: one that arrives after the picker moved on is dropped by the engine. Each visit
+// starts with the first lens; a window restored from the task bar keeps the lens and its photo.
 class ExtraLensScreen : public Page {
     Q_OBJECT
 

@@ -125,6 +125,20 @@ private slots:
         QCOMPARE(m_t->store.results().value(70).value, "1 rear lens(es) + 1 front");
     }
 
+    // Restoring the minimised window is no new visit: the count is not recorded again.
+    void restoredWindowDoesNotCountAgain() {
+        addCameras({"front", "wide"});
+        auto stack = showCameraList();
+        QCOMPARE(m_t->store.status(70), TestStatus::pass);
+        m_t->store.clear(70);
+        stack->showMinimized();
+        velk::test::settle();
+        stack->showNormal();
+        velk::test::settle();
+        QVERIFY(stack->root()->isVisible());
+        QVERIFY(!m_t->store.status(70));
+    }
+
     // Each link opens its own test screen anew; coming back to the list counts again.
     void linksOpenTheirScreensAndComingBackCountsAgain() {
         addCameras({"front", "wide", "ultra", "tele"});

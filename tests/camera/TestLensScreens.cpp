@@ -254,6 +254,35 @@ private slots:
         QCOMPARE(screen->done(), QSet<Lens>{Lens::ultra});
     }
 
+    // Restoring the minimised window keeps the lens picked and its photo; leaving and coming back
+    // starts with the first lens.
+    void restoredWindowKeepsTheExtraLens() {
+        backend().addPhoneCameras();
+        auto screen = showExtra();
+        pick(*screen, "Telephoto");
+        screen->captureButton()->click();
+        photograph();
+        QCOMPARE(screen->done(), QSet<Lens>{Lens::tele});
+
+        screen->showMinimized();
+        velk::test::settle();
+        QVERIFY(!backend().lastSession->isRunning());
+        screen->showNormal();
+        velk::test::settle();
+        QCOMPARE(screen->picker()->currentText(), "Telephoto");
+        QCOMPARE(screen->captureButton()->text(), "Capture with Telephoto");
+        QCOMPARE(backend().lastSession->camera()->id, "tele");
+        QVERIFY(backend().lastSession->isRunning());
+        QVERIFY(screen->photo()->isVisibleTo(screen.get()));
+        QVERIFY(!screen->cam().image().isNull());
+
+        screen->hide();
+        screen->show();
+        velk::test::settle();
+        QCOMPARE(screen->picker()->currentText(), "Ultra-wide");
+        QCOMPARE(backend().lastSession->camera()->id, "ultra");
+    }
+
     void phoneWithoutExtraLensOnlyUnlocks() {
         backend().addDevice({"wide", velk::CameraPosition::back, velk::CameraType::wideAngle});
         auto screen = showExtra();
