@@ -77,7 +77,9 @@ void CamLab::configure(Lens lens, bool withAudio) {
     m_session->removeInputs();
     m_configuredLens.reset();
     const std::optional<CameraDevice> lensDevice = captureDevice(lens, m_backend);
-    if (!lensDevice || !m_session->addCameraInput(*lensDevice)) {
+    m_lensMissing = !lensDevice || !m_session->addCameraInput(*lensDevice);
+    m_microphoneMissing = false;
+    if (m_lensMissing) {
         setInfo(rawText(lens) + QStringLiteral(" camera not present on this phone."));
         emit sessionChanged();
         return;
@@ -85,7 +87,7 @@ void CamLab::configure(Lens lens, bool withAudio) {
     m_device = lensDevice;
     m_configuredLens = lens;
     if (withAudio)
-        m_session->addAudioInput();
+        m_microphoneMissing = !m_session->addAudioInput();
     if (!m_session->hasPhotoOutput())
         m_session->addPhotoOutput();
     if (withAudio && !m_session->hasMovieOutput())

@@ -57,6 +57,10 @@ public:
     bool denied() const { return m_denied; }
     // Why the last recording failed; empty when it did not (and while a recording runs).
     QString recordingError() const { return m_recordingError; }
+    // The last configuration found no camera for its lens (`info` then says so).
+    bool lensMissing() const { return m_lensMissing; }
+    // The last configuration asked for audio and found no microphone to add.
+    bool microphoneMissing() const { return m_microphoneMissing; }
     // The device of the last lens configured; none before.
     std::optional<CameraDevice> device() const { return m_device; }
 
@@ -111,6 +115,8 @@ private:
     int m_movieNumber = 0;
     bool m_denied = false;
     QString m_recordingError;
+    bool m_lensMissing = false;
+    bool m_microphoneMissing = false;
     std::optional<CameraDevice> m_device;
     // The lens of the last start, and the lens the session holds (none while it holds no camera).
     std::optional<Lens> m_lens;

@@ -3,6 +3,7 @@
 #include "CamHeader.h"
 #include "CamLab.h"
 #include "audio/MicPermission.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "platform/AudioSession.h"
 #include "platform/Platform.h"
@@ -38,6 +39,11 @@ VideoScreen::VideoScreen(const Environment& env, const QTest& test, QWidget* par
     m_failure = new Label({}, TextStyle::footnote, SystemColor::orange);
     m_failure->hide();
     recording->addRow(m_failure);
+    m_cameraAbsent = new AbsentPartLine(env.store, m_test.id, QString());
+    recording->addRow(m_cameraAbsent);
+    m_microphoneAbsent = new AbsentPartLine(env.store, m_test.id,
+                                            QStringLiteral("Microphone not present on this device: mark N/A"));
+    recording->addRow(m_microphoneAbsent);
     m_playerView = new QVideoWidget;
     m_playerView->setFixedHeight(240);
     m_playerView->hide();
@@ -53,6 +59,7 @@ VideoScreen::VideoScreen(const Environment& env, const QTest& test, QWidget* par
             playLatestMovie();
     });
     connect(m_cam, &CamLab::recordingErrorChanged, this, &VideoScreen::showFailure);
+    connect(m_cam, &CamLab::sessionChanged, this, &VideoScreen::showAbsentParts);
     refreshButton();
 }
 
@@ -70,7 +77,8 @@ void VideoScreen::refreshButton() {
     const bool recording = m_cam->recording();
     m_record->setText(recording ? QStringLiteral("Recording\u2026 (5 s) speak now")
                                 : QStringLiteral("Record 5 s video with sound"));
-    m_record->setEnabled(!recording);
+    // Without the camera there is nothing to record.
+    m_record->setEnabled(!recording && !m_cam->lensMissing());
     // The movie of an earlier recording does not play over the new one.
     if (recording && m_player)
         m_player->stop();
@@ -83,6 +91,13 @@ void VideoScreen::showFailure() {
     // A recorder that fails can be judged.
     if (!error.isEmpty())
         m_env.store.markRan({m_test.id});
+}
+
+void VideoScreen::showAbsentParts() {
+    m_cameraAbsent->setText(m_cam->info());
+    m_cameraAbsent->setAbsent(m_cam->lensMissing());
+    m_microphoneAbsent->setAbsent(m_cam->microphoneMissing());
+    refreshButton();
 }
 
 bool VideoScreen::onScreen() const {

@@ -2,6 +2,7 @@
 #include "camera/CamLab.h"
 #include "camera/ExtraLensScreen.h"
 #include "camera/LensTestScreen.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "results/Catalogue.h"
 #include "results/ResultStore.h"
@@ -13,6 +14,7 @@
 #include "ui/Label.h"
 #include "ui/ListSection.h"
 #include "ui/SegmentedPicker.h"
+#include "ui/Theme.h"
 
 #include <QBuffer>
 #include <QThreadPool>
@@ -128,15 +130,38 @@ private slots:
         QVERIFY(!m_t->store.ran().contains(17));
     }
 
-    void missingLensShowsItsLineAndMarksNothing() {
-        backend().addDevice({"wide", velk::CameraPosition::back, velk::CameraType::wideAngle});
-        auto screen = show(16, Lens::front);
-        QCOMPARE(screen->infoLabel()->text(), "Front camera not present on this phone.");
-        QVERIFY(screen->infoLabel()->isVisibleTo(screen.get()));
-        screen->captureButton()->click();
-        velk::test::settle();
-        QVERIFY(!m_t->store.ran().contains(16));
+    // A lens the phone lacks gets the engine's line in the secondary colour, and its test is
+    // marked so that N/A or a failure can be recorded.
+    void missingLensSaysSoAndMarks_data() {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<Lens>("lens");
+        QTest::addColumn<bool>("anyCamera");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("front lens missing, test 16")
+            << qint64(16) << Lens::front << true << "Front camera not present on this phone.";
+        QTest::newRow("no camera, test 17") << qint64(17) << Lens::wide << false
+                                            << "Rear main camera not present on this phone.";
+        QTest::newRow("no camera, test 22") << qint64(22) << Lens::wide << false
+                                            << "Rear main camera not present on this phone.";
+    }
+    void missingLensSaysSoAndMarks() {
+        QFETCH(qint64, id);
+        QFETCH(Lens, lens);
+        QFETCH(bool, anyCamera);
+        QFETCH(QString, line);
+        if (anyCamera)
+            backend().addDevice({"wide", velk::CameraPosition::back, velk::CameraType::wideAngle});
+        auto screen = show(id, lens);
+        QVERIFY(screen->absentLine()->isVisibleTo(screen.get()));
+        QCOMPARE(screen->absentLine()->text(), line);
+        QCOMPARE(screen->absentLine()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+        QVERIFY(!screen->infoLabel()->isVisibleTo(screen.get()));
+        QVERIFY(m_t->store.ran().contains(id));
+        QVERIFY(!screen->captureButton()->isEnabled());
         QVERIFY(screen->cam().image().isNull());
+        screen->card()->verdictButton(TestStatus::na)->click();
+        QCOMPARE(m_t->store.status(id), TestStatus::na);
+        QCOMPARE(m_t->store.results().value(id).value, line);
     }
 
     void deniedAccessShowsTheWarning() {

@@ -1,6 +1,7 @@
 #include "camera/CamHeader.h"
 #include "camera/CamLab.h"
 #include "camera/VideoScreen.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "results/Catalogue.h"
 #include "results/ResultStore.h"
@@ -256,6 +257,38 @@ private slots:
         velk::test::settle();
         QCOMPARE(screen->player()->playbackState(), QMediaPlayer::PausedState);
         QVERIFY(!m_t->store.ran().contains(21));
+    }
+
+    // Without the camera or the microphone the screen says so in the secondary colour and the test
+    // is marked, so that N/A or a failure can be recorded.
+    void absentPartSaysSoAndMarks_data() {
+        QTest::addColumn<bool>("camera");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no camera") << false << "Rear main camera not present on this phone.";
+        QTest::newRow("no microphone") << true << "Microphone not present on this device: mark N/A";
+    }
+    void absentPartSaysSoAndMarks() {
+        QFETCH(bool, camera);
+        QFETCH(QString, line);
+        m_t = std::make_unique<velk::TestEnvironment>();
+        m_t->fake.clock.setAutoAdvance(false);
+        if (camera)
+            backend().addPhoneCameras();
+        else
+            backend().addDevice({"front", velk::CameraPosition::front, velk::CameraType::wideAngle});
+        backend().hasMicrophone = !camera;
+        auto screen = show();
+        velk::Label* absent = camera ? screen->microphoneAbsentLine() : screen->cameraAbsentLine();
+        velk::Label* other = camera ? screen->cameraAbsentLine() : screen->microphoneAbsentLine();
+        QVERIFY(absent->isVisibleTo(screen.get()));
+        QVERIFY(!other->isVisibleTo(screen.get()));
+        QCOMPARE(absent->text(), line);
+        QCOMPARE(absent->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+        QVERIFY(m_t->store.ran().contains(21));
+        // Without the camera there is nothing to record.
+        QCOMPARE(screen->recordButton()->isEnabled(), camera);
+        screen->card()->verdictButton(TestStatus::na)->click();
+        QCOMPARE(m_t->store.status(21), TestStatus::na);
     }
 
     void nothingIsRecordedWithoutPermission_data() {
