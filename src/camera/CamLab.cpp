@@ -65,11 +65,26 @@ void CamLab::start(Lens lens, bool withAudio) {
     m_lens = lens;
     m_backend.requestAccess(this, [this, lens, withAudio](bool granted) {
         if (granted) {
-            configure(lens, withAudio);
+            configureWhenListed(lens, withAudio);
         } else if (!m_denied) {
             m_denied = true;
             emit deniedChanged();
         }
+    });
+}
+
+void CamLab::configureWhenListed(Lens lens, bool withAudio) {
+    disconnect(m_listing);
+    if (m_backend.devicesListed()) {
+        configure(lens, withAudio);
+        return;
+    }
+    // The cameras are listed in the background: before they are known no lens counts as missing.
+    m_listing = connect(&m_backend, &CameraBackend::devicesChanged, this, [this, lens, withAudio] {
+        if (!m_backend.devicesListed())
+            return;
+        disconnect(m_listing);
+        configure(lens, withAudio);
     });
 }
 
@@ -98,6 +113,7 @@ void CamLab::configure(Lens lens, bool withAudio) {
 }
 
 void CamLab::stop() {
+    disconnect(m_listing);
     if (m_session->isRecording())
         m_session->stopRecording();
     setTorch(false);

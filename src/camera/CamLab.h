@@ -92,6 +92,7 @@ signals:
     void sessionChanged();
 
 private:
+    void configureWhenListed(Lens lens, bool withAudio);
     void configure(Lens lens, bool withAudio);
     void observeLensPosition(const QString& deviceId);
     void readLensPosition(const QString& deviceId);
@@ -123,6 +124,8 @@ private:
     std::optional<Lens> m_configuredLens;
     // The lens of each photo request taken and not yet answered.
     QHash<int, Lens> m_photoLenses;
+    // Waits for the camera listing when a start came before it.
+    QMetaObject::Connection m_listing;
     // The device whose lens position is watched (none when not watching).
     std::optional<QString> m_observed;
     // The number of the recording under way, or of the last one started.

@@ -40,10 +40,40 @@ ExtraLensScreen::ExtraLensScreen(const Environment& env, const QTest& test, QWid
     auto* list = new InsetGroupedList;
     setContent(list);
 
+    m_section = list->addSection();
+    m_card = new TestCard(env, m_test, true, [this] { return QStringLiteral("tested: ") + doneList(); });
+    list->addSection()->addRow(m_card);
+
+    connect(m_cam, &CamLab::imageChanged, this, &ExtraLensScreen::imageChanged);
+    connect(m_cam, &CamLab::infoChanged, this, [this] {
+        if (!m_info)
+            return;
+        m_info->setText(m_cam->info());
+        m_info->setVisible(!m_cam->info().isEmpty());
+    });
+
+    // The cameras are listed in the background: the lenses are shown once they are known.
+    if (m_backend.devicesListed()) {
+        addLensRows();
+        return;
+    }
+    m_listing = connect(&m_backend, &CameraBackend::devicesChanged, this, [this] {
+        if (!m_backend.devicesListed())
+            return;
+        disconnect(m_listing);
+        addLensRows();
+        if (isVisible())
+            startFirstLens();
+    });
+}
+
+ExtraLensScreen::~ExtraLensScreen() = default;
+
+void ExtraLensScreen::addLensRows() {
     const QList<Lens> lenses = extraLenses(m_backend);
     const QString found = lenses.isEmpty() ? QStringLiteral("none (this model has no extra lens)")
                                            : lensNames(lenses).join(QStringLiteral(", "));
-    m_section = list->addSection(QStringLiteral("Lenses found on this phone: ") + found);
+    m_section->setHeader(QStringLiteral("Lenses found on this phone: ") + found);
     if (lenses.isEmpty()) {
         m_unlock = new Button(QStringLiteral("This model has no extra lens: unlock the verdict"));
         connect(m_unlock, &Button::clicked, this, [this] { m_store.markRan({m_test.id}); });
@@ -72,20 +102,7 @@ ExtraLensScreen::ExtraLensScreen(const Environment& env, const QTest& test, QWid
         m_section->addRow(m_captured);
         refreshCaptured();
     }
-
-    m_card = new TestCard(env, m_test, true, [this] { return QStringLiteral("tested: ") + doneList(); });
-    list->addSection()->addRow(m_card);
-
-    connect(m_cam, &CamLab::imageChanged, this, &ExtraLensScreen::imageChanged);
-    connect(m_cam, &CamLab::infoChanged, this, [this] {
-        if (!m_info)
-            return;
-        m_info->setText(m_cam->info());
-        m_info->setVisible(!m_cam->info().isEmpty());
-    });
 }
-
-ExtraLensScreen::~ExtraLensScreen() = default;
 
 QString ExtraLensScreen::doneList() const {
     QStringList names = lensNames(m_done.values());
@@ -129,14 +146,20 @@ void ExtraLensScreen::refreshCaptured() {
 
 void ExtraLensScreen::showEvent(QShowEvent* event) {
     Page::showEvent(event);
-    const QList<Lens> lenses = extraLenses(m_backend);
-    if (lenses.isEmpty())
-        return;
     // A window restored from the task bar goes on with the lens it had.
-    if (!event->spontaneous() || !lenses.contains(m_lens))
-        m_lens = lenses.first();
-    if (m_picker)
-        m_picker->setCurrentText(rawText(m_lens));
+    if (event->spontaneous() && m_picker && extraLenses(m_backend).contains(m_lens))
+        m_cam->start(m_lens, false);
+    else
+        startFirstLens();
+}
+
+void ExtraLensScreen::startFirstLens() {
+    // Only the lenses of the list the screen shows.
+    const QList<Lens> lenses = extraLenses(m_backend);
+    if (!m_picker || lenses.isEmpty())
+        return;
+    m_lens = lenses.first();
+    m_picker->setCurrentText(rawText(m_lens));
     refreshCaptured();
     m_cam->start(m_lens, false);
 }

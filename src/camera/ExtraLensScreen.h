@@ -25,6 +25,7 @@ struct Environment;
 // one, a single button unlocks the verdict and no camera is started. Each photo counts for the lens
 // it was taken with: one that arrives after the picker moved on is dropped by the engine. Each visit
 // starts with the first lens; a window restored from the task bar keeps the lens and its photo.
+// The lenses are shown once the phone's cameras are known.
 class ExtraLensScreen : public Page {
     Q_OBJECT
 
@@ -55,6 +56,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void addLensRows();
+    void startFirstLens();
     void pickLens(Lens lens);
     void imageChanged();
     void refreshCaptured();
@@ -65,6 +68,7 @@ private:
     CamLab* m_cam;
     Lens m_lens = Lens::ultra;
     QSet<Lens> m_done;
+    QMetaObject::Connection m_listing;
 
     ListSection* m_section = nullptr;
     SegmentedPicker* m_picker = nullptr;

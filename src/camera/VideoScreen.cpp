@@ -41,8 +41,8 @@ VideoScreen::VideoScreen(const Environment& env, const QTest& test, QWidget* par
     recording->addRow(m_failure);
     m_cameraAbsent = new AbsentPartLine(env.store, m_test.id, QString());
     recording->addRow(m_cameraAbsent);
-    m_microphoneAbsent = new AbsentPartLine(env.store, m_test.id,
-                                            QStringLiteral("Microphone not present on this device: mark N/A"));
+    m_microphoneAbsent = new AbsentPartLine(
+        env.store, m_test.id, QStringLiteral("Microphone not present on this device: mark N/A"));
     recording->addRow(m_microphoneAbsent);
     m_playerView = new QVideoWidget;
     m_playerView->setFixedHeight(240);

@@ -139,10 +139,10 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("front lens missing, test 16")
             << qint64(16) << Lens::front << true << "Front camera not present on this phone.";
-        QTest::newRow("no camera, test 17") << qint64(17) << Lens::wide << false
-                                            << "Rear main camera not present on this phone.";
-        QTest::newRow("no camera, test 22") << qint64(22) << Lens::wide << false
-                                            << "Rear main camera not present on this phone.";
+        QTest::newRow("no camera, test 17")
+            << qint64(17) << Lens::wide << false << "Rear main camera not present on this phone.";
+        QTest::newRow("no camera, test 22")
+            << qint64(22) << Lens::wide << false << "Rear main camera not present on this phone.";
     }
     void missingLensSaysSoAndMarks() {
         QFETCH(qint64, id);
@@ -162,6 +162,22 @@ private slots:
         screen->card()->verdictButton(TestStatus::na)->click();
         QCOMPARE(m_t->store.status(id), TestStatus::na);
         QCOMPARE(m_t->store.results().value(id).value, line);
+    }
+
+    // Before the cameras are listed no lens counts as missing; the lens is set up once they are.
+    void lensWaitsForTheCameraList() {
+        backend().addPhoneCameras();
+        backend().setDevicesListed(false);
+        auto screen = show(17, Lens::wide);
+        QVERIFY(!backend().lastSession->camera());
+        QVERIFY(!screen->absentLine()->isVisibleTo(screen.get()));
+        QVERIFY(!m_t->store.ran().contains(17));
+        backend().setDevicesListed(true);
+        velk::test::settle();
+        QCOMPARE(backend().lastSession->camera()->id, "wide");
+        QVERIFY(backend().lastSession->isRunning());
+        QVERIFY(!screen->absentLine()->isVisibleTo(screen.get()));
+        QVERIFY(screen->captureButton()->isEnabled());
     }
 
     void deniedAccessShowsTheWarning() {
@@ -306,6 +322,24 @@ private slots:
         velk::test::settle();
         QCOMPARE(screen->picker()->currentText(), "Ultra-wide");
         QCOMPARE(backend().lastSession->camera()->id, "ultra");
+    }
+
+    // Before the cameras are listed the screen names no lens and offers no unlock; the lenses
+    // come when they are known, and the first is started.
+    void extraLensesWaitForTheCameraList() {
+        backend().addPhoneCameras();
+        backend().setDevicesListed(false);
+        auto screen = showExtra();
+        QVERIFY(!screen->picker());
+        QVERIFY(!screen->unlockButton());
+        QCOMPARE(backend().accessRequests, 0);
+        backend().setDevicesListed(true);
+        velk::test::settle();
+        QCOMPARE(screen->lensSection()->header(), "Lenses found on this phone: Ultra-wide, Telephoto");
+        QVERIFY(screen->picker());
+        QVERIFY(!screen->unlockButton());
+        QCOMPARE(backend().lastSession->camera()->id, "ultra");
+        QVERIFY(backend().lastSession->isRunning());
     }
 
     void phoneWithoutExtraLensOnlyUnlocks() {
