@@ -38,6 +38,8 @@ ImeiView::ImeiView(const Environment& env, QWidget* parent)
         QStringLiteral(
             "Scanning is not available here (camera blocked or not supported). Type the IMEI instead."),
         TextStyle::footnote, SystemColor::orange));
+    // The cameras are looked for in the background: the row follows what is found.
+    connect(env.platform.scanners.get(), &Scanners::availabilityChanged, this, &ImeiView::refreshScanRow);
     refreshScanRow();
 
     setContent(form);
@@ -109,7 +111,8 @@ void ImeiView::refreshScanRow() {
     const Scanners& scanners = *m_env.platform.scanners;
     const bool canScan = scanners.isSupported() && scanners.isAvailable();
     m_scanButton->setEnabled(canScan);
-    m_scanUnavailable->setVisible(!canScan);
+    // Nothing is said against scanning while the cameras are still being looked for.
+    m_scanUnavailable->setVisible(scanners.isKnown() && !canScan);
 }
 
 void ImeiView::startScanning() {

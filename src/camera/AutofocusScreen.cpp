@@ -2,6 +2,7 @@
 
 #include "CamHeader.h"
 #include "CamLab.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "platform/CameraBackend.h"
 #include "platform/Clock.h"
@@ -57,6 +58,13 @@ AutofocusScreen::AutofocusScreen(const Environment& env, const QTest& test, QWid
     focus->addRow(m_readings);
     m_verdict = new Label({}, TextStyle::footnote);
     focus->addRow(m_verdict);
+    m_absent = new AbsentPartLine(m_store, m_test.id, QString());
+    focus->addRow(m_absent);
+    connect(m_cam, &CamLab::sessionChanged, this, [this] {
+        m_absent->setText(m_cam->info());
+        m_absent->setAbsent(m_cam->lensMissing());
+        refresh();
+    });
 
     m_card = new TestCard(env, m_test, true, [this] {
         return QStringLiteral("lens positions ") + joined(m_positions, QStringLiteral(","));
@@ -89,8 +97,10 @@ void AutofocusScreen::refresh() {
     m_readings->setText(
         QStringLiteral("Focus readings: ") +
         (m_positions.isEmpty() ? QStringLiteral("-") : joined(m_positions, QStringLiteral("  "))));
-    m_verdict->setVisible(m_positions.size() >= 2);
-    if (m_positions.size() < 2)
+    // A camera that is not there has no focus to judge.
+    const bool advise = m_positions.size() >= 2 && !m_cam->lensMissing();
+    m_verdict->setVisible(advise);
+    if (!advise)
         return;
     const auto [low, high] = std::minmax_element(m_positions.cbegin(), m_positions.cend());
     const float spread = *high - *low;

@@ -8,6 +8,7 @@
 
 namespace velk {
 
+class AbsentPartLine;
 class CamHeader;
 class CamLab;
 class CameraBackend;
@@ -19,7 +20,8 @@ struct Environment;
 
 // The autofocus test: each tap on the live picture focuses there, and 1.2 s later the focus lens
 // position is read. The spread of the readings decides the line of advice; the second reading
-// marks the test.
+// marks the test. Without the rear main camera the screen says so, marks the test and gives no
+// advice.
 class AutofocusScreen : public Page {
     Q_OBJECT
 
@@ -38,6 +40,7 @@ public:
     CamHeader* header() const { return m_header; }
     Label* readingsLabel() const { return m_readings; }
     Label* verdictLabel() const { return m_verdict; }
+    AbsentPartLine* absentLine() const { return m_absent; }
     TestCard* card() const { return m_card; }
 
 protected:
@@ -59,6 +62,7 @@ private:
     CamHeader* m_header = nullptr;
     Label* m_readings = nullptr;
     Label* m_verdict = nullptr;
+    AbsentPartLine* m_absent = nullptr;
     TestCard* m_card = nullptr;
 };
 

@@ -46,7 +46,10 @@ CamLab::CamLab(Platform& platform, QObject* parent)
             this, [this, deviceId] { readLensPosition(deviceId); }, Qt::QueuedConnection);
     });
     connect(m_session.get(), &CameraSession::photoCaptured, this, &CamLab::handlePhoto);
+    connect(m_session.get(), &CameraSession::photoFailed, this,
+            [this](int request) { m_photoLenses.remove(request); });
     connect(m_session.get(), &CameraSession::recordingFinished, this, &CamLab::recordingFinished);
+    connect(m_session.get(), &CameraSession::runningChanged, this, &CamLab::sessionChanged);
 }
 
 CamLab::~CamLab() = default;
@@ -59,9 +62,10 @@ void CamLab::setImage(const QImage& image) {
 }
 
 void CamLab::start(Lens lens, bool withAudio) {
+    m_lens = lens;
     m_backend.requestAccess(this, [this, lens, withAudio](bool granted) {
         if (granted) {
-            configure(lens, withAudio);
+            configureWhenListed(lens, withAudio);
         } else if (!m_denied) {
             m_denied = true;
             emit deniedChanged();
@@ -69,25 +73,47 @@ void CamLab::start(Lens lens, bool withAudio) {
     });
 }
 
+void CamLab::configureWhenListed(Lens lens, bool withAudio) {
+    disconnect(m_listing);
+    if (m_backend.devicesListed()) {
+        configure(lens, withAudio);
+        return;
+    }
+    // The cameras are listed in the background: before they are known no lens counts as missing.
+    m_listing = connect(&m_backend, &CameraBackend::devicesChanged, this, [this, lens, withAudio] {
+        if (!m_backend.devicesListed())
+            return;
+        disconnect(m_listing);
+        configure(lens, withAudio);
+    });
+}
+
 void CamLab::configure(Lens lens, bool withAudio) {
     m_session->removeInputs();
+    m_configuredLens.reset();
     const std::optional<CameraDevice> lensDevice = captureDevice(lens, m_backend);
-    if (!lensDevice || !m_session->addCameraInput(*lensDevice)) {
+    m_lensMissing = !lensDevice || !m_session->addCameraInput(*lensDevice);
+    m_microphoneMissing = false;
+    if (m_lensMissing) {
         setInfo(rawText(lens) + QStringLiteral(" camera not present on this phone."));
+        emit sessionChanged();
         return;
     }
     m_device = lensDevice;
+    m_configuredLens = lens;
     if (withAudio)
-        m_session->addAudioInput();
+        m_microphoneMissing = !m_session->addAudioInput();
     if (!m_session->hasPhotoOutput())
         m_session->addPhotoOutput();
     if (withAudio && !m_session->hasMovieOutput())
         m_session->addMovieOutput();
     observeLensPosition(lensDevice->id);
     m_session->startRunning();
+    emit sessionChanged();
 }
 
 void CamLab::stop() {
+    disconnect(m_listing);
     if (m_session->isRecording())
         m_session->stopRecording();
     setTorch(false);
@@ -103,8 +129,13 @@ void CamLab::setTorch(bool on) {
     m_backend.setTorch(torchDevice->id, on);
 }
 
-void CamLab::capture(bool flash) {
-    m_session->capturePhoto(flash && m_session->isFlashSupported());
+bool CamLab::capture(bool flash) {
+    const std::optional<int> request = m_session->capturePhoto(flash && m_session->isFlashSupported());
+    if (!request)
+        return false;
+    if (m_configuredLens)
+        m_photoLenses.insert(*request, *m_configuredLens);
+    return true;
 }
 
 void CamLab::focus(QPointF point) {
@@ -126,6 +157,7 @@ void CamLab::recordFiveSeconds() {
         return;
     m_moviePath = path;
     const int number = ++m_recordingNumber;
+    setRecordingError(QString());
     setRecording(true);
     m_clock.callAfter(5s, this, [this, number] {
         // Only this recording: a later one runs its own five seconds.
@@ -146,13 +178,16 @@ void CamLab::readLensPosition(const QString& deviceId) {
     emit lensPosChanged();
 }
 
-void CamLab::handlePhoto(const QByteArray& fileData) {
+void CamLab::handlePhoto(int request, const QByteArray& fileData) {
+    // A photo nobody here asked for counts for the lens of the moment.
+    const std::optional<Lens> lens =
+        m_photoLenses.contains(request) ? std::optional<Lens>(m_photoLenses.take(request)) : std::nullopt;
     // The watcher goes with the engine, so a photo judged after it is gone is dropped.
     auto* watcher = new QFutureWatcher<std::optional<AnalysedPhoto>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, lens] {
         const std::optional<AnalysedPhoto> photo = watcher->result();
         watcher->deleteLater();
-        if (photo)
+        if (photo && (!lens || lens == m_lens))
             showPhoto(photo->picture, photo->info);
     });
     watcher->setFuture(QtConcurrent::run(analysePhoto, fileData));
@@ -164,13 +199,17 @@ void CamLab::showPhoto(const QImage& picture, const QString& info) {
     setInfo(info);
 }
 
-void CamLab::recordingFinished(bool succeeded) {
+void CamLab::recordingFinished(const QString& error) {
     if (!m_recording)
         return;
-    setRecording(false);
     // Only a recording that wrote its file is published; a failed one would replay an older movie.
     const QFileInfo file(m_moviePath);
-    if (!succeeded || !file.isFile() || file.size() == 0)
+    if (!error.isEmpty())
+        setRecordingError(error);
+    else if (!file.isFile() || file.size() == 0)
+        setRecordingError(QStringLiteral("the movie file is empty"));
+    setRecording(false);
+    if (!m_recordingError.isEmpty())
         return;
     const QUrl url = QUrl::fromLocalFile(m_moviePath);
     if (url != m_movieURL) {
@@ -186,6 +225,13 @@ void CamLab::setInfo(const QString& info) {
         return;
     m_info = info;
     emit infoChanged();
+}
+
+void CamLab::setRecordingError(const QString& error) {
+    if (error == m_recordingError)
+        return;
+    m_recordingError = error;
+    emit recordingErrorChanged();
 }
 
 void CamLab::setRecording(bool recording) {

@@ -2,6 +2,7 @@
 
 #include "Lens.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -31,6 +32,7 @@ class CamLab : public QObject {
     Q_PROPERTY(QUrl movieURL READ movieURL NOTIFY movieURLChanged)
     Q_PROPERTY(int movieNumber READ movieNumber NOTIFY movieNumberChanged)
     Q_PROPERTY(bool denied READ denied NOTIFY deniedChanged)
+    Q_PROPERTY(QString recordingError READ recordingError NOTIFY recordingErrorChanged)
 
 public:
     // The movie file's name in the app's temporary directory.
@@ -53,6 +55,12 @@ public:
     // recording that ends well, also when the file name stays the same.
     int movieNumber() const { return m_movieNumber; }
     bool denied() const { return m_denied; }
+    // Why the last recording failed; empty when it did not (and while a recording runs).
+    QString recordingError() const { return m_recordingError; }
+    // The last configuration found no camera for its lens (`info` then says so).
+    bool lensMissing() const { return m_lensMissing; }
+    // The last configuration asked for audio and found no microphone to add.
+    bool microphoneMissing() const { return m_microphoneMissing; }
     // The device of the last lens configured; none before.
     std::optional<CameraDevice> device() const { return m_device; }
 
@@ -61,7 +69,10 @@ public:
     // Ends a recording, switches the torch off, stops the session and stops watching the lens.
     void stop();
     void setTorch(bool on);
-    void capture(bool flash);
+    // Takes one photo, with flash when asked and supported; false when the session cannot take it
+    // now. A photo counts for the lens it was taken with: one that comes after the engine was
+    // started with another lens publishes nothing (the last photo and its line stay).
+    bool capture(bool flash);
     // One automatic focus pass at a point of interest (0 to 1 on both axes of the camera's picture).
     void focus(QPointF point);
     // A movie of five seconds to the temporary movie file; ignored while one is being recorded.
@@ -75,15 +86,21 @@ signals:
     void movieURLChanged();
     void movieNumberChanged();
     void deniedChanged();
+    void recordingErrorChanged();
+    // A configuration of the session was applied (also one that found the lens missing), or the
+    // session started or stopped running: what the camera offers may read differently now.
+    void sessionChanged();
 
 private:
+    void configureWhenListed(Lens lens, bool withAudio);
     void configure(Lens lens, bool withAudio);
     void observeLensPosition(const QString& deviceId);
     void readLensPosition(const QString& deviceId);
-    void handlePhoto(const QByteArray& fileData);
+    void handlePhoto(int request, const QByteArray& fileData);
     void showPhoto(const QImage& picture, const QString& info);
-    void recordingFinished(bool succeeded);
+    void recordingFinished(const QString& error);
     void setInfo(const QString& info);
+    void setRecordingError(const QString& error);
     void setRecording(bool recording);
 
     CameraBackend& m_backend;
@@ -98,7 +115,17 @@ private:
     QUrl m_movieURL;
     int m_movieNumber = 0;
     bool m_denied = false;
+    QString m_recordingError;
+    bool m_lensMissing = false;
+    bool m_microphoneMissing = false;
     std::optional<CameraDevice> m_device;
+    // The lens of the last start, and the lens the session holds (none while it holds no camera).
+    std::optional<Lens> m_lens;
+    std::optional<Lens> m_configuredLens;
+    // The lens of each photo request taken and not yet answered.
+    QHash<int, Lens> m_photoLenses;
+    // Waits for the camera listing when a start came before it.
+    QMetaObject::Connection m_listing;
     // The device whose lens position is watched (none when not watching).
     std::optional<QString> m_observed;
     // The number of the recording under way, or of the last one started.

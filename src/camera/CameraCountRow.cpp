@@ -1,5 +1,6 @@
 #include "CameraCountRow.h"
 
+#include "platform/CameraBackend.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 #include "results/Environment.h"
@@ -7,6 +8,7 @@
 #include "results/ResultStore.h"
 #include "ui/Label.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace velk {
@@ -24,24 +26,40 @@ CameraCountRow::CameraCountRow(const Environment& env, QWidget* parent)
     layout->setSpacing(4);
     layout->addWidget(m_line);
     layout->addWidget(m_lenses);
+    // The cameras are listed in the background: a listing that comes while the row is on screen
+    // is counted and recorded then.
+    connect(env.platform.camera.get(), &CameraBackend::devicesChanged, this, [this] {
+        if (isVisible())
+            recordCameraCount();
+        else
+            showCount();
+    });
     showCount();
 }
 
-CameraCount CameraCountRow::showCount() {
+std::optional<CameraCount> CameraCountRow::showCount() {
+    // Nothing is counted, shown or recorded before the cameras are known.
+    m_lenses->setVisible(m_platform.camera->devicesListed());
+    if (!m_platform.camera->devicesListed())
+        return std::nullopt;
     CameraCount count = countCameras(*m_platform.camera);
     m_lenses->setText(cameraCountText(count, m_platform.system->machineIdentifier()));
     return count;
 }
 
 void CameraCountRow::recordCameraCount() {
-    const CameraCount count = showCount();
-    const CameraCountVerdict verdict = cameraCountVerdict(count);
+    const std::optional<CameraCount> count = showCount();
+    if (!count)
+        return;
+    const CameraCountVerdict verdict = cameraCountVerdict(*count);
     m_store.record(70, verdict.status, verdict.value, verdict.observation, TestMethod::automated);
 }
 
 void CameraCountRow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    recordCameraCount();
+    // A window restored from the task bar is no new visit.
+    if (!event->spontaneous())
+        recordCameraCount();
 }
 
 } // namespace velk

@@ -10,6 +10,7 @@ namespace velk {
 
 CameraPreview::CameraPreview(CameraSession& session, TapAction onTap, QWidget* parent)
     : QWidget(parent)
+    , m_session(session)
     , m_onTap(std::move(onTap)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&session, &CameraSession::previewFrame, this, &CameraPreview::showFrame);
@@ -45,6 +46,11 @@ void CameraPreview::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(pictureRect(), m_frame);
     }
+}
+
+void CameraPreview::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_session.setPreviewSize((QSizeF(size()) * devicePixelRatioF()).toSize());
 }
 
 void CameraPreview::mouseReleaseEvent(QMouseEvent* event) {

@@ -10,8 +10,9 @@ namespace velk {
 class CameraSession;
 
 // The live picture of a capture session, filling the widget (cropped, never letterboxed), black
-// until the session sends pictures. A tap is reported as a point of interest: 0 to 1 on both axes
-// of the camera's picture.
+// until the session sends pictures; the session is told the preview's size so that it makes its
+// pictures to fit. A tap is reported as a point of interest: 0 to 1 on both axes of the camera's
+// picture.
 class CameraPreview : public QWidget {
     Q_OBJECT
 
@@ -28,6 +29,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -35,6 +37,7 @@ private:
     // Where the picture lies in the widget when it fills it.
     QRectF pictureRect() const;
 
+    CameraSession& m_session;
     TapAction m_onTap;
     QImage m_frame;
 };

@@ -8,7 +8,7 @@ namespace velk {
 class CameraCountRow;
 
 // The camera tests: a link to each lens, focus, torch and video test, then the automatic camera
-// count, which records test 70 each time the screen is shown.
+// count, which records test 70 each time the screen is opened or come back to.
 class CameraTestView : public Page {
     Q_OBJECT
 

@@ -14,6 +14,7 @@
 #include "ui/ListSection.h"
 #include "ui/SegmentedPicker.h"
 
+#include <QShowEvent>
 #include <algorithm>
 
 namespace velk {
@@ -39,10 +40,40 @@ ExtraLensScreen::ExtraLensScreen(const Environment& env, const QTest& test, QWid
     auto* list = new InsetGroupedList;
     setContent(list);
 
+    m_section = list->addSection();
+    m_card = new TestCard(env, m_test, true, [this] { return QStringLiteral("tested: ") + doneList(); });
+    list->addSection()->addRow(m_card);
+
+    connect(m_cam, &CamLab::imageChanged, this, &ExtraLensScreen::imageChanged);
+    connect(m_cam, &CamLab::infoChanged, this, [this] {
+        if (!m_info)
+            return;
+        m_info->setText(m_cam->info());
+        m_info->setVisible(!m_cam->info().isEmpty());
+    });
+
+    // The cameras are listed in the background: the lenses are shown once they are known.
+    if (m_backend.devicesListed()) {
+        addLensRows();
+        return;
+    }
+    m_listing = connect(&m_backend, &CameraBackend::devicesChanged, this, [this] {
+        if (!m_backend.devicesListed())
+            return;
+        disconnect(m_listing);
+        addLensRows();
+        if (isVisible())
+            startFirstLens();
+    });
+}
+
+ExtraLensScreen::~ExtraLensScreen() = default;
+
+void ExtraLensScreen::addLensRows() {
     const QList<Lens> lenses = extraLenses(m_backend);
     const QString found = lenses.isEmpty() ? QStringLiteral("none (this model has no extra lens)")
                                            : lensNames(lenses).join(QStringLiteral(", "));
-    m_section = list->addSection(QStringLiteral("Lenses found on this phone: ") + found);
+    m_section->setHeader(QStringLiteral("Lenses found on this phone: ") + found);
     if (lenses.isEmpty()) {
         m_unlock = new Button(QStringLiteral("This model has no extra lens: unlock the verdict"));
         connect(m_unlock, &Button::clicked, this, [this] { m_store.markRan({m_test.id}); });
@@ -58,7 +89,7 @@ ExtraLensScreen::ExtraLensScreen(const Environment& env, const QTest& test, QWid
         m_header = new CamHeader(*m_cam);
         m_section->addRow(m_header);
         m_capture = new Button({}, ButtonStyle::borderedProminent);
-        connect(m_capture, &Button::clicked, this, &ExtraLensScreen::capture);
+        connect(m_capture, &Button::clicked, this, [this] { m_cam->capture(false); });
         m_section->addRow(m_capture);
         m_photo = new ImageView;
         m_photo->setMaximumImageHeight(220);
@@ -71,22 +102,7 @@ ExtraLensScreen::ExtraLensScreen(const Environment& env, const QTest& test, QWid
         m_section->addRow(m_captured);
         refreshCaptured();
     }
-
-    m_card = new TestCard(env, m_test, true, [this] { return QStringLiteral("tested: ") + doneList(); });
-    list->addSection()->addRow(m_card);
-
-    // Connected after the engine's own handler, so the photo's tag is taken as it arrives.
-    connect(&m_cam->session(), &CameraSession::photoCaptured, this, &ExtraLensScreen::photoArrived);
-    connect(m_cam, &CamLab::imageChanged, this, &ExtraLensScreen::imageChanged);
-    connect(m_cam, &CamLab::infoChanged, this, [this] {
-        if (!m_info)
-            return;
-        m_info->setText(m_cam->info());
-        m_info->setVisible(!m_cam->info().isEmpty());
-    });
 }
-
-ExtraLensScreen::~ExtraLensScreen() = default;
 
 QString ExtraLensScreen::doneList() const {
     QStringList names = lensNames(m_done.values());
@@ -105,25 +121,9 @@ void ExtraLensScreen::pickLens(Lens lens) {
     refreshCaptured();
 }
 
-void ExtraLensScreen::capture() {
-    const CameraSession& session = m_cam->session();
-    // Only a request the session can answer gets a tag; the others bring no photo.
-    if (session.isRunning() && session.hasCameraInput() && session.hasPhotoOutput())
-        m_requested.append(m_lens);
-    m_cam->capture(false);
-}
-
-void ExtraLensScreen::photoArrived() {
-    m_arrivedLens = m_requested.isEmpty() ? std::nullopt : std::optional<Lens>(m_requested.takeFirst());
-}
-
 void ExtraLensScreen::imageChanged() {
+    // The engine publishes only photos of the lens it was last started with: this one.
     const QImage image = m_cam->image();
-    if (!image.isNull() && m_arrivedLens != m_lens) {
-        // A late photo of another lens: it neither counts nor shows under this one.
-        m_cam->setImage(QImage());
-        return;
-    }
     if (m_photo) {
         m_photo->setImage(image);
         m_photo->setVisible(!image.isNull());
@@ -146,12 +146,20 @@ void ExtraLensScreen::refreshCaptured() {
 
 void ExtraLensScreen::showEvent(QShowEvent* event) {
     Page::showEvent(event);
+    // A window restored from the task bar goes on with the lens it had.
+    if (event->spontaneous() && m_picker && extraLenses(m_backend).contains(m_lens))
+        m_cam->start(m_lens, false);
+    else
+        startFirstLens();
+}
+
+void ExtraLensScreen::startFirstLens() {
+    // Only the lenses of the list the screen shows.
     const QList<Lens> lenses = extraLenses(m_backend);
-    if (lenses.isEmpty())
+    if (!m_picker || lenses.isEmpty())
         return;
     m_lens = lenses.first();
-    if (m_picker)
-        m_picker->setCurrentText(rawText(m_lens));
+    m_picker->setCurrentText(rawText(m_lens));
     refreshCaptured();
     m_cam->start(m_lens, false);
 }

@@ -23,7 +23,9 @@ struct Environment;
 
 // The test of the extra rear lenses: a photo with each of them marks the test. On a phone without
 // one, a single button unlocks the verdict and no camera is started. Each photo counts for the lens
-// that was configured when it was asked for: one that arrives after the picker moved on is dropped.
+// it was taken with: one that arrives after the picker moved on is dropped by the engine. Each visit
+// starts with the first lens; a window restored from the task bar keeps the lens and its photo.
+// The lenses are shown once the phone's cameras are known.
 class ExtraLensScreen : public Page {
     Q_OBJECT
 
@@ -54,9 +56,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void addLensRows();
+    void startFirstLens();
     void pickLens(Lens lens);
-    void capture();
-    void photoArrived();
     void imageChanged();
     void refreshCaptured();
 
@@ -66,10 +68,7 @@ private:
     CamLab* m_cam;
     Lens m_lens = Lens::ultra;
     QSet<Lens> m_done;
-    // The lens of each photo asked for that the session can deliver, oldest first.
-    QList<Lens> m_requested;
-    // The lens of the last photo that arrived; none when it was not asked for here.
-    std::optional<Lens> m_arrivedLens;
+    QMetaObject::Connection m_listing;
 
     ListSection* m_section = nullptr;
     SegmentedPicker* m_picker = nullptr;

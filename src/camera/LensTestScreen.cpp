@@ -2,6 +2,7 @@
 
 #include "CamHeader.h"
 #include "CamLab.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "results/Environment.h"
 #include "results/ResultStore.h"
@@ -36,6 +37,8 @@ LensTestScreen::LensTestScreen(const Environment& env, const QTest& test, Lens l
     m_info = new Label({}, TextStyle::footnote);
     m_info->hide();
     capture->addRow(m_info);
+    m_absent = new AbsentPartLine(m_store, m_test.id, QString());
+    capture->addRow(m_absent);
 
     m_photoLine = new Label(QStringLiteral("Capture a photo first."), TextStyle::footnote);
     m_card = new TestCard(
@@ -45,7 +48,14 @@ LensTestScreen::LensTestScreen(const Environment& env, const QTest& test, Lens l
     connect(m_cam, &CamLab::imageChanged, this, &LensTestScreen::imageChanged);
     connect(m_cam, &CamLab::infoChanged, this, [this] {
         m_info->setText(m_cam->info());
-        m_info->setVisible(!m_cam->info().isEmpty());
+        m_info->setVisible(!m_cam->info().isEmpty() && !m_cam->lensMissing());
+    });
+    connect(m_cam, &CamLab::sessionChanged, this, [this] {
+        // The missing lens is the engine's line, in the secondary colour.
+        m_absent->setText(m_cam->info());
+        m_absent->setAbsent(m_cam->lensMissing());
+        m_info->setVisible(!m_cam->info().isEmpty() && !m_cam->lensMissing());
+        m_capture->setEnabled(!m_cam->lensMissing());
     });
 }
 

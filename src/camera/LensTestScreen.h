@@ -6,6 +6,7 @@
 
 namespace velk {
 
+class AbsentPartLine;
 class Button;
 class CamHeader;
 class CamLab;
@@ -17,7 +18,7 @@ struct Environment;
 
 // A photo test of one lens: the live picture, "Capture photo", the last photo with its analysis and
 // the test's card. The first photo of the visit marks the test; the card records the engine's
-// analysis line of the moment of the verdict.
+// analysis line of the moment of the verdict. A lens the phone lacks is said so, and marks the test.
 class LensTestScreen : public Page {
     Q_OBJECT
 
@@ -30,6 +31,7 @@ public:
     Button* captureButton() const { return m_capture; }
     ImageView* photo() const { return m_photo; }
     Label* infoLabel() const { return m_info; }
+    AbsentPartLine* absentLine() const { return m_absent; }
     Label* photoLine() const { return m_photoLine; }
     TestCard* card() const { return m_card; }
 
@@ -48,6 +50,7 @@ private:
     Button* m_capture = nullptr;
     ImageView* m_photo = nullptr;
     Label* m_info = nullptr;
+    AbsentPartLine* m_absent = nullptr;
     Label* m_photoLine = nullptr;
     TestCard* m_card = nullptr;
 };

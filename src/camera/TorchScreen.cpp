@@ -56,6 +56,8 @@ TorchScreen::TorchScreen(const Environment& env, const QTest& test, QWidget* par
                (m_flashShot ? QStringLiteral(", flash photo taken") : QString());
     });
     list->addSection()->addRow(m_card);
+    // The torch is known only once the camera is set up (on Linux, once it runs).
+    connect(m_cam, &CamLab::sessionChanged, this, &TorchScreen::refreshReport);
     refreshReport();
 }
 

@@ -3,18 +3,21 @@
 #include "CamHeader.h"
 #include "CamLab.h"
 #include "audio/MicPermission.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "platform/AudioSession.h"
 #include "platform/Platform.h"
 #include "results/ResultStore.h"
 #include "ui/Button.h"
 #include "ui/InsetGroupedList.h"
+#include "ui/Label.h"
 #include "ui/ListSection.h"
 
 #include <QAudioOutput>
 #include <QCoro/QCoroTask>
 #include <QMediaPlayer>
 #include <QVideoWidget>
+#include <utility>
 
 namespace velk {
 
@@ -33,6 +36,14 @@ VideoScreen::VideoScreen(const Environment& env, const QTest& test, QWidget* par
     m_record = new Button(QString(), ButtonStyle::borderedProminent);
     connect(m_record, &Button::clicked, this, &VideoScreen::record);
     recording->addRow(m_record);
+    m_failure = new Label({}, TextStyle::footnote, SystemColor::orange);
+    m_failure->hide();
+    recording->addRow(m_failure);
+    m_cameraAbsent = new AbsentPartLine(env.store, m_test.id, QString());
+    recording->addRow(m_cameraAbsent);
+    m_microphoneAbsent = new AbsentPartLine(
+        env.store, m_test.id, QStringLiteral("Microphone not present on this device: mark N/A"));
+    recording->addRow(m_microphoneAbsent);
     m_playerView = new QVideoWidget;
     m_playerView->setFixedHeight(240);
     m_playerView->hide();
@@ -42,7 +53,13 @@ VideoScreen::VideoScreen(const Environment& env, const QTest& test, QWidget* par
     list->addSection()->addRow(m_card);
 
     connect(m_cam, &CamLab::recordingChanged, this, &VideoScreen::refreshButton);
-    connect(m_cam, &CamLab::movieNumberChanged, this, &VideoScreen::playLatestMovie);
+    connect(m_cam, &CamLab::movieNumberChanged, this, [this] {
+        m_playWhenShown = !onScreen();
+        if (!m_playWhenShown)
+            playLatestMovie();
+    });
+    connect(m_cam, &CamLab::recordingErrorChanged, this, &VideoScreen::showFailure);
+    connect(m_cam, &CamLab::sessionChanged, this, &VideoScreen::showAbsentParts);
     refreshButton();
 }
 
@@ -60,7 +77,31 @@ void VideoScreen::refreshButton() {
     const bool recording = m_cam->recording();
     m_record->setText(recording ? QStringLiteral("Recording\u2026 (5 s) speak now")
                                 : QStringLiteral("Record 5 s video with sound"));
-    m_record->setEnabled(!recording);
+    // Without the camera there is nothing to record.
+    m_record->setEnabled(!recording && !m_cam->lensMissing());
+    // The movie of an earlier recording does not play over the new one.
+    if (recording && m_player)
+        m_player->stop();
+}
+
+void VideoScreen::showFailure() {
+    const QString error = m_cam->recordingError();
+    m_failure->setText(QStringLiteral("Recording failed: ") + error);
+    m_failure->setVisible(!error.isEmpty());
+    // A recorder that fails can be judged.
+    if (!error.isEmpty())
+        m_env.store.markRan({m_test.id});
+}
+
+void VideoScreen::showAbsentParts() {
+    m_cameraAbsent->setText(m_cam->info());
+    m_cameraAbsent->setAbsent(m_cam->lensMissing());
+    m_microphoneAbsent->setAbsent(m_cam->microphoneMissing());
+    refreshButton();
+}
+
+bool VideoScreen::onScreen() const {
+    return isVisible() && !window()->isMinimized();
 }
 
 void VideoScreen::playLatestMovie() {
@@ -86,6 +127,8 @@ void VideoScreen::playLatestMovie() {
 void VideoScreen::showEvent(QShowEvent* event) {
     Page::showEvent(event);
     m_cam->start(Lens::wide, true);
+    if (std::exchange(m_playWhenShown, false))
+        playLatestMovie();
 }
 
 void VideoScreen::hideEvent(QHideEvent* event) {

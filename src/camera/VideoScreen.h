@@ -12,14 +12,18 @@ class QVideoWidget;
 
 namespace velk {
 
+class AbsentPartLine;
 class Button;
 class CamHeader;
 class CamLab;
+class Label;
 class TestCard;
 
 // The video test: a five-second movie with the rear main camera and the microphone, played back as
 // soon as it is finished so that the operator can judge picture and sound. Each finished recording
-// is played and marks the test; a failed one plays nothing.
+// is played and marks the test; a failed one plays nothing, says why and marks the test. A movie
+// that ends while the window is minimised is played when it is restored. Without the camera or the
+// microphone the screen says so and marks the test.
 class VideoScreen : public Page {
     Q_OBJECT
 
@@ -34,6 +38,9 @@ public:
     QMediaPlayer* player() const { return m_player.get(); }
     QVideoWidget* playerView() const { return m_playerView; }
     TestCard* card() const { return m_card; }
+    Label* failureLabel() const { return m_failure; }
+    AbsentPartLine* cameraAbsentLine() const { return m_cameraAbsent; }
+    AbsentPartLine* microphoneAbsentLine() const { return m_microphoneAbsent; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -43,6 +50,10 @@ private:
     void record();
     void refreshButton();
     void playLatestMovie();
+    void showFailure();
+    void showAbsentParts();
+    // Whether the operator can see the screen now (shown, and its window not minimised).
+    bool onScreen() const;
 
     const QTest m_test;
     const Environment m_env;
@@ -51,7 +62,12 @@ private:
     Button* m_record = nullptr;
     QVideoWidget* m_playerView = nullptr;
     TestCard* m_card = nullptr;
+    Label* m_failure = nullptr;
+    AbsentPartLine* m_cameraAbsent = nullptr;
+    AbsentPartLine* m_microphoneAbsent = nullptr;
     std::unique_ptr<QMediaPlayer> m_player;
+    // A finished movie waits for the screen to be on screen again.
+    bool m_playWhenShown = false;
 };
 
 } // namespace velk

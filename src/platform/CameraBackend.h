@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -51,8 +52,10 @@ public:
 
     // Whether the photo output can fire the flash.
     virtual bool isFlashSupported() const = 0;
-    // One `photoCaptured` follows, unless the session has no working camera to take it with.
-    virtual void capturePhoto(bool flash) = 0;
+    // Asks for one photo: the number of the request taken, or none when the session cannot take
+    // it now (no working camera, or the capture not ready for another). A request taken brings one
+    // `photoCaptured` or one `photoFailed` with its number.
+    virtual std::optional<int> capturePhoto(bool flash) = 0;
 
     // Records the camera (and the microphone when added) to `path`. False when the session cannot
     // record now (no movie output, not running); otherwise one `recordingFinished` follows.
@@ -60,12 +63,20 @@ public:
     virtual void stopRecording() = 0;
     virtual bool isRecording() const = 0;
 
+    // The size, in pixels, of the preview that shows `previewFrame`; pictures are made to fill it.
+    virtual void setPreviewSize(QSize size) = 0;
+
 signals:
-    // The encoded photo; empty when the camera gave no data.
-    void photoCaptured(const QByteArray& fileData);
-    // The end of a recording; `succeeded` is false when the recorder reported an error.
-    void recordingFinished(bool succeeded);
-    // A picture of the live camera, while the session runs.
+    // The encoded photo of a request; empty when the camera gave no data.
+    void photoCaptured(int request, const QByteArray& fileData);
+    // A request taken by `capturePhoto` ended without a photo.
+    void photoFailed(int request);
+    // The session started or stopped running (a camera may start some time after it was asked).
+    void runningChanged();
+    // The end of a recording; `error` is empty when it succeeded, else the recorder's reason.
+    void recordingFinished(const QString& error);
+    // A picture of the live camera, while the session runs, made off the main thread; frames that
+    // come while one is being made are dropped.
     void previewFrame(const QImage& frame);
 };
 
@@ -80,6 +91,10 @@ public:
 
     // Asks for camera access; `answer` runs later on the main thread, unless `context` has gone.
     virtual void requestAccess(QObject* context, std::function<void(bool granted)> answer) = 0;
+
+    // Whether the phone's cameras are known yet. They are listed in the background; until then
+    // every lookup below finds none, and `devicesChanged` tells when they are known.
+    virtual bool devicesListed() const = 0;
 
     // The built-in camera of that type at that position; none when the phone lacks it.
     virtual std::optional<CameraDevice> defaultDevice(CameraType type, CameraPosition position) const = 0;
@@ -105,6 +120,8 @@ public:
 signals:
     // The lens of that device moved.
     void lensPositionChanged(const QString& deviceId);
+    // The phone's cameras were listed (for the first time, or again after a change).
+    void devicesChanged();
 };
 
 } // namespace velk

@@ -71,16 +71,25 @@ signals:
 };
 
 // Makes scanners and says whether this phone can scan at all.
-class Scanners {
-public:
-    virtual ~Scanners() = default;
+class Scanners : public QObject {
+    Q_OBJECT
 
+public:
+    using QObject::QObject;
+
+    // Whether the phone's cameras are known yet (they are looked for in the background); until
+    // then the phone is neither supported nor available.
+    virtual bool isKnown() const = 0;
     // Whether the phone has a camera that a scanner can use.
     virtual bool isSupported() const = 0;
     // Whether that camera can be used now (present and working).
     virtual bool isAvailable() const = 0;
 
     virtual std::unique_ptr<CodeScanner> create(const ScanOptions& options) = 0;
+
+signals:
+    // What the three answers above say may have changed.
+    void availabilityChanged();
 };
 
 } // namespace velk

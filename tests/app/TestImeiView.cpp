@@ -175,12 +175,33 @@ private slots:
         QVERIFY(screen.view->scanUnavailableNote()->isVisibleTo(screen.view));
     }
 
+    // The cameras are looked for in the background: the open screen follows what is found.
+    void scanRowWaitsForTheCameras_data() {
+        QTest::addColumn<bool>("available");
+        QTest::newRow("a camera is found") << true;
+        QTest::newRow("no usable camera") << false;
+    }
+    void scanRowWaitsForTheCameras() {
+        QFETCH(bool, available);
+        velk::TestEnvironment t;
+        t.fake.scanners.setKnown(false);
+        t.fake.scanners.setAvailable(available);
+        Screen screen(t);
+        QVERIFY(!screen.view->scanButton()->isEnabled());
+        QVERIFY(!screen.view->scanUnavailableNote()->isVisibleTo(screen.view));
+        t.fake.scanners.setKnown(true);
+        QCOMPARE(screen.view->scanButton()->isEnabled(), available);
+        QCOMPARE(screen.view->scanUnavailableNote()->isVisibleTo(screen.view), !available);
+    }
+
     void scanRowOnThisMachinesScanners() {
         velk::TestEnvironment t;
         t.fake.platform().scanners = std::make_unique<velk::LinuxScanners>();
-        if (t.fake.platform().scanners->isSupported())
-            QSKIP("this machine has a camera");
+        velk::Scanners& scanners = *t.fake.platform().scanners;
         Screen screen(t);
+        QVERIFY(velk::test::waitUntil([&] { return scanners.isKnown(); }));
+        if (scanners.isSupported())
+            QSKIP("this machine has a camera");
         QVERIFY(!screen.view->scanButton()->isEnabled());
         QVERIFY(screen.view->scanUnavailableNote()->isVisibleTo(screen.view));
     }

@@ -175,6 +175,32 @@ private slots:
         QCOMPARE(images.count(), 1);
     }
 
+    // A photo counts for the lens it was taken with: one that comes after the engine was started
+    // with another lens publishes nothing, and a request the session refuses is no request.
+    void photoCountsForTheLensItWasTakenWith() {
+        backend().addPhoneCameras();
+        startAndSettle(velk::Lens::ultra);
+        session().readyForPhotos = false;
+        QVERIFY(!m_cam->capture(false));
+        session().readyForPhotos = true;
+        QVERIFY(m_cam->capture(false));
+        startAndSettle(velk::Lens::tele);
+        QSignalSpy images(m_cam.get(), &velk::CamLab::imageChanged);
+        QSignalSpy infos(m_cam.get(), &velk::CamLab::infoChanged);
+        session().deliverPhoto(pngOfNoise());
+        velk::test::settle();
+        QCOMPARE(images.count(), 0);
+        QCOMPARE(infos.count(), 0);
+
+        // A failed request is forgotten; the next photo is the telephoto's.
+        QVERIFY(m_cam->capture(false));
+        session().failPhoto();
+        QVERIFY(m_cam->capture(false));
+        session().deliverPhoto(pngOfNoise());
+        QVERIFY(velk::test::waitUntil([&] { return images.count() == 1; }));
+        QVERIFY(!m_cam->image().isNull());
+    }
+
     void undecodablePhotoPublishesNothing() {
         backend().addPhoneCameras();
         startAndSettle(velk::Lens::wide);
@@ -199,12 +225,21 @@ private slots:
         backend().addDevice({"front", velk::CameraPosition::front, velk::CameraType::wideAngle});
         backend().addDevice({"wide", velk::CameraPosition::back, velk::CameraType::wideAngle}, withTorch);
         backend().setDefaultVideoDevice("wide");
+        velk::FakeCameraSession& own = session();
 
-        // Before any lens, the default camera's torch.
+        // Before any lens, the default camera's torch, known only while a session runs that
+        // camera (here another engine's).
         m_cam->setTorch(true);
-        QCOMPARE(backend().torchOn.value("wide"), true);
-        m_cam->setTorch(false);
-        QCOMPARE(backend().torchOn.value("wide"), false);
+        QVERIFY(backend().torchOn.isEmpty());
+        {
+            velk::CamLab other(m_fake->platform());
+            other.start(velk::Lens::wide);
+            velk::test::settle();
+            m_cam->setTorch(true);
+            QCOMPARE(backend().torchOn.value("wide"), true);
+            m_cam->setTorch(false);
+            QCOMPARE(backend().torchOn.value("wide"), false);
+        }
 
         // A lens without a torch: nothing, not even on the default camera.
         startAndSettle(velk::Lens::front);
@@ -222,7 +257,7 @@ private slots:
         QCOMPARE(backend().torchOn.value("wide"), true);
         m_cam->stop();
         QCOMPARE(backend().torchOn.value("wide"), false);
-        QVERIFY(!session().isRunning());
+        QVERIFY(!own.isRunning());
     }
 
     void torchWithoutAnyCameraDoesNothing() {
@@ -293,11 +328,13 @@ private slots:
         QCOMPARE(numbers.count(), 1);
     }
 
-    void failedRecordingPublishesNothing() {
+    // A failed recording publishes no movie, only its reason, which the next recording clears.
+    void failedRecordingPublishesOnlyItsReason() {
         backend().addPhoneCameras();
         startAndSettle(velk::Lens::wide, true);
         session().finishOnStop = false;
         QSignalSpy urls(m_cam.get(), &velk::CamLab::movieURLChanged);
+        QSignalSpy errors(m_cam.get(), &velk::CamLab::recordingErrorChanged);
         m_cam->recordFiveSeconds();
         m_fake->clock.advance(5000);
         QCOMPARE(session().stopRecordingCalls, 1);
@@ -306,6 +343,15 @@ private slots:
         QVERIFY(m_cam->movieURL().isEmpty());
         QCOMPARE(m_cam->movieNumber(), 0);
         QCOMPARE(urls.count(), 0);
+        QCOMPARE(m_cam->recordingError(), session().failureReason);
+        QCOMPARE(errors.count(), 1);
+
+        m_cam->recordFiveSeconds();
+        QVERIFY(m_cam->recordingError().isEmpty());
+        m_fake->clock.advance(5000);
+        session().finishRecording(true);
+        QVERIFY(m_cam->recordingError().isEmpty());
+        QCOMPARE(m_cam->movieNumber(), 2);
     }
 
     void eachRecordingIsItsOwnEvent() {
@@ -402,6 +448,12 @@ private slots:
         preview.setOnTap({});
         QTest::mouseClick(&preview, Qt::LeftButton, {}, QPoint(50, 50));
         QCOMPARE(taps.size(), 2);
+
+        // The session is told the size its pictures are for.
+        preview.show();
+        preview.resize(120, 80);
+        QCoreApplication::processEvents();
+        QCOMPARE(session().previewSize, (QSizeF(120, 80) * preview.devicePixelRatioF()).toSize());
     }
 };
 

@@ -106,6 +106,39 @@ private slots:
         QCOMPARE(result.method, TestMethod::automated);
     }
 
+    // The cameras are listed in the background: nothing is counted before, and the count is made
+    // and recorded when they become known while the list is shown.
+    void countWaitsForTheCameraList() {
+        addCameras({"front", "wide"});
+        backend().setDevicesListed(false);
+        m_t->fake.system.identifier = "iPhone15,3";
+        auto stack = showCameraList();
+        auto* row = static_cast<velk::CameraTestView*>(stack->root())->countRow();
+        QVERIFY(!m_t->store.status(70));
+        QVERIFY(!row->lensesLabel()->isVisibleTo(row));
+
+        backend().setDevicesListed(true);
+        QVERIFY(row->lensesLabel()->isVisibleTo(row));
+        QCOMPARE(row->lensesLabel()->text(),
+                 "Rear: Rear main, front: yes. Compare with the spec sheet of iPhone15,3.");
+        QCOMPARE(m_t->store.status(70), TestStatus::pass);
+        QCOMPARE(m_t->store.results().value(70).value, "1 rear lens(es) + 1 front");
+    }
+
+    // Restoring the minimised window is no new visit: the count is not recorded again.
+    void restoredWindowDoesNotCountAgain() {
+        addCameras({"front", "wide"});
+        auto stack = showCameraList();
+        QCOMPARE(m_t->store.status(70), TestStatus::pass);
+        m_t->store.clear(70);
+        stack->showMinimized();
+        velk::test::settle();
+        stack->showNormal();
+        velk::test::settle();
+        QVERIFY(stack->root()->isVisible());
+        QVERIFY(!m_t->store.status(70));
+    }
+
     // Each link opens its own test screen anew; coming back to the list counts again.
     void linksOpenTheirScreensAndComingBackCountsAgain() {
         addCameras({"front", "wide", "ultra", "tele"});

@@ -2,6 +2,7 @@
 #include "camera/CamHeader.h"
 #include "camera/CamLab.h"
 #include "camera/TorchScreen.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "results/Catalogue.h"
 #include "results/ResultStore.h"
@@ -133,6 +134,24 @@ private slots:
         QCOMPARE(screen->positions(), (QList<float>{0.0f, 0.0f}));
         QVERIFY(m_t->store.ran().contains(19));
         QVERIFY(screen->verdictLabel()->text().startsWith("Focus did NOT move"));
+    }
+
+    // Without the rear main camera the screen says so and marks the test; the readings of a black
+    // picture give no advice, least of all that the focus is stuck.
+    void noCameraSaysSoAndMarks() {
+        auto screen = show<velk::AutofocusScreen>(19);
+        QVERIFY(screen->absentLine()->isVisibleTo(screen.get()));
+        QCOMPARE(screen->absentLine()->text(), "Rear main camera not present on this phone.");
+        QCOMPARE(screen->absentLine()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+        QVERIFY(m_t->store.ran().contains(19));
+        screen->tapToFocus(QPointF(0.5, 0.5));
+        screen->tapToFocus(QPointF(0.2, 0.2));
+        m_t->fake.clock.advance(1200);
+        velk::test::settle();
+        QCOMPARE(screen->positions().size(), 2);
+        QVERIFY(!screen->verdictLabel()->isVisibleTo(screen.get()));
+        screen->card()->verdictButton(TestStatus::na)->click();
+        QCOMPARE(m_t->store.status(19), TestStatus::na);
     }
 
     void leavingKeepsTheReadingAndAGoneScreenTakesNone() {

@@ -2,6 +2,7 @@
 #include "camera/CamLab.h"
 #include "camera/ExtraLensScreen.h"
 #include "camera/LensTestScreen.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "results/Catalogue.h"
 #include "results/ResultStore.h"
@@ -13,6 +14,7 @@
 #include "ui/Label.h"
 #include "ui/ListSection.h"
 #include "ui/SegmentedPicker.h"
+#include "ui/Theme.h"
 
 #include <QBuffer>
 #include <QThreadPool>
@@ -23,9 +25,9 @@ using velk::TestStatus;
 
 namespace {
 
-QByteArray pngPhoto() {
+QByteArray pngPhoto(QRgb colour = qRgb(120, 90, 60)) {
     QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(qRgb(120, 90, 60));
+    image.fill(colour);
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
@@ -128,15 +130,54 @@ private slots:
         QVERIFY(!m_t->store.ran().contains(17));
     }
 
-    void missingLensShowsItsLineAndMarksNothing() {
-        backend().addDevice({"wide", velk::CameraPosition::back, velk::CameraType::wideAngle});
-        auto screen = show(16, Lens::front);
-        QCOMPARE(screen->infoLabel()->text(), "Front camera not present on this phone.");
-        QVERIFY(screen->infoLabel()->isVisibleTo(screen.get()));
-        screen->captureButton()->click();
-        velk::test::settle();
-        QVERIFY(!m_t->store.ran().contains(16));
+    // A lens the phone lacks gets the engine's line in the secondary colour, and its test is
+    // marked so that N/A or a failure can be recorded.
+    void missingLensSaysSoAndMarks_data() {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<Lens>("lens");
+        QTest::addColumn<bool>("anyCamera");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("front lens missing, test 16")
+            << qint64(16) << Lens::front << true << "Front camera not present on this phone.";
+        QTest::newRow("no camera, test 17")
+            << qint64(17) << Lens::wide << false << "Rear main camera not present on this phone.";
+        QTest::newRow("no camera, test 22")
+            << qint64(22) << Lens::wide << false << "Rear main camera not present on this phone.";
+    }
+    void missingLensSaysSoAndMarks() {
+        QFETCH(qint64, id);
+        QFETCH(Lens, lens);
+        QFETCH(bool, anyCamera);
+        QFETCH(QString, line);
+        if (anyCamera)
+            backend().addDevice({"wide", velk::CameraPosition::back, velk::CameraType::wideAngle});
+        auto screen = show(id, lens);
+        QVERIFY(screen->absentLine()->isVisibleTo(screen.get()));
+        QCOMPARE(screen->absentLine()->text(), line);
+        QCOMPARE(screen->absentLine()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+        QVERIFY(!screen->infoLabel()->isVisibleTo(screen.get()));
+        QVERIFY(m_t->store.ran().contains(id));
+        QVERIFY(!screen->captureButton()->isEnabled());
         QVERIFY(screen->cam().image().isNull());
+        screen->card()->verdictButton(TestStatus::na)->click();
+        QCOMPARE(m_t->store.status(id), TestStatus::na);
+        QCOMPARE(m_t->store.results().value(id).value, line);
+    }
+
+    // Before the cameras are listed no lens counts as missing; the lens is set up once they are.
+    void lensWaitsForTheCameraList() {
+        backend().addPhoneCameras();
+        backend().setDevicesListed(false);
+        auto screen = show(17, Lens::wide);
+        QVERIFY(!backend().lastSession->camera());
+        QVERIFY(!screen->absentLine()->isVisibleTo(screen.get()));
+        QVERIFY(!m_t->store.ran().contains(17));
+        backend().setDevicesListed(true);
+        velk::test::settle();
+        QCOMPARE(backend().lastSession->camera()->id, "wide");
+        QVERIFY(backend().lastSession->isRunning());
+        QVERIFY(!screen->absentLine()->isVisibleTo(screen.get()));
+        QVERIFY(screen->captureButton()->isEnabled());
     }
 
     void deniedAccessShowsTheWarning() {
@@ -206,6 +247,99 @@ private slots:
         photograph();
         QCOMPARE(screen->done(), QSet<Lens>{Lens::tele});
         QVERIFY(!m_t->store.ran().contains(18));
+    }
+
+    // A request the capture refuses, or one that fails, counts for no lens: the next photo still
+    // counts for the lens it was taken with.
+    void unansweredRequestsCountForNoLens_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused while the capture is not ready") << true;
+        QTest::newRow("failed capture") << false;
+    }
+    void unansweredRequestsCountForNoLens() {
+        QFETCH(bool, refused);
+        backend().addPhoneCameras();
+        auto screen = showExtra();
+        velk::FakeCameraSession& session = *backend().lastSession;
+        session.readyForPhotos = !refused;
+        screen->captureButton()->click();
+        QCOMPARE(session.photoRequests.size(), refused ? 0 : 1);
+        session.readyForPhotos = true;
+        session.failPhoto();
+        velk::test::settle();
+
+        pick(*screen, "Telephoto");
+        screen->captureButton()->click();
+        photograph();
+        QCOMPARE(screen->done(), QSet<Lens>{Lens::tele});
+        QVERIFY(screen->photo()->isVisibleTo(screen.get()));
+    }
+
+    // A photo that comes after the picker moved on is dropped whole: its analysis line does not
+    // stand under the new lens.
+    void lateExtraLensPhotoLeavesTheLineAsItWas() {
+        backend().addPhoneCameras();
+        auto screen = showExtra();
+        screen->captureButton()->click();
+        photograph();
+        const QString line = screen->cam().info();
+        QVERIFY(!line.isEmpty());
+
+        screen->captureButton()->click();
+        pick(*screen, "Telephoto");
+        backend().lastSession->deliverPhoto(pngPhoto(qRgb(0, 0, 0)));
+        velk::test::settle();
+        QCOMPARE(screen->cam().info(), line);
+        QCOMPARE(screen->infoLabel()->text(), line);
+        QVERIFY(screen->cam().image().isNull());
+        QCOMPARE(screen->done(), QSet<Lens>{Lens::ultra});
+    }
+
+    // Restoring the minimised window keeps the lens picked and its photo; leaving and coming back
+    // starts with the first lens.
+    void restoredWindowKeepsTheExtraLens() {
+        backend().addPhoneCameras();
+        auto screen = showExtra();
+        pick(*screen, "Telephoto");
+        screen->captureButton()->click();
+        photograph();
+        QCOMPARE(screen->done(), QSet<Lens>{Lens::tele});
+
+        screen->showMinimized();
+        velk::test::settle();
+        QVERIFY(!backend().lastSession->isRunning());
+        screen->showNormal();
+        velk::test::settle();
+        QCOMPARE(screen->picker()->currentText(), "Telephoto");
+        QCOMPARE(screen->captureButton()->text(), "Capture with Telephoto");
+        QCOMPARE(backend().lastSession->camera()->id, "tele");
+        QVERIFY(backend().lastSession->isRunning());
+        QVERIFY(screen->photo()->isVisibleTo(screen.get()));
+        QVERIFY(!screen->cam().image().isNull());
+
+        screen->hide();
+        screen->show();
+        velk::test::settle();
+        QCOMPARE(screen->picker()->currentText(), "Ultra-wide");
+        QCOMPARE(backend().lastSession->camera()->id, "ultra");
+    }
+
+    // Before the cameras are listed the screen names no lens and offers no unlock; the lenses
+    // come when they are known, and the first is started.
+    void extraLensesWaitForTheCameraList() {
+        backend().addPhoneCameras();
+        backend().setDevicesListed(false);
+        auto screen = showExtra();
+        QVERIFY(!screen->picker());
+        QVERIFY(!screen->unlockButton());
+        QCOMPARE(backend().accessRequests, 0);
+        backend().setDevicesListed(true);
+        velk::test::settle();
+        QCOMPARE(screen->lensSection()->header(), "Lenses found on this phone: Ultra-wide, Telephoto");
+        QVERIFY(screen->picker());
+        QVERIFY(!screen->unlockButton());
+        QCOMPARE(backend().lastSession->camera()->id, "ultra");
+        QVERIFY(backend().lastSession->isRunning());
     }
 
     void phoneWithoutExtraLensOnlyUnlocks() {

@@ -1,6 +1,7 @@
 #include "camera/CamHeader.h"
 #include "camera/CamLab.h"
 #include "camera/VideoScreen.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "results/Catalogue.h"
 #include "results/ResultStore.h"
@@ -10,6 +11,7 @@
 #include "support/Wait.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/Theme.h"
 
 #include <QFile>
 #include <QMediaPlayer>
@@ -159,8 +161,7 @@ private slots:
         QCOMPARE(m_t->store.results().value(21).value, "5 s video recorded and played");
     }
 
-    // The same file name again is still a new movie: it is played and marks the test again. A
-    // recording that fails plays nothing and marks nothing.
+    // The same file name again is still a new movie: it is played and marks the test again.
     void eachFinishedRecordingIsPlayed() {
         auto screen = show();
         recordOnce(*screen);
@@ -171,16 +172,123 @@ private slots:
         recordOnce(*screen);
         QVERIFY(m_t->store.ran().contains(21));
         QVERIFY(velk::test::waitUntil([&] { return playing(screen->player()); }));
-        screen->player()->pause();
+    }
+
+    // A failed recording replays no older movie, but says why in orange and marks the test so
+    // that the failure can be recorded; the next recording takes the line away.
+    void failedRecordingSaysWhyAndMarks_data() {
+        QTest::addColumn<bool>("recorderError");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("recorder error") << true << "Recording failed: Not enough space on the device";
+        QTest::newRow("empty movie file") << false << "Recording failed: the movie file is empty";
+    }
+    void failedRecordingSaysWhyAndMarks() {
+        QFETCH(bool, recorderError);
+        QFETCH(QString, line);
+        auto screen = show();
+        recordOnce(*screen);
+        QVERIFY(velk::test::waitUntil([&] { return playing(screen->player()); }));
+        QVERIFY(!screen->failureLabel()->isVisibleTo(screen.get()));
         m_t->store.clear(21);
+        QMediaPlayer* earlier = screen->player();
 
         session().finishOnStop = false;
+        if (!recorderError)
+            session().movieData.clear();
         recordOnce(*screen);
-        session().finishRecording(false);
+        session().finishRecording(!recorderError);
         velk::test::settle();
         QCOMPARE(screen->recordButton()->text(), idleLabel);
+        QVERIFY(screen->failureLabel()->isVisibleTo(screen.get()));
+        QCOMPARE(screen->failureLabel()->text(), line);
+        QCOMPARE(screen->failureLabel()->textColor(), velk::color(velk::SystemColor::orange));
+        QVERIFY(m_t->store.ran().contains(21));
+        QCOMPARE(screen->player(), earlier);
+        QCOMPARE(screen->player()->playbackState(), QMediaPlayer::StoppedState);
+        screen->card()->verdictButton(TestStatus::fail)->click();
+        QCOMPARE(m_t->store.status(21), TestStatus::fail);
+
+        session().movieData = m_movie;
+        screen->recordButton()->click();
+        velk::test::settle();
+        QVERIFY(!screen->failureLabel()->isVisibleTo(screen.get()));
+    }
+
+    // The movie of an earlier recording stops when the next recording starts.
+    void newRecordingStopsTheEarlierMovie() {
+        auto screen = show();
+        recordOnce(*screen);
+        QVERIFY(velk::test::waitUntil([&] { return playing(screen->player()); }));
+        screen->recordButton()->click();
+        velk::test::settle();
+        QVERIFY(screen->cam().recording());
+        QCOMPARE(screen->player()->playbackState(), QMediaPlayer::StoppedState);
+    }
+
+    // Minimising mid-recording ends the recording, but its movie is played, and the test marked,
+    // only once the window is back; the camera runs again then.
+    void minimisedWindowPlaysOnlyWhenRestored() {
+        auto screen = show();
+        screen->recordButton()->click();
+        velk::test::settle();
+        QVERIFY(screen->cam().recording());
+        screen->showMinimized();
+        velk::test::settle();
+        QVERIFY(!session().isRunning());
+        QVERIFY(!screen->cam().recording());
+        QVERIFY(screen->cam().movieNumber() > 0);
+        QVERIFY(!screen->player());
         QVERIFY(!m_t->store.ran().contains(21));
+
+        screen->showNormal();
+        velk::test::settle();
+        QVERIFY(session().isRunning());
+        QVERIFY(screen->player());
+        QVERIFY(m_t->store.ran().contains(21));
+        QVERIFY(velk::test::waitUntil([&] { return playing(screen->player()); }));
+
+        // Minimised again: the movie pauses and stays paused when the window is back.
+        screen->showMinimized();
+        velk::test::settle();
+        QVERIFY(velk::test::waitUntil(
+            [&] { return screen->player()->playbackState() == QMediaPlayer::PausedState; }));
+        m_t->store.clear(21);
+        screen->showNormal();
+        velk::test::settle();
         QCOMPARE(screen->player()->playbackState(), QMediaPlayer::PausedState);
+        QVERIFY(!m_t->store.ran().contains(21));
+    }
+
+    // Without the camera or the microphone the screen says so in the secondary colour and the test
+    // is marked, so that N/A or a failure can be recorded.
+    void absentPartSaysSoAndMarks_data() {
+        QTest::addColumn<bool>("camera");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no camera") << false << "Rear main camera not present on this phone.";
+        QTest::newRow("no microphone") << true << "Microphone not present on this device: mark N/A";
+    }
+    void absentPartSaysSoAndMarks() {
+        QFETCH(bool, camera);
+        QFETCH(QString, line);
+        m_t = std::make_unique<velk::TestEnvironment>();
+        m_t->fake.clock.setAutoAdvance(false);
+        if (camera)
+            backend().addPhoneCameras();
+        else
+            backend().addDevice({"front", velk::CameraPosition::front, velk::CameraType::wideAngle});
+        backend().hasMicrophone = !camera;
+        auto screen = show();
+        velk::Label* absent = camera ? screen->microphoneAbsentLine() : screen->cameraAbsentLine();
+        velk::Label* other = camera ? screen->cameraAbsentLine() : screen->microphoneAbsentLine();
+        QVERIFY(absent->isVisibleTo(screen.get()));
+        QVERIFY(!other->isVisibleTo(screen.get()));
+        QCOMPARE(absent->text(), line);
+        QCOMPARE(absent->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+        QVERIFY(m_t->store.ran().contains(21));
+        // Without the camera there is nothing to record.
+        QCOMPARE(screen->recordButton()->isEnabled(), camera);
+        screen->card()->verdictButton(TestStatus::na)->click();
+        QCOMPARE(m_t->store.status(21), TestStatus::na);
     }
 
     void nothingIsRecordedWithoutPermission_data() {

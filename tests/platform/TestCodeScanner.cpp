@@ -182,6 +182,7 @@ private slots:
         if (!QMediaDevices::videoInputs().isEmpty())
             QSKIP("this machine has a camera");
         velk::LinuxScanners scanners;
+        QVERIFY(velk::test::waitUntil([&] { return scanners.isKnown(); }));
         QVERIFY(!scanners.isSupported());
         QVERIFY(!scanners.isAvailable());
 

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 namespace velk {
 
@@ -21,8 +23,8 @@ bool FakeCameraSession::addCameraInput(const CameraDevice& device) {
 }
 
 bool FakeCameraSession::addAudioInput() {
-    m_audio = true;
-    return true;
+    m_audio = m_backend.hasMicrophone;
+    return m_audio;
 }
 
 bool FakeCameraSession::addPhotoOutput() {
@@ -37,15 +39,36 @@ bool FakeCameraSession::addMovieOutput() {
 
 void FakeCameraSession::startRunning() {
     ++startRunningCalls;
-    m_running = true;
+    if (std::exchange(m_running, true))
+        return;
+    emit runningChanged();
+}
+
+void FakeCameraSession::stopRunning() {
+    if (!std::exchange(m_running, false))
+        return;
+    emit runningChanged();
 }
 
 bool FakeCameraSession::isFlashSupported() const {
     return m_photoOutput && m_camera && m_backend.isFlashSupported(m_camera->id);
 }
 
-void FakeCameraSession::capturePhoto(bool flash) {
+std::optional<int> FakeCameraSession::capturePhoto(bool flash) {
+    if (!m_running || !m_camera || !m_photoOutput || !readyForPhotos)
+        return std::nullopt;
     photoRequests.append(flash);
+    m_pendingPhotos.append(int(photoRequests.size()));
+    return m_pendingPhotos.last();
+}
+
+void FakeCameraSession::deliverPhoto(const QByteArray& fileData) {
+    emit photoCaptured(m_pendingPhotos.isEmpty() ? -1 : m_pendingPhotos.takeFirst(), fileData);
+}
+
+void FakeCameraSession::failPhoto() {
+    if (!m_pendingPhotos.isEmpty())
+        emit photoFailed(m_pendingPhotos.takeFirst());
 }
 
 bool FakeCameraSession::startRecording(const QString& path) {
@@ -72,7 +95,7 @@ void FakeCameraSession::finishRecording(bool succeeded) {
         if (file.open(QIODevice::WriteOnly))
             file.write(movieData);
     }
-    emit recordingFinished(succeeded);
+    emit recordingFinished(succeeded ? QString() : failureReason);
 }
 
 void FakeCameraBackend::addDevice(const CameraDevice& device, Features features) {
@@ -87,6 +110,12 @@ void FakeCameraBackend::addPhoneCameras() {
     addDevice({QStringLiteral("tele"), CameraPosition::back, CameraType::telephoto});
 }
 
+void FakeCameraBackend::setDevicesListed(bool listed) {
+    m_listed = listed;
+    if (listed)
+        emit devicesChanged();
+}
+
 void FakeCameraBackend::requestAccess(QObject* context, std::function<void(bool granted)> answer) {
     ++accessRequests;
     QTimer::singleShot(0, context,
@@ -94,6 +123,8 @@ void FakeCameraBackend::requestAccess(QObject* context, std::function<void(bool 
 }
 
 std::optional<CameraDevice> FakeCameraBackend::defaultDevice(CameraType type, CameraPosition position) const {
+    if (!m_listed)
+        return std::nullopt;
     for (const CameraDevice& device : m_devices) {
         if (device.type == type && device.position == position)
             return device;
@@ -102,6 +133,8 @@ std::optional<CameraDevice> FakeCameraBackend::defaultDevice(CameraType type, Ca
 }
 
 std::optional<CameraDevice> FakeCameraBackend::defaultVideoDevice() const {
+    if (!m_listed)
+        return std::nullopt;
     for (const CameraDevice& device : m_devices) {
         if (device.id == m_defaultVideo)
             return device;
@@ -112,11 +145,19 @@ std::optional<CameraDevice> FakeCameraBackend::defaultVideoDevice() const {
 std::unique_ptr<CameraSession> FakeCameraBackend::createSession() {
     auto session = std::make_unique<FakeCameraSession>(*this);
     lastSession = session.get();
+    m_sessions.removeAll(nullptr);
+    m_sessions.append(session.get());
     return session;
 }
 
 bool FakeCameraBackend::hasTorch(const QString& deviceId) const {
-    return m_features.value(deviceId).torch;
+    // As on Linux, a torch is known only on a camera that runs.
+    if (!m_features.value(deviceId).torch)
+        return false;
+    return std::any_of(
+        m_sessions.cbegin(), m_sessions.cend(), [&](const QPointer<FakeCameraSession>& session) {
+            return session && session->isRunning() && session->camera() && session->camera()->id == deviceId;
+        });
 }
 
 bool FakeCameraBackend::setTorch(const QString& deviceId, bool on) {

@@ -10,6 +10,7 @@ namespace velk {
 
 // What the fake scanners of one platform share: the phone's abilities and the counts a test reads.
 struct FakeScannerState {
+    bool known = true;
     bool supported = true;
     bool available = true;
     bool startFails = false;
@@ -59,12 +60,15 @@ class FakeScanners final : public Scanners {
 public:
     FakeScanners();
 
-    bool isSupported() const override { return m_state->supported; }
-    bool isAvailable() const override { return m_state->available; }
+    bool isKnown() const override { return m_state->known; }
+    bool isSupported() const override { return m_state->known && m_state->supported; }
+    bool isAvailable() const override { return m_state->known && m_state->available; }
     std::unique_ptr<CodeScanner> create(const ScanOptions& options) override;
 
-    void setSupported(bool supported) { m_state->supported = supported; }
-    void setAvailable(bool available) { m_state->available = available; }
+    // Each change is announced, as the camera list announces a new listing.
+    void setKnown(bool known) { change(m_state->known, known); }
+    void setSupported(bool supported) { change(m_state->supported, supported); }
+    void setAvailable(bool available) { change(m_state->available, available); }
     // Every later start() fails (returns false), as on a camera that cannot be opened.
     void setStartFails(bool fails) { m_state->startFails = fails; }
 
@@ -80,6 +84,11 @@ public:
     ScanOptions lastOptions() const { return m_lastOptions; }
 
 private:
+    void change(bool& field, bool value) {
+        field = value;
+        emit availabilityChanged();
+    }
+
     std::shared_ptr<FakeScannerState> m_state;
     QPointer<FakeCodeScanner> m_latest;
     ScanOptions m_lastOptions;

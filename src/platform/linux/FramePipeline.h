@@ -1,8 +1,8 @@
 #pragma once
 
+#include "OneInFlight.h"
 #include "platform/CodeScanner.h"
 
-#include <QFutureWatcher>
 #include <QImage>
 #include <functional>
 #include <memory>
@@ -12,9 +12,9 @@ class QVideoFrame;
 namespace velk {
 
 // Decodes camera pictures one at a time off the main thread (a camera frame is also converted to a
-// picture there). A picture that arrives while the
-// previous one is still being decoded is dropped, so a slow decoder never builds a queue; the items
-// of each decoded picture come back on the thread the pipeline lives on.
+// picture there). A picture that arrives while the previous one is still being decoded is dropped,
+// so a slow decoder never builds a queue; the items of each decoded picture come back on the thread
+// the pipeline lives on.
 class FramePipeline : public QObject {
     Q_OBJECT
 
@@ -28,22 +28,17 @@ public:
     bool submit(const QImage& picture);
     // As above, for a camera frame; a frame that gives no picture decodes to no items.
     bool submit(const QVideoFrame& frame);
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const { return m_decodes.isBusy(); }
     // The decode under way, if any, reports nothing when it ends.
-    void discardPending();
+    void discardPending() { m_decodes.discardPending(); }
 
 signals:
     void decoded(const QList<velk::ScannedItem>& items);
 
 private:
-    bool start(std::function<QList<ScannedItem>()> work);
-    void finish();
-
     // Shared with the worker, which may still run after the pipeline is gone.
     std::shared_ptr<Decoder> m_decoder;
-    QFutureWatcher<QList<ScannedItem>> m_watcher;
-    bool m_busy = false;
-    bool m_discard = false;
+    OneInFlight<QList<ScannedItem>> m_decodes;
 };
 
 } // namespace velk

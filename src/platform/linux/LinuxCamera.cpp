@@ -21,14 +21,6 @@ CameraDevice cameraDevice(const QCameraDevice& device) {
     return {QString::fromUtf8(device.id()), position, CameraType::wideAngle};
 }
 
-std::optional<QCameraDevice> qtDevice(const QString& id) {
-    for (const QCameraDevice& device : QMediaDevices::videoInputs()) {
-        if (QString::fromUtf8(device.id()) == id)
-            return device;
-    }
-    return std::nullopt;
-}
-
 QByteArray jpegData(const QImage& image) {
     QByteArray data;
     QBuffer buffer(&data);
@@ -43,6 +35,7 @@ LinuxCameraSession::LinuxCameraSession(LinuxCameraBackend& backend)
     : m_backend(backend) {
     m_session.setVideoSink(&m_sink);
     connect(&m_sink, &QVideoSink::videoFrameChanged, this, &LinuxCameraSession::handleFrame);
+    connect(&m_preview, &PreviewFrames::pictureReady, this, &CameraSession::previewFrame);
 }
 
 LinuxCameraSession::~LinuxCameraSession() {
@@ -67,14 +60,16 @@ void LinuxCameraSession::removeInputs() {
 }
 
 bool LinuxCameraSession::addCameraInput(const CameraDevice& device) {
-    const std::optional<QCameraDevice> qt = qtDevice(device.id);
-    if (!qt)
+    const QCameraDevice qt = m_backend.m_cameras->device(device.id);
+    if (qt.isNull())
         return false;
-    auto camera = std::make_unique<QCamera>(*qt);
+    auto camera = std::make_unique<QCamera>(qt);
     if (camera->error() != QCamera::NoError)
         return false;
     m_camera = std::move(camera);
     m_cameraId = device.id;
+    // The camera's torch and other features are known once it runs.
+    connect(m_camera.get(), &QCamera::activeChanged, this, &CameraSession::runningChanged);
     m_session.setCamera(m_camera.get());
     m_backend.cameraAdded(this, m_camera.get(), device.id);
     return true;
@@ -91,8 +86,9 @@ bool LinuxCameraSession::addAudioInput() {
 
 bool LinuxCameraSession::addPhotoOutput() {
     m_photo = std::make_unique<QImageCapture>();
-    connect(m_photo.get(), &QImageCapture::imageCaptured, this,
-            [this](int, const QImage& image) { handleImage(image); });
+    connect(m_photo.get(), &QImageCapture::imageCaptured, this, &LinuxCameraSession::handleImage);
+    connect(m_photo.get(), &QImageCapture::errorOccurred, this,
+            [this](int id, QImageCapture::Error, const QString&) { handlePhotoError(id); });
     m_session.setImageCapture(m_photo.get());
     return true;
 }
@@ -106,7 +102,8 @@ bool LinuxCameraSession::addMovieOutput() {
     m_recorder->setQuality(QMediaRecorder::HighQuality);
     connect(m_recorder.get(), &QMediaRecorder::recorderStateChanged, this,
             &LinuxCameraSession::handleRecorderState);
-    connect(m_recorder.get(), &QMediaRecorder::errorOccurred, this, &LinuxCameraSession::handleRecorderError);
+    connect(m_recorder.get(), &QMediaRecorder::errorOccurred, this,
+            [this](QMediaRecorder::Error, const QString& reason) { handleRecorderError(reason); });
     m_session.setRecorder(m_recorder.get());
     return true;
 }
@@ -129,21 +126,29 @@ bool LinuxCameraSession::isFlashSupported() const {
     return m_photo && m_camera && m_camera->isFlashModeSupported(QCamera::FlashOn);
 }
 
-void LinuxCameraSession::capturePhoto(bool flash) {
-    // Without a working camera there is nothing to take the photo with.
+std::optional<int> LinuxCameraSession::capturePhoto(bool flash) {
+    // Without a working camera there is nothing to take the photo with; a capture that is not
+    // ready takes no request.
     if (!m_photo || !m_camera || !m_photo->isReadyForCapture())
-        return;
+        return std::nullopt;
     if (m_camera->isFlashModeSupported(QCamera::FlashOn))
         m_camera->setFlashMode(flash ? QCamera::FlashOn : QCamera::FlashOff);
-    m_photo->capture();
+    const int id = m_photo->capture();
+    return id < 0 ? std::nullopt : std::optional<int>(id);
 }
 
-void LinuxCameraSession::handleImage(const QImage& image) {
+void LinuxCameraSession::handlePhotoError(int id) {
+    // An error of a request that was never taken (id -1) answers none.
+    if (id >= 0)
+        emit photoFailed(id);
+}
+
+void LinuxCameraSession::handleImage(int id, const QImage& image) {
     // The photo is encoded off the main thread, as the camera of a phone hands over file data.
     auto* watcher = new QFutureWatcher<QByteArray>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
         watcher->deleteLater();
-        emit photoCaptured(watcher->result());
+        emit photoCaptured(id, watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(jpegData, image));
 }
@@ -152,7 +157,7 @@ bool LinuxCameraSession::startRecording(const QString& path) {
     if (!m_recorder || !isRunning() || m_recording)
         return false;
     m_recording = true;
-    m_recordingFailed = false;
+    m_recordingError.clear();
     m_recorder->setOutputLocation(QUrl::fromLocalFile(path));
     m_recorder->record();
     return true;
@@ -165,22 +170,22 @@ void LinuxCameraSession::stopRecording() {
 
 void LinuxCameraSession::handleRecorderState(QMediaRecorder::RecorderState state) {
     if (state == QMediaRecorder::StoppedState && m_recording)
-        endRecording(!m_recordingFailed);
+        endRecording();
 }
 
-void LinuxCameraSession::handleRecorderError() {
-    m_recordingFailed = true;
+void LinuxCameraSession::handleRecorderError(const QString& reason) {
+    m_recordingError = reason.isEmpty() ? QStringLiteral("the recorder reported an error") : reason;
     // An error may come before the recorder ever records, and then no stopped state follows.
     if (m_recording && m_recorder->recorderState() == QMediaRecorder::StoppedState)
-        endRecording(false);
+        endRecording();
 }
 
-void LinuxCameraSession::endRecording(bool succeeded) {
+void LinuxCameraSession::endRecording() {
     m_recording = false;
     // Reported on a later turn: the recorder may fail inside `record`, before the caller has
     // taken note of the start.
     QMetaObject::invokeMethod(
-        this, [this, succeeded] { emit recordingFinished(succeeded); }, Qt::QueuedConnection);
+        this, [this, error = m_recordingError] { emit recordingFinished(error); }, Qt::QueuedConnection);
 }
 
 QCamera* LinuxCameraSession::cameraFor(const QString& deviceId) const {
@@ -189,12 +194,16 @@ QCamera* LinuxCameraSession::cameraFor(const QString& deviceId) const {
 
 void LinuxCameraSession::handleFrame(const QVideoFrame& frame) {
     static const QMetaMethod previewSignal = QMetaMethod::fromSignal(&CameraSession::previewFrame);
-    // Converting a frame costs; only a shown preview needs it.
+    // Converting a frame costs; only a shown preview needs it, and it is done on a worker.
     if (!frame.isValid() || !isSignalConnected(previewSignal))
         return;
-    const QImage picture = frame.toImage();
-    if (!picture.isNull())
-        emit previewFrame(picture);
+    m_preview.submit(frame);
+}
+
+LinuxCameraBackend::LinuxCameraBackend(std::shared_ptr<LinuxCameraList> cameras, QObject* parent)
+    : CameraBackend(parent)
+    , m_cameras(cameras ? std::move(cameras) : std::make_shared<LinuxCameraList>()) {
+    connect(m_cameras.get(), &LinuxCameraList::changed, this, &CameraBackend::devicesChanged);
 }
 
 void LinuxCameraBackend::requestAccess(QObject* context, std::function<void(bool granted)> answer) {
@@ -207,10 +216,11 @@ std::optional<CameraDevice> LinuxCameraBackend::defaultDevice(CameraType type,
     // Qt names no lens types: every camera here counts as a wide-angle one.
     if (type != CameraType::wideAngle)
         return std::nullopt;
-    const QCameraDevice preferred = QMediaDevices::defaultVideoInput();
+    const CameraListing& listing = m_cameras->listing();
+    const QCameraDevice& preferred = listing.defaultDevice;
     if (!preferred.isNull() && cameraDevice(preferred).position == position)
         return cameraDevice(preferred);
-    for (const QCameraDevice& device : QMediaDevices::videoInputs()) {
+    for (const QCameraDevice& device : listing.devices) {
         if (cameraDevice(device).position == position)
             return cameraDevice(device);
     }
@@ -218,7 +228,7 @@ std::optional<CameraDevice> LinuxCameraBackend::defaultDevice(CameraType type,
 }
 
 std::optional<CameraDevice> LinuxCameraBackend::defaultVideoDevice() const {
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
+    const QCameraDevice& device = m_cameras->listing().defaultDevice;
     if (device.isNull())
         return std::nullopt;
     return cameraDevice(device);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinuxCameraList.h"
+#include "PreviewFrames.h"
 #include "platform/CameraBackend.h"
 
 #include <QAudioInput>
@@ -37,44 +39,51 @@ public:
     void stopRunning() override;
     bool isRunning() const override;
     bool isFlashSupported() const override;
-    void capturePhoto(bool flash) override;
+    std::optional<int> capturePhoto(bool flash) override;
     bool startRecording(const QString& path) override;
     void stopRecording() override;
     bool isRecording() const override { return m_recording; }
+    void setPreviewSize(QSize size) override { m_preview.setSize(size); }
 
     // The camera of this session when it shows `deviceId`.
     QCamera* cameraFor(const QString& deviceId) const;
 
 private:
     void handleFrame(const QVideoFrame& frame);
-    void handleImage(const QImage& image);
+    void handleImage(int id, const QImage& image);
+    void handlePhotoError(int id);
     void handleRecorderState(QMediaRecorder::RecorderState state);
-    void handleRecorderError();
-    void endRecording(bool succeeded);
+    void handleRecorderError(const QString& reason);
+    void endRecording();
 
     LinuxCameraBackend& m_backend;
     QMediaCaptureSession m_session;
     QVideoSink m_sink;
+    PreviewFrames m_preview;
     std::unique_ptr<QCamera> m_camera;
     QString m_cameraId;
     std::unique_ptr<QAudioInput> m_audio;
     std::unique_ptr<QImageCapture> m_photo;
     std::unique_ptr<QMediaRecorder> m_recorder;
     bool m_recording = false;
-    bool m_recordingFailed = false;
+    // The recorder's reason when the recording under way failed; empty while it goes well.
+    QString m_recordingError;
 };
 
-// The cameras of this machine as Qt Multimedia lists them. A camera that reports no position (a
-// V4L2 webcam) counts as a front camera, and every camera as a wide-angle one. Camera access is
-// always granted: the system has no camera permission for the app. Torch, focus point and lens
-// position are offered only where the live camera says it has them.
+// The cameras of this machine as Qt Multimedia lists them, read from the camera list that is kept
+// in the background. A camera that reports no position (a V4L2 webcam) counts as a front camera,
+// and every camera as a wide-angle one. Camera access is always granted: the system has no camera
+// permission for the app. Torch, focus point and lens position are offered only where the live
+// camera says it has them.
 class LinuxCameraBackend final : public CameraBackend {
     Q_OBJECT
 
 public:
-    using CameraBackend::CameraBackend;
+    // Given no list, the backend makes one of its own.
+    explicit LinuxCameraBackend(std::shared_ptr<LinuxCameraList> cameras = {}, QObject* parent = nullptr);
 
     void requestAccess(QObject* context, std::function<void(bool granted)> answer) override;
+    bool devicesListed() const override { return m_cameras->isListed(); }
     std::optional<CameraDevice> defaultDevice(CameraType type, CameraPosition position) const override;
     std::optional<CameraDevice> defaultVideoDevice() const override;
     std::unique_ptr<CameraSession> createSession() override;
@@ -90,6 +99,7 @@ private:
     QCamera* liveCamera(const QString& deviceId) const;
     void cameraAdded(LinuxCameraSession* session, QCamera* camera, const QString& deviceId);
 
+    std::shared_ptr<LinuxCameraList> m_cameras;
     QList<QPointer<LinuxCameraSession>> m_sessions;
 };
 

@@ -8,6 +8,7 @@
 #include "LinuxBrightness.h"
 #include "LinuxCallsAndMessages.h"
 #include "LinuxCamera.h"
+#include "LinuxCameraList.h"
 #include "LinuxClock.h"
 #include "LinuxDeviceSensors.h"
 #include "LinuxFileSystem.h"
@@ -30,6 +31,8 @@ namespace velk {
 
 Platform makeLinuxPlatform() {
     Platform platform;
+    // One list of the cameras, kept in the background, for the camera tests and the scanners.
+    auto cameras = std::make_shared<LinuxCameraList>();
     platform.clock = std::make_unique<LinuxClock>();
     platform.settings = std::make_unique<LinuxKeyValueStore>(LinuxKeyValueStore::defaultFilePath());
     platform.system = std::make_unique<LinuxSystemInfo>();
@@ -37,7 +40,7 @@ Platform makeLinuxPlatform() {
     platform.battery = std::make_unique<LinuxBattery>();
     platform.screen = std::make_unique<LinuxScreen>();
     platform.brightness = std::make_unique<LinuxBrightness>(*platform.clock);
-    platform.scanners = std::make_unique<LinuxScanners>();
+    platform.scanners = std::make_unique<LinuxScanners>(cameras);
     platform.memory = std::make_unique<LinuxMemoryStatus>();
     platform.networkPath = std::make_unique<LinuxNetworkPath>();
     platform.telephony = std::make_unique<LinuxTelephony>(QDBusConnection::systemBus());
@@ -47,7 +50,7 @@ Platform makeLinuxPlatform() {
     platform.nfc = std::make_unique<LinuxNfc>();
     platform.biometrics = std::make_unique<LinuxBiometrics>(QDBusConnection::systemBus(), *platform.clock);
     platform.fileSystem = std::make_unique<LinuxFileSystem>();
-    platform.camera = std::make_unique<LinuxCameraBackend>();
+    platform.camera = std::make_unique<LinuxCameraBackend>(cameras);
     platform.session = std::make_unique<LinuxSession>();
     platform.motion = std::make_unique<LinuxMotion>(*platform.clock);
     auto routes = std::make_unique<LinuxAudioRoutePicker>();

@@ -1,44 +1,32 @@
 #include "LinuxScanners.h"
 
+#include "LinuxCameraList.h"
 #include "LinuxCodeScanner.h"
-
-#include <QCamera>
-#include <QMediaDevices>
 
 namespace velk {
 
-namespace {
-
-bool defaultCameraWorks() {
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull())
-        return false;
-    const QCamera camera(device);
-    return camera.isAvailable() && camera.error() == QCamera::NoError;
-}
-
-} // namespace
-
-LinuxScanners::LinuxScanners()
-    : m_devices(std::make_unique<QMediaDevices>()) {
-    QObject::connect(m_devices.get(), &QMediaDevices::videoInputsChanged, m_devices.get(),
-                     [this] { m_available.reset(); });
+LinuxScanners::LinuxScanners(std::shared_ptr<LinuxCameraList> cameras, QObject* parent)
+    : Scanners(parent)
+    , m_cameras(cameras ? std::move(cameras) : std::make_shared<LinuxCameraList>()) {
+    connect(m_cameras.get(), &LinuxCameraList::changed, this, &Scanners::availabilityChanged);
 }
 
 LinuxScanners::~LinuxScanners() = default;
 
+bool LinuxScanners::isKnown() const {
+    return m_cameras->isListed();
+}
+
 bool LinuxScanners::isSupported() const {
-    return !QMediaDevices::videoInputs().isEmpty();
+    return !m_cameras->listing().devices.isEmpty();
 }
 
 bool LinuxScanners::isAvailable() const {
-    if (!m_available)
-        m_available = defaultCameraWorks();
-    return *m_available;
+    return m_cameras->listing().defaultWorks;
 }
 
 std::unique_ptr<CodeScanner> LinuxScanners::create(const ScanOptions& options) {
-    return std::make_unique<LinuxCodeScanner>(options, QMediaDevices::defaultVideoInput());
+    return std::make_unique<LinuxCodeScanner>(options, m_cameras->listing().defaultDevice);
 }
 
 } // namespace velk
