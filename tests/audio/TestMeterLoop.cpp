@@ -108,6 +108,30 @@ void TestMeterLoop::outputTypeFromWhatPulseAudioSays_data() {
                          << "bluetooth"
                          << "handsfree_head_unit"
                          << "Bluetooth HFP";
+    QTest::newRow("le audio") << -1 << "headphone"
+                              << "bluetooth"
+                              << "bap_sink"
+                              << "Bluetooth LE";
+    QTest::newRow("le audio, hyphens") << -1 << ""
+                                       << "bluetooth"
+                                       << "bap-duplex"
+                                       << "Bluetooth LE";
+    QTest::newRow("hsp") << -1 << "headset"
+                         << "bluetooth"
+                         << "headset_head_unit"
+                         << "Bluetooth HFP";
+    QTest::newRow("hsp, hyphens") << -1 << ""
+                                  << "bluetooth"
+                                  << "headset-head-unit"
+                                  << "Bluetooth HFP";
+    QTest::newRow("hfp, short") << -1 << ""
+                                << "bluetooth"
+                                << "hfp_hf"
+                                << "Bluetooth HFP";
+    QTest::newRow("hsp, short") << -1 << ""
+                                << "bluetooth"
+                                << "hsp_hs"
+                                << "Bluetooth HFP";
     QTest::newRow("form factor only") << -1 << "internal"
                                       << ""
                                       << ""

@@ -116,8 +116,14 @@ private:
 QString outputType(const SinkFacts& facts) {
     if (facts.bus == QLatin1String("bluetooth") ||
         facts.activePortType == std::uint32_t(PA_DEVICE_PORT_TYPE_BLUETOOTH)) {
-        const bool handsFree = facts.bluetoothProtocol.startsWith(QLatin1String("headset")) ||
-                               facts.bluetoothProtocol.startsWith(QLatin1String("handsfree"));
+        // PulseAudio writes "headset_head_unit", PipeWire "headset-head-unit" or "hfp_hf".
+        const QString protocol = facts.bluetoothProtocol.toLower().replace(u'-', u'_');
+        if (protocol.startsWith(QLatin1String("bap")))
+            return QStringLiteral("Bluetooth LE");
+        const bool handsFree = protocol.startsWith(QLatin1String("headset")) ||
+                               protocol.startsWith(QLatin1String("handsfree")) ||
+                               protocol.startsWith(QLatin1String("hsp")) ||
+                               protocol.startsWith(QLatin1String("hfp"));
         return handsFree ? QStringLiteral("Bluetooth HFP") : QStringLiteral("Bluetooth A2DP");
     }
     if (facts.bus == QLatin1String("usb") || facts.activePortType == std::uint32_t(PA_DEVICE_PORT_TYPE_USB))

@@ -18,7 +18,7 @@ struct SinkFacts {
 };
 
 // The output type of a sink: "Speaker", "Headphones", "Receiver", "HDMI", "Bluetooth A2DP",
-// "Bluetooth HFP", "USB", "Line Out", or "Unknown" when nothing says.
+// "Bluetooth HFP", "Bluetooth LE", "USB", "Line Out", or "Unknown" when nothing says.
 QString outputType(const SinkFacts& facts);
 
 // The outputs of the app's route: the sink named `sink`, or PulseAudio's default sink when it is
