@@ -3,6 +3,7 @@
 #include "audio/SoundMeter.h"
 #include "audio/ToneGenerator.h"
 #include "platform/linux/LinuxAudioSession.h"
+#include "platform/linux/PulseConnection.h"
 #include "platform/linux/PulseOutputs.h"
 #include "support/PulseAudioTestServer.h"
 #include "support/TestEnvironment.h"
@@ -67,15 +68,19 @@ private slots:
 private:
     // The environment with the Linux audio session in place of the fake.
     void useLinuxAudio(TestEnvironment& t) {
-        t.fake.platform().audio = std::make_unique<velk::LinuxAudioSession>();
+        t.fake.platform().audio = std::make_unique<velk::LinuxAudioSession>(m_pulse);
     }
 
     std::unique_ptr<PulseAudioTestServer> m_server;
+    std::shared_ptr<velk::PulseConnection> m_pulse;
 };
 
 void TestMeterLoop::initTestCase() {
     m_server = std::make_unique<PulseAudioTestServer>();
     QVERIFY(m_server->isValid());
+    m_pulse = std::make_shared<velk::PulseConnection>();
+    QVERIFY(waitUntil(
+        [&] { return m_pulse->state().source(QString::fromLatin1(PulseAudioTestServer::sourceName)); }));
 }
 
 void TestMeterLoop::outputTypeFromWhatPulseAudioSays_data() {
@@ -236,6 +241,8 @@ void TestMeterLoop::routeNamesTheNullSink() {
 void TestMeterLoop::withoutDevicesNothingPlaysAndAccessIsRefused() {
     QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QStringLiteral("module-remap-source")}));
     QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}));
+    QVERIFY(
+        waitUntil([&] { return m_pulse->state().sinks.isEmpty() && m_pulse->state().sources.isEmpty(); }));
     TestEnvironment t;
     useLinuxAudio(t);
     QCOMPARE(velk::outputRouteDescription(t.env), QString());

@@ -1,10 +1,13 @@
 #include "platform/linux/LinuxAudioRoutePicker.h"
 #include "platform/linux/LinuxAudioSession.h"
+#include "platform/linux/PulseConnection.h"
 #include "support/PulseAudioTestServer.h"
 #include "support/TestMain.h"
 #include "support/Wait.h"
 
+#include <QAudioDevice>
 #include <QMap>
+#include <QMediaDevices>
 #include <algorithm>
 #include <memory>
 
@@ -13,6 +16,7 @@ class TestLinuxAudioRoutePicker : public QObject {
     Q_OBJECT
 
     std::unique_ptr<velk::test::PulseAudioTestServer> m_server;
+    std::shared_ptr<velk::PulseConnection> m_pulse;
 
     static bool offers(const velk::LinuxAudioRoutePicker& picker, const QString& id) {
         const auto routes = picker.routes();
@@ -48,21 +52,20 @@ private slots:
         QVERIFY(m_server->pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                                  QStringLiteral("sink_name=velk_second"),
                                  QStringLiteral("sink_properties=device.description=Second")}));
+        m_pulse = std::make_shared<velk::PulseConnection>();
     }
 
     void choosesAnOutputForTheAppOnly() {
-        velk::LinuxAudioRoutePicker picker;
+        velk::LinuxAudioRoutePicker picker(m_pulse);
         QVERIFY(velk::test::waitUntil([&] { return offers(picker, QStringLiteral("velk_second")); }));
         QVERIFY(offers(picker, QString::fromLatin1(velk::test::PulseAudioTestServer::sinkName)));
         QCOMPARE(picker.chosen(), QString());
-        QCOMPARE(picker.chosenDevice().id(), QByteArray(velk::test::PulseAudioTestServer::sinkName));
 
         picker.choose(QStringLiteral("no-such-sink"));
         QCOMPARE(picker.chosen(), QString());
 
         picker.choose(QStringLiteral("velk_second"));
         QCOMPARE(picker.chosen(), QStringLiteral("velk_second"));
-        QCOMPARE(picker.chosenDevice().id(), QByteArray("velk_second"));
         // The system's default output stays where it was.
         const auto defaultSink = m_server->pactl({QStringLiteral("get-default-sink")});
         QVERIFY(defaultSink);
@@ -70,9 +73,14 @@ private slots:
     }
 
     void theAppsSoundGoesToTheChosenOutput() {
-        velk::LinuxAudioRoutePicker picker;
-        velk::LinuxAudioSession session(&picker);
-        QVERIFY(velk::test::waitUntil([&] { return offers(picker, QStringLiteral("velk_second")); }));
+        velk::LinuxAudioRoutePicker picker(m_pulse);
+        velk::LinuxAudioSession session(m_pulse, &picker);
+        QVERIFY(velk::test::waitUntil([&] {
+            const auto devices = QMediaDevices::audioOutputs();
+            return offers(picker, QStringLiteral("velk_second")) &&
+                   std::any_of(devices.begin(), devices.end(),
+                               [](const QAudioDevice& device) { return device.id() == "velk_second"; });
+        }));
         QCOMPARE(session.currentOutputs().value(0).name, QStringLiteral("Null Output"));
 
         picker.choose(QStringLiteral("velk_second"));

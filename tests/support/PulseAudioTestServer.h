@@ -17,7 +17,6 @@ class PulseAudioTestServer {
 public:
     static constexpr const char* sinkName = "velk_null";
     static constexpr const char* sourceName = "velk_loopback";
-
     PulseAudioTestServer();
     ~PulseAudioTestServer();
     PulseAudioTestServer(const PulseAudioTestServer&) = delete;
@@ -31,12 +30,23 @@ public:
     // Runs `pactl` against this server; its output, or none when it failed or took too long.
     std::optional<QByteArray> pactl(const QStringList& arguments);
 
+    // Stops the server's process where it is (SIGSTOP): it answers nothing until `resume`.
+    void pause();
+    void resume();
+    // Ends the server as a user stopping it would (PULSE_SERVER still names its socket).
+    void stop();
+    // Ends the server and starts it again on the same socket with its first sinks and sources
+    // (what was loaded since is gone); false when it did not come back.
+    bool restart();
+
 private:
+    bool start();
     bool waitUntilReady();
 
     QTemporaryDir m_dir;
     std::unique_ptr<TestProcess> m_server;
     QString m_address;
+    QString m_scriptPath;
     QProcessEnvironment m_environment;
     std::optional<QByteArray> m_previousServer;
     bool m_valid = false;

@@ -1,7 +1,7 @@
 #include "LinuxAudioSession.h"
 
 #include "LinuxAudioRoutePicker.h"
-#include "PulseOutputs.h"
+#include "PulseConnection.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
@@ -237,12 +237,26 @@ private:
 
 } // namespace
 
-LinuxAudioSession::LinuxAudioSession(const LinuxAudioRoutePicker* routes, QObject* parent)
+LinuxAudioSession::LinuxAudioSession(std::shared_ptr<PulseConnection> pulse,
+                                     const LinuxAudioRoutePicker* routes, QObject* parent)
     : AudioSession(parent)
+    , m_pulse(std::move(pulse))
     , m_routes(routes) {}
 
+QString LinuxAudioSession::outputSink() const {
+    const PulseState& state = m_pulse->state();
+    if (m_routes && state.sink(m_routes->chosen()))
+        return m_routes->chosen();
+    return state.defaultSink;
+}
+
 QAudioDevice LinuxAudioSession::outputDevice() const {
-    return m_routes ? m_routes->chosenDevice() : QMediaDevices::defaultAudioOutput();
+    const QByteArray sink = outputSink().toUtf8();
+    for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
+        if (!sink.isEmpty() && device.id() == sink)
+            return device;
+    }
+    return QMediaDevices::defaultAudioOutput();
 }
 
 LinuxAudioSession::~LinuxAudioSession() = default;
@@ -259,21 +273,22 @@ bool LinuxAudioSession::overrideOutputPort(AudioPortOverride) {
     return true;
 }
 
+// A sink's monitor is left out: it hears the app's own sound, not the room.
 std::optional<QList<AudioInput>> LinuxAudioSession::availableInputs() const {
     QList<AudioInput> inputs;
-    for (const QAudioDevice& device : QMediaDevices::audioInputs())
-        inputs.append(AudioInput{QString::fromUtf8(device.id()), device.description(), false, {}});
+    for (const PulseSource& source : m_pulse->state().sources) {
+        if (!source.monitor)
+            inputs.append(AudioInput{source.name, source.description, false, {}});
+    }
     return inputs;
 }
 
 bool LinuxAudioSession::setPreferredInput(const QString& inputId) {
-    for (const QAudioDevice& device : QMediaDevices::audioInputs()) {
-        if (QString::fromUtf8(device.id()) == inputId) {
-            m_preferredInput = device.id();
-            return true;
-        }
-    }
-    return false;
+    const PulseSource* source = m_pulse->state().source(inputId);
+    if (!source || source->monitor)
+        return false;
+    m_preferredInput = inputId;
+    return true;
 }
 
 bool LinuxAudioSession::setPreferredDataSource(const QString&, const QString&) {
@@ -281,13 +296,10 @@ bool LinuxAudioSession::setPreferredDataSource(const QString&, const QString&) {
 }
 
 QList<AudioOutput> LinuxAudioSession::currentOutputs() const {
-    // The chosen output is described by its sink; the default one by the server's default sink.
-    if (m_routes && !m_routes->chosen().isEmpty()) {
-        const QAudioDevice device = outputDevice();
-        if (!device.isNull() && QString::fromUtf8(device.id()) == m_routes->chosen())
-            return readPulseOutputs(m_routes->chosen());
-    }
-    return readPulseOutputs();
+    const PulseSink* sink = m_pulse->state().sink(outputSink());
+    if (!sink)
+        return {};
+    return {AudioOutput{sink->description.isEmpty() ? sink->name : sink->description, sink->type}};
 }
 
 QCoro::Task<bool> LinuxAudioSession::requestRecordPermission() {
@@ -298,7 +310,7 @@ QCoro::Task<bool> LinuxAudioSession::requestRecordPermission() {
 std::unique_ptr<AudioCapture> LinuxAudioSession::makeCapture() {
     QAudioDevice device = QMediaDevices::defaultAudioInput();
     for (const QAudioDevice& candidate : QMediaDevices::audioInputs()) {
-        if (!m_preferredInput.isEmpty() && candidate.id() == m_preferredInput)
+        if (!m_preferredInput.isEmpty() && QString::fromUtf8(candidate.id()) == m_preferredInput)
             device = candidate;
     }
     return std::make_unique<LinuxAudioCapture>(device);

@@ -2,25 +2,29 @@
 
 #include "platform/AudioSession.h"
 
+#include <memory>
+
 class QAudioDevice;
 
 namespace velk {
 
 class LinuxAudioRoutePicker;
+class PulseConnection;
 
 // The audio session on Linux: capture and play-back through Qt Multimedia (PulseAudio), the route
-// from PulseAudio's default sink, the recording read with libsndfile. A PC's microphones face no
-// particular way, so no input is listed as the built-in microphone and every meter captures the
-// default input. The category and the speaker override only choose the app's own devices; the
-// system's default sink, ports and volumes are never changed. There is no per-app microphone
-// consent: access is granted when an input device exists.
+// and the inputs from the connection's last state, the recording read with libsndfile. A PC's
+// microphones face no particular way, so no input is listed as the built-in microphone and every
+// meter captures the default input. The category and the speaker override only choose the app's
+// own devices; the system's default sink, ports and volumes are never changed. There is no
+// per-app microphone consent: access is granted when an input device exists.
 class LinuxAudioSession final : public AudioSession {
     Q_OBJECT
 
 public:
     // `routes`, when given, names the output the app's own streams play on (it must outlive the
     // session); without it they follow the system's default output.
-    explicit LinuxAudioSession(const LinuxAudioRoutePicker* routes = nullptr, QObject* parent = nullptr);
+    explicit LinuxAudioSession(std::shared_ptr<PulseConnection> pulse,
+                               const LinuxAudioRoutePicker* routes = nullptr, QObject* parent = nullptr);
     ~LinuxAudioSession() override;
 
     bool setCategory(AudioCategory category, bool defaultToSpeaker) override;
@@ -35,11 +39,15 @@ public:
     std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) override;
     std::unique_ptr<AudioPlayback> playFile(const QString& path, float volume) override;
 
+    // The sink the app's streams play on now; empty while the server is not known.
+    QString outputSink() const;
+
 private:
     QAudioDevice outputDevice() const;
 
+    std::shared_ptr<PulseConnection> m_pulse;
     const LinuxAudioRoutePicker* m_routes = nullptr;
-    QByteArray m_preferredInput;
+    QString m_preferredInput;
 };
 
 } // namespace velk
