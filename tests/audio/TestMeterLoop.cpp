@@ -60,6 +60,7 @@ private slots:
     void outputTypeFromWhatPulseAudioSays_data();
     void outputTypeFromWhatPulseAudioSays();
     void meterHearsTheToneAtItsLevel();
+    void meterAsksTheInputForOneBlockAtATime();
     void recordingIsACafInTheInputsFormatAndPlaysBack();
     void routeNamesTheNullSink();
     void withoutDevicesNothingPlaysAndAccessIsRefused();
@@ -180,6 +181,30 @@ void TestMeterLoop::meterHearsTheToneAtItsLevel() {
     const double heard = median(loudLevels(meter.samples()));
     QVERIFY2(std::abs(heard - toneLevel) < 1.0, qPrintable(QString::number(heard)));
     QVERIFY(std::abs(meter.liveDb()) < 120);
+}
+
+void TestMeterLoop::meterAsksTheInputForOneBlockAtATime() {
+    TestEnvironment t;
+    useLinuxAudio(t);
+    SoundMeter meter(t.env);
+    QVERIFY(meter.start(std::nullopt, false));
+    // The input runs at the latency its stream asks for: one block of 2048 frames (42.7 ms at
+    // 48 kHz). A stream that leaves it to the server gets about 2 s, and its first level as late.
+    const QByteArray name = QByteArrayLiteral("Name: ") + PulseAudioTestServer::sourceName;
+    const auto configuredUsec = [&]() -> qint64 {
+        const QByteArray sources =
+            m_server->pactl({QStringLiteral("list"), QStringLiteral("sources")}).value_or("");
+        const qsizetype at = sources.indexOf(name);
+        const qsizetype configured = at < 0 ? -1 : sources.indexOf("configured ", at);
+        if (configured < 0)
+            return -1;
+        const qsizetype start = configured + qsizetype(qstrlen("configured "));
+        return sources.mid(start, sources.indexOf(' ', start) - start).toLongLong();
+    };
+    QVERIFY(waitUntil([&] { return !meter.samples().isEmpty(); }, 15'000));
+    const qint64 latency = configuredUsec();
+    meter.stop();
+    QVERIFY2(latency > 0 && latency <= 50'000, qPrintable(QString::number(latency)));
 }
 
 void TestMeterLoop::recordingIsACafInTheInputsFormatAndPlaysBack() {

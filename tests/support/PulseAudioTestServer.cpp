@@ -15,7 +15,8 @@ constexpr int readyWithinMs = 20'000;
 
 } // namespace
 
-PulseAudioTestServer::PulseAudioTestServer() {
+PulseAudioTestServer::PulseAudioTestServer(Input input)
+    : m_defaultSource(input == Input::sine ? sineSourceName : sourceName) {
     if (!m_dir.isValid())
         return;
     const QString root = m_dir.path();
@@ -25,13 +26,15 @@ PulseAudioTestServer::PulseAudioTestServer() {
     m_address = QStringLiteral("unix:") + socket;
 
     // The socket comes last, so the server answers only once its defaults are set.
+    const QByteArray inputModule =
+        input == Input::sine
+            ? QByteArrayLiteral("load-module module-sine-source frequency=440 rate=44100 source_name=") +
+                  sineSourceName
+            : QByteArrayLiteral("load-module module-remap-source master=") + sinkName +
+                  ".monitor source_name=" + sourceName;
     const QByteArray script = QByteArrayLiteral("load-module module-null-sink sink_name=") + sinkName +
-                              " rate=48000\n"
-                              "load-module module-remap-source master=" +
-                              sinkName + ".monitor source_name=" + sourceName +
-                              "\n"
-                              "set-default-sink " +
-                              sinkName + "\nset-default-source " + sourceName +
+                              " rate=48000\n" + inputModule + "\nset-default-sink " + sinkName +
+                              "\nset-default-source " + m_defaultSource +
                               "\n"
                               "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
                               QFile::encodeName(socket) + "\n";
@@ -123,7 +126,7 @@ bool PulseAudioTestServer::waitUntilReady() {
         !m_server->running())
         return false;
     const std::optional<QByteArray> source = pactl({QStringLiteral("get-default-source")});
-    return source && source->trimmed() == sourceName;
+    return source && source->trimmed() == m_defaultSource;
 }
 
 } // namespace velk::test

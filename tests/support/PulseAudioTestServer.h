@@ -9,15 +9,20 @@
 
 namespace velk::test {
 
-// A PulseAudio server for one test, with its runtime and state in a temporary directory of its own:
-// a null sink as the default output and a source fed from that sink's monitor as the default input
-// (Qt lists no monitor among its inputs), reached through a private socket. While it lives,
-// PULSE_SERVER points this process at it; make it before the first use of Qt Multimedia.
+// A PulseAudio server for one test (or a bench), with its runtime and state in a temporary
+// directory of its own: a null sink as the default output and, as the default input, a source fed
+// from that sink's monitor (Qt lists no monitor among its inputs) or a sine source that delivers
+// in real time, reached through a private socket. While it lives, PULSE_SERVER points this process
+// at it; make it before the first use of Qt Multimedia.
 class PulseAudioTestServer {
 public:
     static constexpr const char* sinkName = "velk_null";
     static constexpr const char* sourceName = "velk_loopback";
-    PulseAudioTestServer();
+    // A 440 Hz sine at 44.1 kHz.
+    static constexpr const char* sineSourceName = "velk_sine";
+    enum class Input { sinkMonitor, sine };
+
+    explicit PulseAudioTestServer(Input input = Input::sinkMonitor);
     ~PulseAudioTestServer();
     PulseAudioTestServer(const PulseAudioTestServer&) = delete;
     PulseAudioTestServer& operator=(const PulseAudioTestServer&) = delete;
@@ -45,6 +50,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<TestProcess> m_server;
+    QByteArray m_defaultSource;
     QString m_address;
     QString m_scriptPath;
     QProcessEnvironment m_environment;

@@ -11,12 +11,13 @@ namespace velk {
 class LinuxAudioRoutePicker;
 class PulseConnection;
 
-// The audio session on Linux: capture and play-back through Qt Multimedia (PulseAudio), the route
-// and the inputs from the connection's last state, the recording read with libsndfile. A PC's
-// microphones face no particular way, so no input is listed as the built-in microphone and every
-// meter captures the default input. The category and the speaker override only choose the app's
-// own devices; the system's default sink, ports and volumes are never changed. There is no
-// per-app microphone consent: access is granted when an input device exists.
+// The audio session on Linux: capture through a libpulse record stream, play-back through Qt
+// Multimedia (PulseAudio), the route and the inputs from the connection's last state, the recording
+// read with libsndfile. A PC's microphones face no particular way, so no input is listed as the
+// built-in microphone and every meter captures the default input (never a sink's monitor). The
+// category and the speaker override only choose the app's own devices; the system's default sink,
+// ports and volumes are never changed. There is no per-app microphone consent: access is granted
+// when an input device exists.
 class LinuxAudioSession final : public AudioSession {
     Q_OBJECT
 
