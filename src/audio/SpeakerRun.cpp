@@ -83,12 +83,13 @@ QCoro::Task<> SpeakerRun::steps() {
     m_meter->stop();
     tone.stop();
 
-    if (meterStarted) {
+    if (meterStarted && !m_meter->interrupted()) {
         m_result = sentence.text;
         m_good = sentence.good;
         m_meterFailed = false;
     } else {
-        // The microphone failed, not the speaker: its reason stands in for the sentence.
+        // The microphone (or the sound server) failed, not the speaker: its reason stands in for
+        // the sentence.
         m_result = m_meter->statusText();
         m_good = false;
         m_meterFailed = true;

@@ -69,11 +69,14 @@ struct StereoBuffer {
 };
 
 // A capture engine on the session's current input. The tap's handler is called on the engine's own
-// thread (on a fake, on the thread that pushes) for every buffer; `stop` and `removeTap` return only
-// once no handler runs any more.
+// thread (on a fake, on the thread that pushes) for every buffer, and so is the end handler; `stop`
+// and `removeTap` return only once no handler runs any more.
 class AudioCapture {
 public:
     using Handler = std::function<void(const AudioBuffer&)>;
+    // Why capture ended by itself, before `stop`.
+    enum class End { serverStopped, inputLost };
+    using EndHandler = std::function<void(End)>;
 
     virtual ~AudioCapture() = default;
 
@@ -81,6 +84,10 @@ public:
     virtual AudioFormat inputFormat() const = 0;
     // Asks for buffers of `bufferFrames` frames in the input format.
     virtual void installTap(int bufferFrames, Handler handler) = 0;
+    // Called at most once, when capture ends by itself (the sound server went away, the input was
+    // removed).
+    virtual void setEndHandler(EndHandler handler) = 0;
+    // Removes the tap's handler and the end handler.
     virtual void removeTap() = 0;
     // Starts capture; on failure, the error's description.
     virtual std::optional<QString> start() = 0;

@@ -51,6 +51,9 @@ public:
     // events so the meter holds the level on return.
     void pushLevel(double db);
     void pushLevels(const QList<double>& levels);
+    // Ends the running capture by itself (the sound server stopped, the input went away), then
+    // runs the posted events.
+    void endCapture(AudioCapture::End end);
 
     // --- Driving the permission ---
     // Answers the pending permission requests (those made while `holdPermission` was true); their

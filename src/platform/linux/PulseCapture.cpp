@@ -31,9 +31,15 @@ void PulseCapture::installTap(int bufferFrames, Handler handler) {
     m_handler = std::move(handler);
 }
 
+void PulseCapture::setEndHandler(EndHandler handler) {
+    const PulseConnection::Lock lock(*m_connection);
+    m_endHandler = std::move(handler);
+}
+
 void PulseCapture::removeTap() {
     const PulseConnection::Lock lock(*m_connection);
     m_handler = nullptr;
+    m_endHandler = nullptr;
 }
 
 std::optional<QString> PulseCapture::start() {
@@ -53,6 +59,7 @@ std::optional<QString> PulseCapture::start() {
     if (!m_stream)
         return errorOf(context);
     pa_stream_set_read_callback(m_stream, &PulseCapture::onRead, this);
+    pa_stream_set_state_callback(m_stream, &PulseCapture::onState, this);
     const auto unset = std::uint32_t(-1);
     const pa_buffer_attr attributes{unset, unset, unset, unset,
                                     std::uint32_t(m_tapFrames * pa_frame_size(&spec))};
@@ -75,6 +82,7 @@ void PulseCapture::dropStream() {
     if (!m_stream)
         return;
     pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
     if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
         pa_stream_disconnect(m_stream);
     pa_stream_unref(m_stream);
@@ -107,6 +115,17 @@ void PulseCapture::deliverBlocks() {
         used += block;
     }
     m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(used));
+}
+
+void PulseCapture::onState(pa_stream* stream, void* self) {
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state != PA_STREAM_FAILED && state != PA_STREAM_TERMINATED)
+        return;
+    auto* capture = static_cast<PulseCapture*>(self);
+    // A stream fails with its context when the server goes; alone when its source is removed.
+    const bool serverGone = !PA_CONTEXT_IS_GOOD(pa_context_get_state(pa_stream_get_context(stream)));
+    if (EndHandler ended = std::exchange(capture->m_endHandler, nullptr))
+        ended(serverGone ? End::serverStopped : End::inputLost);
 }
 
 } // namespace velk
