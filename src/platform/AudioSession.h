@@ -112,7 +112,9 @@ class AudioSession : public QObject {
 public:
     using QObject::QObject;
 
-    // Each false on failure; callers ignore it.
+    // Each false on failure; callers ignore it. The loudspeaker override (or play-and-record with
+    // the default-to-speaker option) sends the app's sound to the loudspeaker until the category
+    // changes; only the playback category follows the output chosen in the route picker.
     virtual bool setCategory(AudioCategory category, bool defaultToSpeaker = false) = 0;
     virtual bool setActive(bool active) = 0;
     virtual bool overrideOutputPort(AudioPortOverride port) = 0;

@@ -71,6 +71,20 @@ private:
     std::unique_ptr<QAudioSink> m_sink;
 };
 
+// The loudspeaker: the default output when it is typed Speaker, else the first output that is,
+// else the default output.
+QString loudspeakerSink(const PulseState& state) {
+    const QString speaker = QStringLiteral("Speaker");
+    const PulseSink* standard = state.sink(state.defaultSink);
+    if (standard && standard->type == speaker)
+        return standard->name;
+    for (const PulseSink& sink : state.sinks) {
+        if (sink.type == speaker)
+            return sink.name;
+    }
+    return state.defaultSink;
+}
+
 } // namespace
 
 LinuxAudioSession::LinuxAudioSession(std::shared_ptr<PulseConnection> pulse,
@@ -79,9 +93,34 @@ LinuxAudioSession::LinuxAudioSession(std::shared_ptr<PulseConnection> pulse,
     , m_pulse(std::move(pulse))
     , m_routes(routes) {}
 
+LinuxAudioSession::~LinuxAudioSession() = default;
+
+// The category and the override only concern the app's own streams: nothing of the system is
+// changed.
+bool LinuxAudioSession::setCategory(AudioCategory category, bool defaultToSpeaker) {
+    // As on the phone, a new category ends the override.
+    if (category != m_category)
+        m_override = AudioPortOverride::none;
+    m_category = category;
+    m_defaultToSpeaker = defaultToSpeaker;
+    return true;
+}
+
+bool LinuxAudioSession::setActive(bool) {
+    return true;
+}
+
+bool LinuxAudioSession::overrideOutputPort(AudioPortOverride port) {
+    m_override = port;
+    return true;
+}
+
 QString LinuxAudioSession::outputSink() const {
     const PulseState& state = m_pulse->state();
-    if (m_routes && state.sink(m_routes->chosen()))
+    if (m_override == AudioPortOverride::speaker ||
+        (m_category == AudioCategory::playAndRecord && m_defaultToSpeaker))
+        return loudspeakerSink(state);
+    if (m_category == AudioCategory::playback && m_routes && state.sink(m_routes->chosen()))
         return m_routes->chosen();
     return state.defaultSink;
 }
@@ -93,20 +132,6 @@ QAudioDevice LinuxAudioSession::outputDevice() const {
             return device;
     }
     return QMediaDevices::defaultAudioOutput();
-}
-
-LinuxAudioSession::~LinuxAudioSession() = default;
-
-// The category and the override only concern the app's own streams, which go to the output chosen
-// in the app (else the default one): nothing of the system is changed.
-bool LinuxAudioSession::setCategory(AudioCategory, bool) {
-    return true;
-}
-bool LinuxAudioSession::setActive(bool) {
-    return true;
-}
-bool LinuxAudioSession::overrideOutputPort(AudioPortOverride) {
-    return true;
 }
 
 // A sink's monitor is left out: it hears the app's own sound, not the room.
