@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class QAudioOutput;
+
 namespace velk {
 
 // What the app's own audio is for; it decides which devices the app's streams use.
@@ -136,6 +138,9 @@ public:
     virtual std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) = 0;
     // Plays the audio file at `path` at `volume` (0 to 1); null when it cannot be opened or played.
     virtual std::unique_ptr<AudioPlayback> playFile(const QString& path, float volume) = 0;
+    // A media player's audio output on the output the app's own sound uses now (its category, the
+    // override and the output chosen in the app), owned by `parent`.
+    virtual QAudioOutput* makeMediaOutput(QObject* parent) = 0;
 };
 
 } // namespace velk

@@ -3,11 +3,16 @@
 #include "platform/linux/PulseConnection.h"
 #include "support/PulseAudioTestServer.h"
 #include "support/TestMain.h"
+#include "support/TestProcess.h"
 #include "support/Wait.h"
 
 #include <QAudioDevice>
+#include <QAudioOutput>
 #include <QMap>
 #include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
 #include <memory>
 
@@ -185,6 +190,31 @@ private slots:
         session.overrideOutputPort(AudioPortOverride::none);
         QCOMPARE(session.outputSink(), QString::fromLatin1(defaultSink));
         QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QString::fromLatin1(module->trimmed())}));
+    }
+
+    void mediaPlayerPlaysOnTheAppsOutput() {
+        QTemporaryDir dir;
+        const QString movie = dir.filePath(QStringLiteral("sound.mov"));
+        velk::test::TestProcess make(
+            QStringLiteral("gst-launch-1.0"),
+            {QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("num-buffers=220"),
+             QStringLiteral("!"), QStringLiteral("audioconvert"), QStringLiteral("!"),
+             QStringLiteral("avenc_aac"), QStringLiteral("!"), QStringLiteral("qtmux"), QStringLiteral("!"),
+             QStringLiteral("filesink"), QStringLiteral("location=") + movie});
+        QVERIFY(make.waitForStarted());
+        QVERIFY(velk::test::waitUntil([&] { return !make.running(); }, 30'000));
+        QVERIFY(QFileInfo(movie).size() > 0);
+
+        velk::LinuxAudioRoutePicker picker(m_pulse);
+        velk::LinuxAudioSession session(m_pulse, &picker);
+        picker.choose(QString::fromLatin1(second));
+        session.setCategory(AudioCategory::playback, false);
+        QMediaPlayer player;
+        player.setAudioOutput(session.makeMediaOutput(&player));
+        player.setSource(QUrl::fromLocalFile(movie));
+        player.play();
+        QVERIFY(velk::test::waitUntil([&] { return sinksPlaying() == QList<QByteArray>{second}; }, 20'000));
+        player.stop();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "FakeAudioSession.h"
 
+#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QPointer>
 #include <cmath>
@@ -145,6 +146,11 @@ std::unique_ptr<AudioPlayback> FakeAudioSession::playFile(const QString& path, f
         return nullptr;
     played.push_back(Played{{}, path, volume, false});
     return std::make_unique<FakePlayback>(*this, played.size() - 1);
+}
+
+QAudioOutput* FakeAudioSession::makeMediaOutput(QObject* parent) {
+    ++mediaOutputs;
+    return new QAudioOutput(parent);
 }
 
 bool FakeAudioSession::capturing() const {

@@ -5,6 +5,7 @@
 #include "PulseConnection.h"
 
 #include <QAudioDevice>
+#include <QAudioOutput>
 #include <QAudioSink>
 #include <QBuffer>
 #include <QFile>
@@ -202,6 +203,10 @@ std::unique_ptr<AudioPlayback> LinuxAudioSession::playFile(const QString& path, 
     }
     sf_close(file);
     return LinuxPlayback::play(outputDevice(), samples, info.samplerate, info.channels, volume);
+}
+
+QAudioOutput* LinuxAudioSession::makeMediaOutput(QObject* parent) {
+    return new QAudioOutput(outputDevice(), parent);
 }
 
 } // namespace velk

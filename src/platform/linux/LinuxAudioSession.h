@@ -39,6 +39,7 @@ public:
     std::unique_ptr<AudioCapture> makeCapture() override;
     std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) override;
     std::unique_ptr<AudioPlayback> playFile(const QString& path, float volume) override;
+    QAudioOutput* makeMediaOutput(QObject* parent) override;
 
     // The sink the app's streams play on now; empty while the server is not known.
     QString outputSink() const;
