@@ -53,6 +53,11 @@ QCoro::Task<> MicRun::steps() {
     }
     const std::optional<SoundMeter::Reading> reading = m_meter->reading(2);
     m_meter->stop();
+    // Capture that ended by itself shows the meter's reason, as a start that failed does.
+    if (m_meter->interrupted()) {
+        finish();
+        co_return;
+    }
 
     const Sentence sentence = micSentence(reading);
     m_result = sentence.text;

@@ -150,6 +150,12 @@ std::optional<QString> SoundMeter::start(std::optional<MicOrientation> orientati
             this, [this, level] { appendLevel(level); }, Qt::QueuedConnection);
     });
 
+    m_interrupted = false;
+    engine->setEndHandler([this, capture = ++m_captures](AudioCapture::End end) {
+        QMetaObject::invokeMethod(
+            this, [this, capture, end] { captureEnded(capture, end); }, Qt::QueuedConnection);
+    });
+
     if (const std::optional<QString> error = engine->start()) {
         engine->removeTap();
         setStatusText(QStringLiteral("Could not start the microphone: ") + *error);
@@ -220,6 +226,14 @@ void SoundMeter::appendLevel(double level) {
     m_samples.append(level);
     m_liveDb = level;
     emit liveDbChanged(level);
+}
+
+void SoundMeter::captureEnded(quint64 capture, AudioCapture::End end) {
+    if (capture != m_captures || !m_engine)
+        return;
+    m_interrupted = true;
+    setStatusText(end == AudioCapture::End::serverStopped ? QStringLiteral("The sound server stopped.")
+                                                          : QStringLiteral("No microphone input available."));
 }
 
 void SoundMeter::setRunning(bool running) {

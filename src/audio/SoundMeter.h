@@ -53,6 +53,9 @@ public:
     double liveDb() const { return m_liveDb; }
     QString statusText() const { return m_statusText; }
     bool hasRecording() const { return m_hasRecording; }
+    // Capture ended by itself before `stop` (the sound server stopped, the input went away), and
+    // `statusText` says so; the levels of the run are no measurement. Cleared by the next start.
+    bool interrupted() const { return m_interrupted; }
     // One level per captured buffer, in order of arrival.
     const QList<double>& samples() const { return m_samples; }
     void clearSamples() { m_samples.clear(); }
@@ -83,6 +86,7 @@ signals:
 private:
     void handleBuffer(const AudioBuffer& buffer);
     void appendLevel(double level);
+    void captureEnded(quint64 capture, AudioCapture::End end);
     void setRunning(bool running);
     void setStatusText(const QString& text);
     std::optional<QString> recordingPath() const;
@@ -97,6 +101,9 @@ private:
     std::unique_ptr<RecordingFile> m_file;
     std::unique_ptr<AudioPlayback> m_player;
     bool m_hasRecording = false;
+    bool m_interrupted = false;
+    // Counts the starts, so that the end of an earlier capture is not taken for the current one's.
+    quint64 m_captures = 0;
 };
 
 } // namespace velk

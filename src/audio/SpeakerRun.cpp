@@ -87,8 +87,9 @@ QCoro::Task<> SpeakerRun::steps() {
     m_meter->stop();
     tone.stop();
 
-    // The microphone failed, not the speaker: its reason stands in for the sentence.
-    if (!meterStarted)
+    // The microphone (or the sound server) failed, not the speaker: its reason stands in for the
+    // sentence.
+    if (!meterStarted || m_meter->interrupted())
         sentence = {m_meter->statusText(), false, true};
     else if (!heard)
         sentence = noLevelSentence();

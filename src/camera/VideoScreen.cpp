@@ -115,7 +115,7 @@ void VideoScreen::playLatestMovie() {
     // A new player for each recording: the file name stays the same, its content does not.
     m_player.reset();
     m_player = std::make_unique<QMediaPlayer>();
-    auto* output = new QAudioOutput(m_player.get());
+    QAudioOutput* output = audio.makeMediaOutput(m_player.get());
     m_player->setAudioOutput(output);
     m_player->setVideoOutput(m_playerView);
     m_player->setSource(m_cam->movieURL());

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class QAudioOutput;
+
 namespace velk {
 
 // What the app's own audio is for; it decides which devices the app's streams use.
@@ -69,11 +71,14 @@ struct StereoBuffer {
 };
 
 // A capture engine on the session's current input. The tap's handler is called on the engine's own
-// thread (on a fake, on the thread that pushes) for every buffer; `stop` and `removeTap` return only
-// once no handler runs any more.
+// thread (on a fake, on the thread that pushes) for every buffer, and so is the end handler; `stop`
+// and `removeTap` return only once no handler runs any more.
 class AudioCapture {
 public:
     using Handler = std::function<void(const AudioBuffer&)>;
+    // Why capture ended by itself, before `stop`.
+    enum class End { serverStopped, inputLost };
+    using EndHandler = std::function<void(End)>;
 
     virtual ~AudioCapture() = default;
 
@@ -81,6 +86,10 @@ public:
     virtual AudioFormat inputFormat() const = 0;
     // Asks for buffers of `bufferFrames` frames in the input format.
     virtual void installTap(int bufferFrames, Handler handler) = 0;
+    // Called at most once, when capture ends by itself (the sound server went away, the input was
+    // removed).
+    virtual void setEndHandler(EndHandler handler) = 0;
+    // Removes the tap's handler and the end handler.
     virtual void removeTap() = 0;
     // Starts capture; on failure, the error's description.
     virtual std::optional<QString> start() = 0;
@@ -105,7 +114,9 @@ class AudioSession : public QObject {
 public:
     using QObject::QObject;
 
-    // Each false on failure; callers ignore it.
+    // Each false on failure; callers ignore it. The loudspeaker override (or play-and-record with
+    // the default-to-speaker option) sends the app's sound to the loudspeaker until the category
+    // changes; only the playback category follows the output chosen in the route picker.
     virtual bool setCategory(AudioCategory category, bool defaultToSpeaker = false) = 0;
     virtual bool setActive(bool active) = 0;
     virtual bool overrideOutputPort(AudioPortOverride port) = 0;
@@ -127,6 +138,9 @@ public:
     virtual std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) = 0;
     // Plays the audio file at `path` at `volume` (0 to 1); null when it cannot be opened or played.
     virtual std::unique_ptr<AudioPlayback> playFile(const QString& path, float volume) = 0;
+    // A media player's audio output on the output the app's own sound uses now (its category, the
+    // override and the output chosen in the app), owned by `parent`.
+    virtual QAudioOutput* makeMediaOutput(QObject* parent) = 0;
 };
 
 } // namespace velk

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/linux/LinuxAudioSession.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/PulseConnection.h"
 #include "results/ResultStore.h"
 #include "support/PulseAudioTestServer.h"
 #include "support/TestEnvironment.h"
@@ -29,14 +30,17 @@ using velk::test::PulseAudioTestServer;
 
 namespace {
 
-// The real audio session and the real clock in the fake platform while it lives; the fakes return after.
+// The real audio session and the real clock in the fake platform while it lives; the fakes return
+// after. It is made once the connection knows the server's default input.
 class RealAudio {
 public:
     explicit RealAudio(velk::Platform& platform)
         : m_platform(platform)
         , m_audio(std::move(platform.audio))
         , m_clock(std::move(platform.clock)) {
-        platform.audio = std::make_unique<velk::LinuxAudioSession>();
+        auto pulse = std::make_shared<velk::PulseConnection>();
+        velk::test::waitUntil([&] { return pulse->state().source(pulse->state().defaultSource); });
+        platform.audio = std::make_unique<velk::LinuxAudioSession>(pulse);
         platform.clock = std::make_unique<velk::LinuxClock>();
     }
     ~RealAudio() {

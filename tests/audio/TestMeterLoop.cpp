@@ -3,6 +3,7 @@
 #include "audio/SoundMeter.h"
 #include "audio/ToneGenerator.h"
 #include "platform/linux/LinuxAudioSession.h"
+#include "platform/linux/PulseConnection.h"
 #include "platform/linux/PulseOutputs.h"
 #include "support/PulseAudioTestServer.h"
 #include "support/TestEnvironment.h"
@@ -59,6 +60,7 @@ private slots:
     void outputTypeFromWhatPulseAudioSays_data();
     void outputTypeFromWhatPulseAudioSays();
     void meterHearsTheToneAtItsLevel();
+    void meterAsksTheInputForOneBlockAtATime();
     void recordingIsACafInTheInputsFormatAndPlaysBack();
     void routeNamesTheNullSink();
     void withoutDevicesNothingPlaysOrIsCaptured();
@@ -67,15 +69,19 @@ private slots:
 private:
     // The environment with the Linux audio session in place of the fake.
     void useLinuxAudio(TestEnvironment& t) {
-        t.fake.platform().audio = std::make_unique<velk::LinuxAudioSession>();
+        t.fake.platform().audio = std::make_unique<velk::LinuxAudioSession>(m_pulse);
     }
 
     std::unique_ptr<PulseAudioTestServer> m_server;
+    std::shared_ptr<velk::PulseConnection> m_pulse;
 };
 
 void TestMeterLoop::initTestCase() {
     m_server = std::make_unique<PulseAudioTestServer>();
     QVERIFY(m_server->isValid());
+    m_pulse = std::make_shared<velk::PulseConnection>();
+    QVERIFY(waitUntil(
+        [&] { return m_pulse->state().source(QString::fromLatin1(PulseAudioTestServer::sourceName)); }));
 }
 
 void TestMeterLoop::outputTypeFromWhatPulseAudioSays_data() {
@@ -108,6 +114,30 @@ void TestMeterLoop::outputTypeFromWhatPulseAudioSays_data() {
                          << "bluetooth"
                          << "handsfree_head_unit"
                          << "Bluetooth HFP";
+    QTest::newRow("le audio") << -1 << "headphone"
+                              << "bluetooth"
+                              << "bap_sink"
+                              << "Bluetooth LE";
+    QTest::newRow("le audio, hyphens") << -1 << ""
+                                       << "bluetooth"
+                                       << "bap-duplex"
+                                       << "Bluetooth LE";
+    QTest::newRow("hsp") << -1 << "headset"
+                         << "bluetooth"
+                         << "headset_head_unit"
+                         << "Bluetooth HFP";
+    QTest::newRow("hsp, hyphens") << -1 << ""
+                                  << "bluetooth"
+                                  << "headset-head-unit"
+                                  << "Bluetooth HFP";
+    QTest::newRow("hfp, short") << -1 << ""
+                                << "bluetooth"
+                                << "hfp_hf"
+                                << "Bluetooth HFP";
+    QTest::newRow("hsp, short") << -1 << ""
+                                << "bluetooth"
+                                << "hsp_hs"
+                                << "Bluetooth HFP";
     QTest::newRow("form factor only") << -1 << "internal"
                                       << ""
                                       << ""
@@ -151,6 +181,30 @@ void TestMeterLoop::meterHearsTheToneAtItsLevel() {
     const double heard = median(loudLevels(meter.samples()));
     QVERIFY2(std::abs(heard - toneLevel) < 1.0, qPrintable(QString::number(heard)));
     QVERIFY(std::abs(meter.liveDb()) < 120);
+}
+
+void TestMeterLoop::meterAsksTheInputForOneBlockAtATime() {
+    TestEnvironment t;
+    useLinuxAudio(t);
+    SoundMeter meter(t.env);
+    QVERIFY(meter.start(std::nullopt, false));
+    // The input runs at the latency its stream asks for: one block of 2048 frames (42.7 ms at
+    // 48 kHz). A stream that leaves it to the server gets about 2 s, and its first level as late.
+    const QByteArray name = QByteArrayLiteral("Name: ") + PulseAudioTestServer::sourceName;
+    const auto configuredUsec = [&]() -> qint64 {
+        const QByteArray sources =
+            m_server->pactl({QStringLiteral("list"), QStringLiteral("sources")}).value_or("");
+        const qsizetype at = sources.indexOf(name);
+        const qsizetype configured = at < 0 ? -1 : sources.indexOf("configured ", at);
+        if (configured < 0)
+            return -1;
+        const qsizetype start = configured + qsizetype(qstrlen("configured "));
+        return sources.mid(start, sources.indexOf(' ', start) - start).toLongLong();
+    };
+    QVERIFY(waitUntil([&] { return !meter.samples().isEmpty(); }, 15'000));
+    const qint64 latency = configuredUsec();
+    meter.stop();
+    QVERIFY2(latency > 0 && latency <= 50'000, qPrintable(QString::number(latency)));
 }
 
 void TestMeterLoop::recordingIsACafInTheInputsFormatAndPlaysBack() {
@@ -212,6 +266,8 @@ void TestMeterLoop::routeNamesTheNullSink() {
 void TestMeterLoop::withoutDevicesNothingPlaysOrIsCaptured() {
     QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QStringLiteral("module-remap-source")}));
     QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}));
+    QVERIFY(
+        waitUntil([&] { return m_pulse->state().sinks.isEmpty() && m_pulse->state().sources.isEmpty(); }));
     TestEnvironment t;
     useLinuxAudio(t);
     QCOMPARE(velk::outputRouteDescription(t.env), QString());

@@ -24,6 +24,7 @@ using velk::TestEnvironment;
 using velk::ToneGenerator;
 
 Q_DECLARE_METATYPE(std::vector<float>)
+Q_DECLARE_METATYPE(velk::AudioCapture::End)
 
 namespace {
 
@@ -69,6 +70,8 @@ private slots:
     void missingOrientationNamesWhatThePhoneExposes_data();
     void missingOrientationNamesWhatThePhoneExposes();
     void failedStartsLeaveTheMeterIdleWithTheReason();
+    void captureThatEndsByItselfGivesTheReason_data();
+    void captureThatEndsByItselfGivesTheReason();
     void stopClosesTheRecordingAndThenOffersIt();
     void newStartReplacesTheRecording();
     void withoutARecordingFileCaptureGoesOnButOffersNothing();
@@ -280,6 +283,39 @@ void TestSoundMeter::failedStartsLeaveTheMeterIdleWithTheReason() {
     audio.captureStartError.reset();
     QVERIFY(meter.start(std::nullopt, false));
     QCOMPARE(meter.statusText(), QStringLiteral("Could not start the microphone: The device is busy."));
+}
+
+void TestSoundMeter::captureThatEndsByItselfGivesTheReason_data() {
+    QTest::addColumn<velk::AudioCapture::End>("end");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("sound server stopped")
+        << velk::AudioCapture::End::serverStopped << QStringLiteral("The sound server stopped.");
+    QTest::newRow("input removed") << velk::AudioCapture::End::inputLost
+                                   << QStringLiteral("No microphone input available.");
+}
+
+void TestSoundMeter::captureThatEndsByItselfGivesTheReason() {
+    QFETCH(velk::AudioCapture::End, end);
+    QFETCH(QString, reason);
+    TestEnvironment t;
+    auto& audio = t.fake.audio;
+    SoundMeter meter(t.env);
+    QVERIFY(meter.start(std::nullopt, false));
+    audio.pushLevels({-20, -20});
+    QSignalSpy status(&meter, &SoundMeter::statusTextChanged);
+    audio.endCapture(end);
+    QVERIFY(meter.interrupted());
+    QCOMPARE(meter.statusText(), reason);
+    QCOMPARE(status.size(), 1);
+    // The run that started it stops it, as any other.
+    QCOMPARE(meter.running(), true);
+    meter.stop();
+    QCOMPARE(meter.running(), false);
+
+    // A new start is a new measurement; the reason stays, as every failure sentence does.
+    QVERIFY(meter.start(std::nullopt, false));
+    QVERIFY(!meter.interrupted());
+    QCOMPARE(meter.statusText(), reason);
 }
 
 void TestSoundMeter::stopClosesTheRecordingAndThenOffersIt() {

@@ -152,6 +152,8 @@ private slots:
         QCOMPARE(audio().category, velk::AudioCategory::playback);
         QVERIFY(audio().active);
         QVERIFY(screen->player());
+        // Its sound goes where the app's own sound goes, as the platform says.
+        QCOMPARE(audio().mediaOutputs, 1);
         QCOMPARE(screen->player()->source(), screen->cam().movieURL());
         QVERIFY(screen->playerView()->isVisibleTo(screen.get()));
         QVERIFY2(velk::test::waitUntil([&] { return playing(screen->player()); }),

@@ -1,5 +1,6 @@
 #include "FakeAudioSession.h"
 
+#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QPointer>
 #include <cmath>
@@ -24,7 +25,11 @@ public:
         tapFrames = frames;
         handler = std::move(h);
     }
-    void removeTap() override { handler = nullptr; }
+    void setEndHandler(EndHandler h) override { endHandler = std::move(h); }
+    void removeTap() override {
+        handler = nullptr;
+        endHandler = nullptr;
+    }
     std::optional<QString> start() override {
         if (m_session && m_session->captureStartError)
             return m_session->captureStartError;
@@ -38,6 +43,7 @@ public:
     FakeAudioSession* m_session;
     AudioFormat m_format = m_session->inputFormat;
     Handler handler;
+    EndHandler endHandler;
     int tapFrames = 0;
     bool running = false;
 };
@@ -142,6 +148,11 @@ std::unique_ptr<AudioPlayback> FakeAudioSession::playFile(const QString& path, f
     return std::make_unique<FakePlayback>(*this, played.size() - 1);
 }
 
+QAudioOutput* FakeAudioSession::makeMediaOutput(QObject* parent) {
+    ++mediaOutputs;
+    return new QAudioOutput(parent);
+}
+
 bool FakeAudioSession::capturing() const {
     return m_capture && m_capture->running && m_capture->handler;
 }
@@ -163,6 +174,15 @@ void FakeAudioSession::pushLevel(double db) {
 void FakeAudioSession::pushLevels(const QList<double>& levels) {
     for (double level : levels)
         pushLevel(level);
+}
+
+void FakeAudioSession::endCapture(AudioCapture::End end) {
+    if (!m_capture || !m_capture->running)
+        return;
+    m_capture->running = false;
+    if (AudioCapture::EndHandler ended = std::exchange(m_capture->endHandler, nullptr))
+        ended(end);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 std::vector<const FakeAudioSession::Played*> FakeAudioSession::tones() const {

@@ -40,6 +40,8 @@ public:
     std::unique_ptr<AudioCapture> makeCapture() override;
     std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) override;
     std::unique_ptr<AudioPlayback> playFile(const QString& path, float volume) override;
+    // A player's output on the system's default device.
+    QAudioOutput* makeMediaOutput(QObject* parent) override;
 
     // --- Driving capture (main thread) ---
     // Whether a capture engine is running with its tap installed.
@@ -51,6 +53,9 @@ public:
     // events so the meter holds the level on return.
     void pushLevel(double db);
     void pushLevels(const QList<double>& levels);
+    // Ends the running capture by itself (the sound server stopped, the input went away), then
+    // runs the posted events.
+    void endCapture(AudioCapture::End end);
 
     // --- Driving the permission ---
     // Answers the pending permission requests (those made while `holdPermission` was true); their
@@ -78,6 +83,8 @@ public:
     QString preferredDataSource;
     int permissionRequests = 0;
     int capturesMade = 0;
+    // Media players' outputs made (`makeMediaOutput`).
+    int mediaOutputs = 0;
     std::vector<Played> played;
     // Tones only, in order (a view of `played`).
     std::vector<const Played*> tones() const;

@@ -24,6 +24,7 @@ public:
     // Started within `timeoutMs`.
     bool waitForStarted(int timeoutMs = 10'000);
     bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
     // The first line it writes to its standard output within `timeoutMs`; empty when none came.
     QByteArray readLine(int timeoutMs = 10'000);
     // What it wrote to its standard error (or its log) so far, for a failure message.

@@ -1,39 +1,23 @@
 #include "LinuxAudioRoutePicker.h"
 
-#include <QMediaDevices>
+#include "PulseConnection.h"
 
 namespace velk {
 
-namespace {
-
-QString idOf(const QAudioDevice& device) {
-    return QString::fromUtf8(device.id());
-}
-
-} // namespace
+LinuxAudioRoutePicker::LinuxAudioRoutePicker(std::shared_ptr<PulseConnection> pulse, QObject* parent)
+    : AudioRoutePicker(parent)
+    , m_pulse(std::move(pulse)) {}
 
 QList<AudioRoutePicker::Route> LinuxAudioRoutePicker::routes() const {
     QList<Route> routes;
-    for (const QAudioDevice& device : QMediaDevices::audioOutputs())
-        routes << Route{idOf(device), device.description()};
+    for (const PulseSink& sink : m_pulse->state().sinks)
+        routes << Route{sink.name, sink.description.isEmpty() ? sink.name : sink.description};
     return routes;
 }
 
 void LinuxAudioRoutePicker::choose(const QString& id) {
-    for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
-        if (idOf(device) == id) {
-            m_chosen = id;
-            return;
-        }
-    }
-}
-
-QAudioDevice LinuxAudioRoutePicker::chosenDevice() const {
-    for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
-        if (!m_chosen.isEmpty() && idOf(device) == m_chosen)
-            return device;
-    }
-    return QMediaDevices::defaultAudioOutput();
+    if (m_pulse->state().sink(id))
+        m_chosen = id;
 }
 
 } // namespace velk

@@ -1,37 +1,20 @@
 #include "LinuxAudioSession.h"
 
 #include "LinuxAudioRoutePicker.h"
-#include "PulseOutputs.h"
+#include "PulseCapture.h"
+#include "PulseConnection.h"
 
 #include <QAudioDevice>
+#include <QAudioOutput>
 #include <QAudioSink>
-#include <QAudioSource>
 #include <QBuffer>
 #include <QFile>
 #include <QMediaDevices>
-#include <QThread>
-#include <cstring>
 #include <sndfile.h>
 
 namespace velk {
 
 namespace {
-
-QString errorText(QAudio::Error error) {
-    switch (error) {
-    case QAudio::NoError:
-        return {};
-    case QAudio::OpenError:
-        return QStringLiteral("The audio device could not be opened.");
-    case QAudio::IOError:
-        return QStringLiteral("The audio device could not be read or written.");
-    case QAudio::UnderrunError:
-        return QStringLiteral("The audio device ran out of data.");
-    case QAudio::FatalError:
-        return QStringLiteral("The audio device is not available.");
-    }
-    return QStringLiteral("The audio device failed.");
-}
 
 // The format to ask for: 32-bit float, or 16-bit integer when the device cannot give float.
 QAudioFormat streamFormat(const QAudioDevice& device, int rate, int channels) {
@@ -42,22 +25,6 @@ QAudioFormat streamFormat(const QAudioDevice& device, int rate, int channels) {
     if (!device.isFormatSupported(format))
         format.setSampleFormat(QAudioFormat::Int16);
     return format;
-}
-
-// Converts samples of `format` to 32-bit float, appending to `out`.
-void appendAsFloat(const QByteArray& bytes, const QAudioFormat& format, std::vector<float>& out) {
-    const qsizetype count = bytes.size() / format.bytesPerSample();
-    if (count == 0)
-        return;
-    const std::size_t start = out.size();
-    out.resize(start + std::size_t(count));
-    if (format.sampleFormat() == QAudioFormat::Float) {
-        std::memcpy(out.data() + start, bytes.constData(), std::size_t(count) * sizeof(float));
-        return;
-    }
-    for (qsizetype i = 0; i < count; ++i)
-        out[start + std::size_t(i)] =
-            format.normalizedSampleValue(bytes.constData() + i * format.bytesPerSample());
 }
 
 // 32-bit float samples as bytes in `format`.
@@ -71,136 +38,6 @@ QByteArray samplesAs(const std::vector<float>& samples, const QAudioFormat& form
         out[i] = qint16(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f);
     return bytes;
 }
-
-// Reads captured data on the capture thread and hands it on in blocks of the tap's size.
-class CaptureWorker : public QObject {
-public:
-    CaptureWorker(QAudioDevice device, QAudioFormat format)
-        : m_device(std::move(device))
-        , m_format(format) {}
-
-    QString start() {
-        m_source = std::make_unique<QAudioSource>(m_device, m_format);
-        m_io = m_source->start();
-        if (!m_io || m_source->error() != QAudio::NoError) {
-            const QString text =
-                errorText(m_source->error() == QAudio::NoError ? QAudio::OpenError : m_source->error());
-            m_source.reset();
-            return text;
-        }
-        connect(m_io, &QIODevice::readyRead, this, &CaptureWorker::read);
-        return {};
-    }
-
-    void stop() {
-        if (m_source)
-            m_source->stop();
-        m_source.reset();
-        m_io = nullptr;
-        m_pending.clear();
-    }
-
-    void setTap(int frames, AudioCapture::Handler handler) {
-        m_tapFrames = std::max(1, frames);
-        m_handler = std::move(handler);
-    }
-
-private:
-    void read() {
-        if (!m_io)
-            return;
-        appendAsFloat(m_io->readAll(), m_format, m_pending);
-        const int channels = m_format.channelCount();
-        const std::size_t block = std::size_t(m_tapFrames) * std::size_t(channels);
-        std::size_t used = 0;
-        while (m_pending.size() - used >= block) {
-            if (m_handler)
-                m_handler(AudioBuffer{m_pending.data() + used, m_tapFrames, channels});
-            used += block;
-        }
-        m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(used));
-    }
-
-    QAudioDevice m_device;
-    QAudioFormat m_format;
-    std::unique_ptr<QAudioSource> m_source;
-    QIODevice* m_io = nullptr;
-    std::vector<float> m_pending;
-    int m_tapFrames = 2048;
-    AudioCapture::Handler m_handler;
-};
-
-// Capture on a thread of its own, so the levels are computed off the main thread.
-class LinuxAudioCapture final : public AudioCapture {
-public:
-    explicit LinuxAudioCapture(QAudioDevice device)
-        : m_device(std::move(device)) {
-        if (!m_device.isNull()) {
-            const QAudioFormat preferred = m_device.preferredFormat();
-            m_format = AudioFormat{double(preferred.sampleRate()), preferred.channelCount()};
-        }
-    }
-    ~LinuxAudioCapture() override { stop(); }
-
-    AudioFormat inputFormat() const override { return m_format; }
-
-    void installTap(int bufferFrames, Handler handler) override {
-        m_tapFrames = bufferFrames;
-        m_handler = std::move(handler);
-        if (m_worker)
-            onWorker([&] { m_worker->setTap(m_tapFrames, m_handler); });
-    }
-
-    void removeTap() override {
-        m_handler = nullptr;
-        if (m_worker)
-            onWorker([&] { m_worker->setTap(m_tapFrames, nullptr); });
-    }
-
-    std::optional<QString> start() override {
-        if (m_worker)
-            return std::nullopt;
-        if (m_device.isNull() || !(m_format.sampleRate > 0))
-            return QStringLiteral("There is no audio input device.");
-        m_worker =
-            new CaptureWorker(m_device, streamFormat(m_device, int(m_format.sampleRate), m_format.channels));
-        m_worker->moveToThread(&m_thread);
-        QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-        m_thread.start();
-        QString error;
-        onWorker([&] {
-            m_worker->setTap(m_tapFrames, m_handler);
-            error = m_worker->start();
-        });
-        if (!error.isEmpty()) {
-            stop();
-            return error;
-        }
-        return std::nullopt;
-    }
-
-    void stop() override {
-        if (!m_worker)
-            return;
-        onWorker([&] { m_worker->stop(); });
-        m_thread.quit();
-        m_thread.wait();
-        m_worker = nullptr; // deleted on its thread as it finished
-    }
-
-private:
-    // Runs `work` on the capture thread and waits for it: afterwards no handler call is running.
-    template <typename Work> void onWorker(Work work) {
-        QMetaObject::invokeMethod(m_worker, work, Qt::BlockingQueuedConnection);
-    }
-
-    QAudioDevice m_device;
-    AudioFormat m_format;
-    int m_tapFrames = 2048;
-    Handler m_handler;
-    QThread m_thread;
-    CaptureWorker* m_worker = nullptr;
-};
 
 // Interleaved float samples played once from memory on `device`.
 class LinuxPlayback final : public AudioPlayback {
@@ -235,45 +72,85 @@ private:
     std::unique_ptr<QAudioSink> m_sink;
 };
 
+// The loudspeaker: the default output when it is typed Speaker, else the first output that is,
+// else the default output.
+QString loudspeakerSink(const PulseState& state) {
+    const QString speaker = QStringLiteral("Speaker");
+    const PulseSink* standard = state.sink(state.defaultSink);
+    if (standard && standard->type == speaker)
+        return standard->name;
+    for (const PulseSink& sink : state.sinks) {
+        if (sink.type == speaker)
+            return sink.name;
+    }
+    return state.defaultSink;
+}
+
 } // namespace
 
-LinuxAudioSession::LinuxAudioSession(const LinuxAudioRoutePicker* routes, QObject* parent)
+LinuxAudioSession::LinuxAudioSession(std::shared_ptr<PulseConnection> pulse,
+                                     const LinuxAudioRoutePicker* routes, QObject* parent)
     : AudioSession(parent)
+    , m_pulse(std::move(pulse))
     , m_routes(routes) {}
-
-QAudioDevice LinuxAudioSession::outputDevice() const {
-    return m_routes ? m_routes->chosenDevice() : QMediaDevices::defaultAudioOutput();
-}
 
 LinuxAudioSession::~LinuxAudioSession() = default;
 
-// The category and the override only concern the app's own streams, which go to the output chosen
-// in the app (else the default one): nothing of the system is changed.
-bool LinuxAudioSession::setCategory(AudioCategory, bool) {
-    return true;
-}
-bool LinuxAudioSession::setActive(bool) {
-    return true;
-}
-bool LinuxAudioSession::overrideOutputPort(AudioPortOverride) {
+// The category and the override only concern the app's own streams: nothing of the system is
+// changed.
+bool LinuxAudioSession::setCategory(AudioCategory category, bool defaultToSpeaker) {
+    // As on the phone, a new category ends the override.
+    if (category != m_category)
+        m_override = AudioPortOverride::none;
+    m_category = category;
+    m_defaultToSpeaker = defaultToSpeaker;
     return true;
 }
 
+bool LinuxAudioSession::setActive(bool) {
+    return true;
+}
+
+bool LinuxAudioSession::overrideOutputPort(AudioPortOverride port) {
+    m_override = port;
+    return true;
+}
+
+QString LinuxAudioSession::outputSink() const {
+    const PulseState& state = m_pulse->state();
+    if (m_override == AudioPortOverride::speaker ||
+        (m_category == AudioCategory::playAndRecord && m_defaultToSpeaker))
+        return loudspeakerSink(state);
+    if (m_category == AudioCategory::playback && m_routes && state.sink(m_routes->chosen()))
+        return m_routes->chosen();
+    return state.defaultSink;
+}
+
+QAudioDevice LinuxAudioSession::outputDevice() const {
+    const QByteArray sink = outputSink().toUtf8();
+    for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
+        if (!sink.isEmpty() && device.id() == sink)
+            return device;
+    }
+    return QMediaDevices::defaultAudioOutput();
+}
+
+// A sink's monitor is left out: it hears the app's own sound, not the room.
 std::optional<QList<AudioInput>> LinuxAudioSession::availableInputs() const {
     QList<AudioInput> inputs;
-    for (const QAudioDevice& device : QMediaDevices::audioInputs())
-        inputs.append(AudioInput{QString::fromUtf8(device.id()), device.description(), false, {}});
+    for (const PulseSource& source : m_pulse->state().sources) {
+        if (!source.monitor)
+            inputs.append(AudioInput{source.name, source.description, false, {}});
+    }
     return inputs;
 }
 
 bool LinuxAudioSession::setPreferredInput(const QString& inputId) {
-    for (const QAudioDevice& device : QMediaDevices::audioInputs()) {
-        if (QString::fromUtf8(device.id()) == inputId) {
-            m_preferredInput = device.id();
-            return true;
-        }
-    }
-    return false;
+    const PulseSource* source = m_pulse->state().source(inputId);
+    if (!source || source->monitor)
+        return false;
+    m_preferredInput = inputId;
+    return true;
 }
 
 bool LinuxAudioSession::setPreferredDataSource(const QString&, const QString&) {
@@ -281,13 +158,10 @@ bool LinuxAudioSession::setPreferredDataSource(const QString&, const QString&) {
 }
 
 QList<AudioOutput> LinuxAudioSession::currentOutputs() const {
-    // The chosen output is described by its sink; the default one by the server's default sink.
-    if (m_routes && !m_routes->chosen().isEmpty()) {
-        const QAudioDevice device = outputDevice();
-        if (!device.isNull() && QString::fromUtf8(device.id()) == m_routes->chosen())
-            return readPulseOutputs(m_routes->chosen());
-    }
-    return readPulseOutputs();
+    const PulseSink* sink = m_pulse->state().sink(outputSink());
+    if (!sink)
+        return {};
+    return {AudioOutput{sink->description.isEmpty() ? sink->name : sink->description, sink->type}};
 }
 
 QCoro::Task<bool> LinuxAudioSession::requestRecordPermission() {
@@ -297,12 +171,15 @@ QCoro::Task<bool> LinuxAudioSession::requestRecordPermission() {
 }
 
 std::unique_ptr<AudioCapture> LinuxAudioSession::makeCapture() {
-    QAudioDevice device = QMediaDevices::defaultAudioInput();
-    for (const QAudioDevice& candidate : QMediaDevices::audioInputs()) {
-        if (!m_preferredInput.isEmpty() && candidate.id() == m_preferredInput)
-            device = candidate;
-    }
-    return std::make_unique<LinuxAudioCapture>(device);
+    const PulseState& state = m_pulse->state();
+    const PulseSource* source = state.source(m_preferredInput);
+    if (!source)
+        source = state.source(state.defaultSource);
+    // A default source that is a sink's monitor is no microphone.
+    if (source && source->monitor)
+        source = nullptr;
+    return std::make_unique<PulseCapture>(m_pulse, source ? source->name : QString(),
+                                          source ? source->format : AudioFormat{});
 }
 
 std::unique_ptr<AudioPlayback> LinuxAudioSession::playTone(const StereoBuffer& buffer) {
@@ -327,6 +204,10 @@ std::unique_ptr<AudioPlayback> LinuxAudioSession::playFile(const QString& path, 
     }
     sf_close(file);
     return LinuxPlayback::play(outputDevice(), samples, info.samplerate, info.channels, volume);
+}
+
+QAudioOutput* LinuxAudioSession::makeMediaOutput(QObject* parent) {
+    return new QAudioOutput(outputDevice(), parent);
 }
 
 } // namespace velk

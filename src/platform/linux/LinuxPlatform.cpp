@@ -26,6 +26,7 @@
 #include "LinuxStorage.h"
 #include "LinuxSystemInfo.h"
 #include "LinuxTelephony.h"
+#include "PulseConnection.h"
 
 namespace velk {
 
@@ -51,10 +52,13 @@ Platform makeLinuxPlatform() {
     platform.biometrics = std::make_unique<LinuxBiometrics>(QDBusConnection::systemBus(), *platform.clock);
     platform.fileSystem = std::make_unique<LinuxFileSystem>();
     platform.camera = std::make_unique<LinuxCameraBackend>(cameras);
-    platform.session = std::make_unique<LinuxSession>();
+    // One connection to the sound server for the output volume, the outputs and capture.
+    auto pulse = std::make_shared<PulseConnection>();
+    platform.session =
+        std::make_unique<LinuxSession>(QDBusConnection::systemBus(), LinuxSession::defaultSessionId(), pulse);
     platform.motion = std::make_unique<LinuxMotion>(*platform.clock);
-    auto routes = std::make_unique<LinuxAudioRoutePicker>();
-    platform.audio = std::make_unique<LinuxAudioSession>(routes.get());
+    auto routes = std::make_unique<LinuxAudioRoutePicker>(pulse);
+    platform.audio = std::make_unique<LinuxAudioSession>(pulse, routes.get());
     platform.routePicker = std::move(routes);
     platform.callsAndMessages = std::make_unique<LinuxCallsAndMessages>(QDBusConnection::systemBus());
     platform.deviceSensors = std::make_unique<LinuxDeviceSensors>(QDBusConnection::systemBus());

@@ -1,6 +1,7 @@
 #include "LinuxSession.h"
 
 #include "DBusValue.h"
+#include "PulseConnection.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <algorithm>
 #include <ctime>
-#include <pulse/pulseaudio.h>
 
 namespace velk {
 
@@ -24,94 +24,16 @@ constexpr int kCallTimeoutMs = 5000;
 
 } // namespace
 
-// The default sink's volume from PulseAudio, on libpulse's own thread; each reading is handed to
-// the session on the main thread.
-class LinuxSession::Pulse {
-public:
-    explicit Pulse(LinuxSession* owner)
-        : m_owner(owner) {
-        m_loop = pa_threaded_mainloop_new();
-        if (!m_loop)
-            return;
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "velk-diagnostics");
-        if (!m_context)
-            return;
-        pa_context_set_state_callback(m_context, &Pulse::onState, this);
-        pa_context_set_subscribe_callback(m_context, &Pulse::onEvent, this);
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            reportNoServer();
-            return;
-        }
-        pa_threaded_mainloop_start(m_loop);
-    }
-
-    ~Pulse() {
-        if (m_loop)
-            pa_threaded_mainloop_stop(m_loop);
-        if (m_context) {
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
-        }
-        if (m_loop)
-            pa_threaded_mainloop_free(m_loop);
-    }
-
-private:
-    static void onState(pa_context* context, void* self) {
-        const pa_context_state_t state = pa_context_get_state(context);
-        if (state == PA_CONTEXT_FAILED)
-            static_cast<Pulse*>(self)->reportNoServer();
-        if (state != PA_CONTEXT_READY)
-            return;
-        pa_operation_unref(pa_context_subscribe(
-            context, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr,
-            nullptr));
-        static_cast<Pulse*>(self)->query();
-    }
-
-    static void onEvent(pa_context*, pa_subscription_event_type_t, uint32_t, void* self) {
-        static_cast<Pulse*>(self)->query();
-    }
-
-    void query() { pa_operation_unref(pa_context_get_server_info(m_context, &Pulse::onServer, this)); }
-
-    static void onServer(pa_context* context, const pa_server_info* info, void* self) {
-        if (info && info->default_sink_name)
-            pa_operation_unref(
-                pa_context_get_sink_info_by_name(context, info->default_sink_name, &Pulse::onSink, self));
-    }
-
-    static void onSink(pa_context*, const pa_sink_info* info, int eol, void* self) {
-        if (eol || !info)
-            return;
-        const float volume =
-            std::clamp(float(pa_cvolume_avg(&info->volume)) / float(PA_VOLUME_NORM), 0.0f, 1.0f);
-        QMetaObject::invokeMethod(
-            static_cast<Pulse*>(self)->m_owner,
-            [owner = static_cast<Pulse*>(self)->m_owner, volume] { owner->setVolume(volume); },
-            Qt::QueuedConnection);
-    }
-
-    // No sound server to read the volume from.
-    void reportNoServer() {
-        QMetaObject::invokeMethod(
-            m_owner, [owner = m_owner] { owner->setVolumePresence(SensorPresence::absent); },
-            Qt::QueuedConnection);
-    }
-
-    LinuxSession* m_owner;
-    pa_threaded_mainloop* m_loop = nullptr;
-    pa_context* m_context = nullptr;
-};
-
 QString LinuxSession::defaultSessionId() {
     const QString id = qEnvironmentVariable("XDG_SESSION_ID");
     return id.isEmpty() ? QStringLiteral("auto") : id;
 }
 
-LinuxSession::LinuxSession(QDBusConnection bus, QString sessionId, QObject* parent)
+LinuxSession::LinuxSession(QDBusConnection bus, QString sessionId, std::shared_ptr<PulseConnection> pulse,
+                           QObject* parent)
     : Session(parent)
-    , m_bus(std::move(bus)) {
+    , m_bus(std::move(bus))
+    , m_pulse(pulse ? std::move(pulse) : std::make_shared<PulseConnection>()) {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this,
                 [this, previous = app->applicationState()](Qt::ApplicationState state) mutable {
@@ -139,12 +61,12 @@ LinuxSession::LinuxSession(QDBusConnection bus, QString sessionId, QObject* pare
                 setLockPresence(SensorPresence::absent);
         });
     }
-    m_pulse = std::make_unique<Pulse>(this);
+    connect(m_pulse.get(), &PulseConnection::stateChanged, this, &LinuxSession::onPulseState);
+    if (m_pulse->state().connected)
+        onPulseState();
 }
 
-LinuxSession::~LinuxSession() {
-    m_pulse.reset(); // stops libpulse's thread before the session goes
-}
+LinuxSession::~LinuxSession() = default;
 
 qint64 LinuxSession::bootTimeMs() const {
     timespec now{};
@@ -203,6 +125,19 @@ void LinuxSession::onPropertiesChanged(const QString& interface, const QVariantM
         return;
     if (const std::optional<bool> hint = dbusProperty<bool>(changed, QStringLiteral("LockedHint")))
         setLocked(*hint);
+}
+
+void LinuxSession::onPulseState() {
+    const PulseState& state = m_pulse->state();
+    // No server at all is no volume to watch. One that went away is followed again once it is
+    // back; its first reading then re-bases the volume like the very first one.
+    if (!state.connected) {
+        setVolumePresence(m_volumePresence == SensorPresence::present ? SensorPresence::unknown
+                                                                      : SensorPresence::absent);
+        return;
+    }
+    if (const PulseSink* sink = state.sink(state.defaultSink))
+        setVolume(sink->volume);
 }
 
 void LinuxSession::setVolume(float volume) {

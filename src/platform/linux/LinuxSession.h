@@ -8,18 +8,22 @@
 
 namespace velk {
 
+class PulseConnection;
+
 // The session on Linux: the foreground from Qt's application state, the lock from logind's session
 // object (its Lock and Unlock signals and LockedHint, either of which makes a lock) over the bus
-// handed in, the output volume of the default sink from PulseAudio, absences on CLOCK_BOOTTIME.
-// Without logind the lock is absent and the session counts as unlocked; without PulseAudio the
-// volume is absent.
+// handed in, the output volume of the default sink from PulseAudio's connection (followed again
+// when the server comes back), absences on CLOCK_BOOTTIME. Without logind the lock is absent and
+// the session counts as unlocked; without PulseAudio the volume is absent.
 class LinuxSession final : public Session {
     Q_OBJECT
 
 public:
-    // `sessionId` is logind's id of this session; "auto" lets logind find the caller's.
+    // `sessionId` is logind's id of this session; "auto" lets logind find the caller's. Without
+    // `pulse` the session makes a connection of its own.
     explicit LinuxSession(QDBusConnection bus = QDBusConnection::systemBus(),
-                          QString sessionId = defaultSessionId(), QObject* parent = nullptr);
+                          QString sessionId = defaultSessionId(), std::shared_ptr<PulseConnection> pulse = {},
+                          QObject* parent = nullptr);
     ~LinuxSession() override;
 
     static QString defaultSessionId();
@@ -41,7 +45,7 @@ private slots:
                              const QStringList& invalidated);
 
 private:
-    class Pulse;
+    void onPulseState();
     void watchSession(const QString& path);
     void setLockPresence(SensorPresence presence);
     void setLocked(bool locked);
@@ -54,7 +58,7 @@ private:
     bool m_locked = false;
     SensorPresence m_volumePresence = SensorPresence::unknown;
     float m_volume = 0;
-    std::unique_ptr<Pulse> m_pulse;
+    std::shared_ptr<PulseConnection> m_pulse;
 };
 
 } // namespace velk

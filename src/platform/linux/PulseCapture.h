@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/AudioSession.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+struct pa_stream;
+
+namespace velk {
+
+class PulseConnection;
+
+// Capture of one PulseAudio source through a record stream on the connection's loop, asking for
+// fragments of one tap block, so the first block arrives as soon as the source delivers it (left
+// to the server, the fragment is about 2 s). The tap's handler and the end handler run on
+// libpulse's thread with the loop locked; `stop` and `removeTap` take the lock, so they return only
+// once no handler runs.
+class PulseCapture final : public AudioCapture {
+public:
+    // `source` in `format` (its own rate and channels); a rate of 0: there is no input.
+    PulseCapture(std::shared_ptr<PulseConnection> connection, QString source, AudioFormat format);
+    ~PulseCapture() override;
+    PulseCapture(const PulseCapture&) = delete;
+    PulseCapture& operator=(const PulseCapture&) = delete;
+
+    AudioFormat inputFormat() const override { return m_format; }
+    void installTap(int bufferFrames, Handler handler) override;
+    void setEndHandler(EndHandler handler) override;
+    void removeTap() override;
+    std::optional<QString> start() override;
+    void stop() override;
+
+private:
+    static void onRead(pa_stream* stream, std::size_t bytes, void* self);
+    static void onState(pa_stream* stream, void* self);
+    void dropStream();
+    void deliverBlocks();
+
+    std::shared_ptr<PulseConnection> m_connection;
+    QString m_source;
+    AudioFormat m_format;
+    // Used on libpulse's thread, and elsewhere only with the loop locked.
+    int m_tapFrames = 2048;
+    Handler m_handler;
+    EndHandler m_endHandler;
+    pa_stream* m_stream = nullptr;
+    std::vector<float> m_pending;
+};
+
+} // namespace velk
