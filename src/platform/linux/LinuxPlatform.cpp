@@ -32,8 +32,9 @@ namespace velk {
 
 Platform makeLinuxPlatform() {
     Platform platform;
-    // One list of the cameras, kept in the background, for the camera tests and the scanners.
-    auto cameras = std::make_shared<LinuxCameraList>();
+    // One list of the cameras, kept in the background, for the camera tests and the scanners; first
+    // listed once the first window is up.
+    auto cameras = std::make_shared<LinuxCameraList>(LinuxCameraList::FirstListing::afterFirstPaint);
     platform.clock = std::make_unique<LinuxClock>();
     platform.settings = std::make_unique<LinuxKeyValueStore>(LinuxKeyValueStore::defaultFilePath());
     platform.system = std::make_unique<LinuxSystemInfo>();
