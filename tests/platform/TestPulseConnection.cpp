@@ -5,6 +5,7 @@
 #include "support/TestMain.h"
 #include "support/Wait.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <memory>
 
@@ -75,6 +76,21 @@ private slots:
         QVERIFY(inputs);
         QCOMPARE(inputs->size(), 1); // the loopback; the sink's monitor is no microphone
         QCOMPARE(inputs->value(0).id, QString::fromLatin1(PulseAudioTestServer::sourceName));
+    }
+
+    // A server that answered once and then went away is awaited, however many attempts to reach
+    // it fail meanwhile; one that never answered is no volume to watch.
+    void serverAwayIsAwaitedNotAbsent() {
+        auto pulse = std::make_shared<velk::PulseConnection>();
+        velk::LinuxSession session(QDBusConnection(QString()), QStringLiteral("c7"), pulse);
+        QVERIFY(waitUntil([&] { return session.hasVolume(); }));
+
+        QSignalSpy states(pulse.get(), &velk::PulseConnection::stateChanged);
+        m_server->stop();
+        const auto back = qScopeGuard([&] { QVERIFY(m_server->restart()); });
+        // The loss, then at least one failed attempt to connect again.
+        QVERIFY(waitUntil([&] { return states.count() >= 2 && !pulse->state().connected; }));
+        QCOMPARE(session.outputVolumePresence(), velk::SensorPresence::unknown);
     }
 
     void volumeWatcherFollowsTheServerAfterItRestarts() {

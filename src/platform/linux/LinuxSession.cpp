@@ -132,10 +132,11 @@ void LinuxSession::onPulseState() {
     // No server at all is no volume to watch. One that went away is followed again once it is
     // back; its first reading then re-bases the volume like the very first one.
     if (!state.connected) {
-        setVolumePresence(m_volumePresence == SensorPresence::present ? SensorPresence::unknown
-                                                                      : SensorPresence::absent);
+        // Every failed attempt to reach it again says so too: the server stays awaited.
+        setVolumePresence(m_pulseSeen ? SensorPresence::unknown : SensorPresence::absent);
         return;
     }
+    m_pulseSeen = true;
     if (const PulseSink* sink = state.sink(state.defaultSink))
         setVolume(sink->volume);
 }

@@ -59,6 +59,8 @@ private:
     SensorPresence m_volumePresence = SensorPresence::unknown;
     float m_volume = 0;
     std::shared_ptr<PulseConnection> m_pulse;
+    // Whether the sound server has answered once: after that, its absence is a restart.
+    bool m_pulseSeen = false;
 };
 
 } // namespace velk
