@@ -64,7 +64,7 @@ ReportView::ReportView(const Environment& env, QWidget* parent)
     , m_rows(new TestRowFiller(env, this)) {
     setTitle(QStringLiteral("Report"));
     // The list is in the page before its rows are made: a widget moved into another one has its
-    // style applied again, and the whole tree of rows would be gone through once more.
+    // font and palette resolved again, and the whole tree of rows would be gone through once more.
     setContent(m_list);
     addSummarySection();
     addAttentionSections();

@@ -24,6 +24,7 @@ TextField::TextField(const QString& placeholder, Look look, QWidget* parent)
     : QLineEdit(parent) {
     setPlaceholderText(placeholder);
     setProperty("roundedBorder", look == Look::roundedBorder);
+    styleControl(*this, StyledControl::textField);
     setFont(textFont(TextStyle::body));
     setClearButtonEnabled(false);
 }
@@ -103,6 +104,7 @@ Slider::Slider(double minimum, double maximum, QWidget* parent)
     setSingleStep(sliderSteps / 100);
     setPageStep(sliderSteps / 10);
     setMinimumHeight(30);
+    styleControl(*this, StyledControl::slider);
     // Focused by a click or Tab, never by the wheel (see wheelEvent).
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QSlider::valueChanged, this, [this] {
@@ -134,6 +136,7 @@ void Slider::wheelEvent(QWheelEvent* event) {
 ProgressBar::ProgressBar(QWidget* parent)
     : QProgressBar(parent) {
     setTextVisible(false);
+    styleControl(*this, StyledControl::progressBar);
     setFixedHeight(4);
     setRange(0, 1);
     setValue(0);

@@ -9,7 +9,7 @@
 
 namespace velk {
 
-// The small standard controls of forms and test screens, styled to fit (applyAppStyle). Bind
+// The small standard controls of forms and test screens, styled to fit (styleControl). Bind
 // them to the store by connecting both ways, and set a control from the store only when its
 // value differs, so the operator's typing is never disturbed.
 

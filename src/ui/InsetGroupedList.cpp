@@ -3,6 +3,7 @@
 #include "ListSection.h"
 #include "Theme.h"
 
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace velk {
@@ -12,6 +13,7 @@ InsetGroupedList::InsetGroupedList(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    styleControl(*verticalScrollBar(), StyledControl::scrollBar);
     auto* content = new QWidget;
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 8, 16, 24);

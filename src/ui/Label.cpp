@@ -49,8 +49,8 @@ void Label::applyColor() {
 
 void Label::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
-    // With the app's style sheet, moving a polished label to another parent puts back the palette
-    // it had when first polished; the colour set since then is put back here.
+    // Under a style sheet, moving a polished label to another parent puts back the palette it had
+    // when first polished; the colour set since then is put back here.
     if (event->type() == QEvent::PaletteChange && palette().color(QPalette::WindowText) != m_colour)
         applyColor();
 }

@@ -218,6 +218,7 @@ LazyGroupedList::LazyGroupedList(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(20);
+    styleControl(*verticalScrollBar(), StyledControl::scrollBar);
     viewport()->setBackgroundRole(QPalette::Window);
     setBackgroundColor(viewport(), color(SystemColor::groupedBackground));
 }

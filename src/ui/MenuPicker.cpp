@@ -26,6 +26,7 @@ public:
     PickerBox() {
         setFont(textFont(TextStyle::body));
         setFocusPolicy(Qt::StrongFocus);
+        styleControl(*this, StyledControl::picker);
     }
 
     QRect answerRect() const { return QRect(0, 0, qMax(0, width() - chevronSide - answerGap), height()); }

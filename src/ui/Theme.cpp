@@ -47,31 +47,52 @@ QString rgba(SystemColor name) {
         .arg(QString::number(c.alphaF(), 'f', 3));
 }
 
-QString styleSheet() {
-    // Only the standard Qt controls are styled here; our own widgets paint themselves.
-    QString sheet = QStringLiteral(R"(
+// Style sheets of the standard Qt controls the app uses; our own widgets paint themselves. Each
+// control carries its own sheet: one sheet on the whole app would put every widget of every
+// screen through the style-sheet engine, which costs a good part of making a screen.
+QString sheetText(StyledControl control) {
+    switch (control) {
+    case StyledControl::textField:
+        return QStringLiteral(R"(
 QLineEdit { border: none; background: transparent; color: @label; padding: 2px 0px;
             selection-background-color: @selection; }
 QLineEdit[roundedBorder="true"] { border: 1px solid @separator; border-radius: 6px;
                                   background: @cell; padding: 5px 7px; }
 QLineEdit:disabled { color: @tertiary; }
+)");
+    case StyledControl::picker:
+        return QStringLiteral(R"(
 QComboBox QAbstractItemView { background: @cell; color: @label; border: 1px solid @separator;
                               selection-background-color: @selection; selection-color: @label;
                               outline: none; }
+)") + sheetText(StyledControl::scrollBar);
+    case StyledControl::slider:
+        return QStringLiteral(R"(
 QSlider::groove:horizontal { height: 4px; background: @fill; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: @blue; border-radius: 2px; }
 QSlider::add-page:horizontal { background: @fill; border-radius: 2px; }
 QSlider::handle:horizontal { background: #ffffff; border: 1px solid rgba(0, 0, 0, 0.12);
                              width: 26px; height: 26px; margin: -12px 0px; border-radius: 13px; }
 QSlider::sub-page:horizontal:disabled { background: @tertiary; }
+)");
+    case StyledControl::progressBar:
+        return QStringLiteral(R"(
 QProgressBar { border: none; background: @fill; border-radius: 2px; max-height: 4px; min-height: 4px; }
 QProgressBar::chunk { background: @blue; border-radius: 2px; }
-QScrollArea { border: none; }
+)");
+    case StyledControl::scrollBar:
+        return QStringLiteral(R"(
 QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }
 QScrollBar::handle:vertical { background: rgba(0, 0, 0, 0.3); border-radius: 2px; min-height: 30px; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
 )");
+    }
+    return {};
+}
+
+QString styleSheet(StyledControl control) {
+    QString sheet = sheetText(control);
     sheet.replace(QStringLiteral("@label"), rgba(SystemColor::label));
     sheet.replace(QStringLiteral("@tertiary"), rgba(SystemColor::tertiaryLabel));
     sheet.replace(QStringLiteral("@separator"), rgba(SystemColor::separator));
@@ -212,8 +233,16 @@ void applyAppStyle(QApplication& app) {
     palette.setColor(QPalette::Disabled, QPalette::Text, color(SystemColor::tertiaryLabel));
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, color(SystemColor::tertiaryLabel));
     app.setPalette(palette);
+}
 
-    app.setStyleSheet(styleSheet());
+void styleControl(QWidget& widget, StyledControl control) {
+    // Made once per kind: a screen may hold many fields.
+    static const QString sheets[] = {
+        styleSheet(StyledControl::textField), styleSheet(StyledControl::picker),
+        styleSheet(StyledControl::slider),    styleSheet(StyledControl::progressBar),
+        styleSheet(StyledControl::scrollBar),
+    };
+    widget.setStyleSheet(sheets[static_cast<int>(control)]);
 }
 
 } // namespace velk

@@ -53,8 +53,15 @@ QColor withOpacity(QColor colour, qreal opacity);
 // Fills `widget`'s background with `colour` (e.g. black behind a full-screen test).
 void setBackgroundColor(QWidget* widget, const QColor& colour);
 
-// Call once, right after the QApplication is made: font, palette and the stylesheet of the
-// standard Qt controls (line edits, combo boxes, sliders, progress bars, scroll bars).
+// Call once, right after the QApplication is made: the style, font and palette.
 void applyAppStyle(QApplication& app);
+
+// The standard Qt controls that the app styles to fit; a combo box's popup list and its scroll
+// bar are styled with it.
+enum class StyledControl { textField, picker, slider, progressBar, scrollBar };
+
+// Gives a standard control the app's look, e.g. in the constructor of a field:
+//     styleControl(*this, StyledControl::textField);
+void styleControl(QWidget& widget, StyledControl control);
 
 } // namespace velk
