@@ -1,6 +1,5 @@
 #include "SoundMeter.h"
 
-#include "RecordingFile.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/Storage.h"
@@ -131,13 +130,13 @@ std::optional<QString> SoundMeter::start(std::optional<MicOrientation> orientati
 
     m_samples.clear();
     const std::optional<QString> path = recordingPath();
-    m_file = path ? RecordingFile::create(*path, format) : nullptr;
+    m_file = path ? m_session.createRecording(*path, format) : nullptr;
     if (m_hasRecording) {
         m_hasRecording = false;
         emit hasRecordingChanged(false);
     }
 
-    RecordingFile* file = m_file.get();
+    AudioRecording* file = m_file.get();
     engine->installTap(bufferFrames, [this, file](const AudioBuffer& buffer) {
         if (!buffer.data)
             return;

@@ -14,7 +14,6 @@ namespace velk {
 
 class Clock;
 struct Environment;
-class RecordingFile;
 class Storage;
 
 // The recording every meter writes, in the app's temporary directory.
@@ -98,7 +97,7 @@ private:
     QString m_statusText;
     std::unique_ptr<AudioCapture> m_engine;
     QList<double> m_samples;
-    std::unique_ptr<RecordingFile> m_file;
+    std::unique_ptr<AudioRecording> m_file;
     std::unique_ptr<AudioPlayback> m_player;
     bool m_hasRecording = false;
     bool m_interrupted = false;

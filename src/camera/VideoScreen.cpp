@@ -6,6 +6,7 @@
 #include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "platform/AudioSession.h"
+#include "platform/MoviePlayer.h"
 #include "platform/Platform.h"
 #include "results/ResultStore.h"
 #include "ui/Button.h"
@@ -13,10 +14,8 @@
 #include "ui/Label.h"
 #include "ui/ListSection.h"
 
-#include <QAudioOutput>
 #include <QCoro/QCoroTask>
-#include <QMediaPlayer>
-#include <QVideoWidget>
+#include <QVBoxLayout>
 #include <utility>
 
 namespace velk {
@@ -44,7 +43,9 @@ VideoScreen::VideoScreen(const Environment& env, const QTest& test, QWidget* par
     m_microphoneAbsent = new AbsentPartLine(
         env.store, m_test.id, QStringLiteral("Microphone not present on this device: mark N/A"));
     recording->addRow(m_microphoneAbsent);
-    m_playerView = new QVideoWidget;
+    m_playerView = new QWidget;
+    new QVBoxLayout(m_playerView);
+    m_playerView->layout()->setContentsMargins(0, 0, 0, 0);
     m_playerView->setFixedHeight(240);
     m_playerView->hide();
     recording->addRow(m_playerView);
@@ -112,15 +113,13 @@ void VideoScreen::playLatestMovie() {
     audio.setCategory(AudioCategory::playback);
     audio.setActive(true);
 
-    // A new player for each recording: the file name stays the same, its content does not.
-    m_player.reset();
-    m_player = std::make_unique<QMediaPlayer>();
-    QAudioOutput* output = audio.makeMediaOutput(m_player.get());
-    m_player->setAudioOutput(output);
-    m_player->setVideoOutput(m_playerView);
-    m_player->setSource(m_cam->movieURL());
+    if (!m_player) {
+        m_player = audio.makeMoviePlayer();
+        m_playerView->layout()->addWidget(m_player->view());
+    }
+    // Read afresh: the file name stays the same, its content does not.
+    m_player->play(m_cam->movieURL());
     m_playerView->show();
-    m_player->play();
     m_env.store.markRan({m_test.id});
 }
 

@@ -6,10 +6,6 @@
 
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
-class QVideoWidget;
-
 namespace velk {
 
 class AbsentPartLine;
@@ -17,6 +13,7 @@ class Button;
 class CamHeader;
 class CamLab;
 class Label;
+class MoviePlayer;
 class TestCard;
 
 // The video test: a five-second movie with the rear main camera and the microphone, played back as
@@ -34,9 +31,10 @@ public:
     CamLab& cam() const { return *m_cam; }
     CamHeader* header() const { return m_header; }
     Button* recordButton() const { return m_record; }
-    // The player of the last finished recording; null before the first.
-    QMediaPlayer* player() const { return m_player.get(); }
-    QVideoWidget* playerView() const { return m_playerView; }
+    // The player of the finished recordings; null before the first.
+    MoviePlayer* player() const { return m_player.get(); }
+    // Where the player's picture shows; hidden before the first recording is played.
+    QWidget* playerView() const { return m_playerView; }
     TestCard* card() const { return m_card; }
     Label* failureLabel() const { return m_failure; }
     AbsentPartLine* cameraAbsentLine() const { return m_cameraAbsent; }
@@ -60,12 +58,12 @@ private:
     CamLab* m_cam;
     CamHeader* m_header = nullptr;
     Button* m_record = nullptr;
-    QVideoWidget* m_playerView = nullptr;
+    QWidget* m_playerView = nullptr;
     TestCard* m_card = nullptr;
     Label* m_failure = nullptr;
     AbsentPartLine* m_cameraAbsent = nullptr;
     AbsentPartLine* m_microphoneAbsent = nullptr;
-    std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<MoviePlayer> m_player;
     // A finished movie waits for the screen to be on screen again.
     bool m_playWhenShown = false;
 };

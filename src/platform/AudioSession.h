@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-class QAudioOutput;
-
 namespace velk {
+
+class MoviePlayer;
 
 // What the app's own audio is for; it decides which devices the app's streams use.
 enum class AudioCategory { ambient, playback, playAndRecord };
@@ -96,6 +96,16 @@ public:
     virtual void stop() = 0;
 };
 
+// A sound file being written: a CAF file of 32-bit float samples in the format it was made with,
+// closed when destroyed. Written from one thread at a time (a capture engine's own thread, say).
+class AudioRecording {
+public:
+    virtual ~AudioRecording() = default;
+
+    // Appends the buffer's frames; false when they could not all be written.
+    virtual bool append(const AudioBuffer& buffer) = 0;
+};
+
 // Something the session plays (a tone, a file) until it is stopped or destroyed. It goes on
 // running, silent, after its sound has played out.
 class AudioPlayback {
@@ -138,9 +148,12 @@ public:
     virtual std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) = 0;
     // Plays the audio file at `path` at `volume` (0 to 1); null when it cannot be opened or played.
     virtual std::unique_ptr<AudioPlayback> playFile(const QString& path, float volume) = 0;
-    // A media player's audio output on the output the app's own sound uses now (its category, the
-    // override and the output chosen in the app), owned by `parent`.
-    virtual QAudioOutput* makeMediaOutput(QObject* parent) = 0;
+    // Replaces whatever is at `path` with a new, empty recording in `format`; null when it cannot
+    // be made.
+    virtual std::unique_ptr<AudioRecording> createRecording(const QString& path, AudioFormat format) = 0;
+    // A movie player whose sound goes to the output the app's own sound uses at each start of a
+    // movie (its category, the override and the output chosen in the app).
+    virtual std::unique_ptr<MoviePlayer> makeMoviePlayer() = 0;
 };
 
 } // namespace velk

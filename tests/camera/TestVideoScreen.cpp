@@ -3,6 +3,7 @@
 #include "camera/VideoScreen.h"
 #include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
+#include "platform/MoviePlayer.h"
 #include "results/Catalogue.h"
 #include "results/ResultStore.h"
 #include "support/PulseAudioTestServer.h"
@@ -14,10 +15,8 @@
 #include "ui/Theme.h"
 
 #include <QFile>
-#include <QMediaPlayer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QVideoWidget>
 #include <memory>
 
 using velk::TestStatus;
@@ -97,8 +96,8 @@ class TestVideoScreen : public QObject {
         velk::test::settle();
     }
 
-    static bool playing(const QMediaPlayer* player) {
-        return player && player->playbackState() == QMediaPlayer::PlayingState && player->position() > 0;
+    static bool playing(const velk::MoviePlayer* player) {
+        return player && player->state() == velk::MoviePlayer::State::playing && player->position() > 0;
     }
 
 private slots:
@@ -153,7 +152,7 @@ private slots:
         QVERIFY(audio().active);
         QVERIFY(screen->player());
         // Its sound goes where the app's own sound goes, as the platform says.
-        QCOMPARE(audio().mediaOutputs, 1);
+        QCOMPARE(audio().moviePlayers, 1);
         QCOMPARE(screen->player()->source(), screen->cam().movieURL());
         QVERIFY(screen->playerView()->isVisibleTo(screen.get()));
         QVERIFY2(velk::test::waitUntil([&] { return playing(screen->player()); }),
@@ -192,7 +191,7 @@ private slots:
         QVERIFY(velk::test::waitUntil([&] { return playing(screen->player()); }));
         QVERIFY(!screen->failureLabel()->isVisibleTo(screen.get()));
         m_t->store.clear(21);
-        QMediaPlayer* earlier = screen->player();
+        velk::MoviePlayer* earlier = screen->player();
 
         session().finishOnStop = false;
         if (!recorderError)
@@ -206,7 +205,7 @@ private slots:
         QCOMPARE(screen->failureLabel()->textColor(), velk::color(velk::SystemColor::orange));
         QVERIFY(m_t->store.ran().contains(21));
         QCOMPARE(screen->player(), earlier);
-        QCOMPARE(screen->player()->playbackState(), QMediaPlayer::StoppedState);
+        QCOMPARE(screen->player()->state(), velk::MoviePlayer::State::stopped);
         screen->card()->verdictButton(TestStatus::fail)->click();
         QCOMPARE(m_t->store.status(21), TestStatus::fail);
 
@@ -224,7 +223,7 @@ private slots:
         screen->recordButton()->click();
         velk::test::settle();
         QVERIFY(screen->cam().recording());
-        QCOMPARE(screen->player()->playbackState(), QMediaPlayer::StoppedState);
+        QCOMPARE(screen->player()->state(), velk::MoviePlayer::State::stopped);
     }
 
     // Minimising mid-recording ends the recording, but its movie is played, and the test marked,
@@ -253,11 +252,11 @@ private slots:
         screen->showMinimized();
         velk::test::settle();
         QVERIFY(velk::test::waitUntil(
-            [&] { return screen->player()->playbackState() == QMediaPlayer::PausedState; }));
+            [&] { return screen->player()->state() == velk::MoviePlayer::State::paused; }));
         m_t->store.clear(21);
         screen->showNormal();
         velk::test::settle();
-        QCOMPARE(screen->player()->playbackState(), QMediaPlayer::PausedState);
+        QCOMPARE(screen->player()->state(), velk::MoviePlayer::State::paused);
         QVERIFY(!m_t->store.ran().contains(21));
     }
 
@@ -327,7 +326,7 @@ private slots:
         screen->hide();
         QVERIFY(!session().isRunning());
         QVERIFY(velk::test::waitUntil(
-            [&] { return screen->player()->playbackState() == QMediaPlayer::PausedState; }));
+            [&] { return screen->player()->state() == velk::MoviePlayer::State::paused; }));
     }
 };
 

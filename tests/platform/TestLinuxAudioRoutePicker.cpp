@@ -1,3 +1,4 @@
+#include "platform/MoviePlayer.h"
 #include "platform/linux/LinuxAudioRoutePicker.h"
 #include "platform/linux/LinuxAudioSession.h"
 #include "platform/linux/PulseConnection.h"
@@ -7,10 +8,8 @@
 #include "support/Wait.h"
 
 #include <QAudioDevice>
-#include <QAudioOutput>
 #include <QMap>
 #include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
@@ -192,7 +191,7 @@ private slots:
         QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QString::fromLatin1(module->trimmed())}));
     }
 
-    void mediaPlayerPlaysOnTheAppsOutput() {
+    void moviePlayerPlaysOnTheAppsOutput() {
         QTemporaryDir dir;
         const QString movie = dir.filePath(QStringLiteral("sound.mov"));
         velk::test::TestProcess make(
@@ -209,12 +208,10 @@ private slots:
         velk::LinuxAudioSession session(m_pulse, &picker);
         picker.choose(QString::fromLatin1(second));
         session.setCategory(AudioCategory::playback, false);
-        QMediaPlayer player;
-        player.setAudioOutput(session.makeMediaOutput(&player));
-        player.setSource(QUrl::fromLocalFile(movie));
-        player.play();
+        const std::unique_ptr<velk::MoviePlayer> player = session.makeMoviePlayer();
+        player->play(QUrl::fromLocalFile(movie));
         QVERIFY(velk::test::waitUntil([&] { return sinksPlaying() == QList<QByteArray>{second}; }, 20'000));
-        player.stop();
+        player->stop();
     }
 };
 

@@ -1,7 +1,11 @@
 #include "FakeAudioSession.h"
 
-#include <QAudioOutput>
+#include "platform/linux/CafRecording.h"
+#include "platform/linux/QtMoviePlayer.h"
+
+#include <QAudioDevice>
 #include <QCoreApplication>
+#include <QMediaDevices>
 #include <QPointer>
 #include <cmath>
 #include <coroutine>
@@ -148,9 +152,13 @@ std::unique_ptr<AudioPlayback> FakeAudioSession::playFile(const QString& path, f
     return std::make_unique<FakePlayback>(*this, played.size() - 1);
 }
 
-QAudioOutput* FakeAudioSession::makeMediaOutput(QObject* parent) {
-    ++mediaOutputs;
-    return new QAudioOutput(parent);
+std::unique_ptr<AudioRecording> FakeAudioSession::createRecording(const QString& path, AudioFormat format) {
+    return CafRecording::create(path, format);
+}
+
+std::unique_ptr<MoviePlayer> FakeAudioSession::makeMoviePlayer() {
+    ++moviePlayers;
+    return std::make_unique<QtMoviePlayer>([] { return QMediaDevices::defaultAudioOutput(); });
 }
 
 bool FakeAudioSession::capturing() const {

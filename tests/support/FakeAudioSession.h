@@ -40,8 +40,10 @@ public:
     std::unique_ptr<AudioCapture> makeCapture() override;
     std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) override;
     std::unique_ptr<AudioPlayback> playFile(const QString& path, float volume) override;
-    // A player's output on the system's default device.
-    QAudioOutput* makeMediaOutput(QObject* parent) override;
+    // A real CAF file, as on the phone.
+    std::unique_ptr<AudioRecording> createRecording(const QString& path, AudioFormat format) override;
+    // A real player, its sound on the system's default device.
+    std::unique_ptr<MoviePlayer> makeMoviePlayer() override;
 
     // --- Driving capture (main thread) ---
     // Whether a capture engine is running with its tap installed.
@@ -83,8 +85,8 @@ public:
     QString preferredDataSource;
     int permissionRequests = 0;
     int capturesMade = 0;
-    // Media players' outputs made (`makeMediaOutput`).
-    int mediaOutputs = 0;
+    // Movie players made (`makeMoviePlayer`).
+    int moviePlayers = 0;
     std::vector<Played> played;
     // Tones only, in order (a view of `played`).
     std::vector<const Played*> tones() const;

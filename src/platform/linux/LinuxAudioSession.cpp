@@ -1,15 +1,17 @@
 #include "LinuxAudioSession.h"
 
+#include "CafRecording.h"
 #include "LinuxAudioRoutePicker.h"
 #include "PulseCapture.h"
 #include "PulseConnection.h"
+#include "QtMoviePlayer.h"
 
 #include <QAudioDevice>
-#include <QAudioOutput>
 #include <QAudioSink>
 #include <QBuffer>
 #include <QFile>
 #include <QMediaDevices>
+#include <QPointer>
 #include <sndfile.h>
 
 namespace velk {
@@ -206,8 +208,14 @@ std::unique_ptr<AudioPlayback> LinuxAudioSession::playFile(const QString& path, 
     return LinuxPlayback::play(outputDevice(), samples, info.samplerate, info.channels, volume);
 }
 
-QAudioOutput* LinuxAudioSession::makeMediaOutput(QObject* parent) {
-    return new QAudioOutput(outputDevice(), parent);
+std::unique_ptr<AudioRecording> LinuxAudioSession::createRecording(const QString& path, AudioFormat format) {
+    return CafRecording::create(path, format);
+}
+
+std::unique_ptr<MoviePlayer> LinuxAudioSession::makeMoviePlayer() {
+    return std::make_unique<QtMoviePlayer>([session = QPointer<const LinuxAudioSession>(this)] {
+        return session ? session->outputDevice() : QMediaDevices::defaultAudioOutput();
+    });
 }
 
 } // namespace velk

@@ -13,7 +13,7 @@ class PulseConnection;
 
 // The audio session on Linux: capture through a libpulse record stream, play-back through Qt
 // Multimedia (PulseAudio), the inputs and outputs from the connection's last state, the recording
-// read with libsndfile. A PC's microphones face no particular way, so no input is listed as the
+// written and read with libsndfile. A PC's microphones face no particular way, so no input is listed as the
 // built-in microphone and every meter captures the default input (never a sink's monitor). The
 // app's own streams play on the loudspeaker (the default output, or one typed Speaker) while it is
 // forced, on the output chosen in the app in the playback category, and on the default output
@@ -39,7 +39,8 @@ public:
     std::unique_ptr<AudioCapture> makeCapture() override;
     std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) override;
     std::unique_ptr<AudioPlayback> playFile(const QString& path, float volume) override;
-    QAudioOutput* makeMediaOutput(QObject* parent) override;
+    std::unique_ptr<AudioRecording> createRecording(const QString& path, AudioFormat format) override;
+    std::unique_ptr<MoviePlayer> makeMoviePlayer() override;
 
     // The sink the app's streams play on now; empty while the server is not known.
     QString outputSink() const;

@@ -1,11 +1,11 @@
-#include "RecordingFile.h"
+#include "CafRecording.h"
 
 #include <QFile>
 #include <sndfile.h>
 
 namespace velk {
 
-std::unique_ptr<RecordingFile> RecordingFile::create(const QString& path, AudioFormat format) {
+std::unique_ptr<AudioRecording> CafRecording::create(const QString& path, AudioFormat format) {
     // A new file rather than the old one truncated: a meter still writing the old recording keeps
     // its own file.
     QFile::remove(path);
@@ -18,18 +18,18 @@ std::unique_ptr<RecordingFile> RecordingFile::create(const QString& path, AudioF
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (!file)
         return nullptr;
-    return std::unique_ptr<RecordingFile>(new RecordingFile(file, format.channels));
+    return std::unique_ptr<AudioRecording>(new CafRecording(file, format.channels));
 }
 
-RecordingFile::RecordingFile(void* handle, int channels)
+CafRecording::CafRecording(void* handle, int channels)
     : m_handle(handle)
     , m_channels(channels) {}
 
-RecordingFile::~RecordingFile() {
+CafRecording::~CafRecording() {
     sf_close(static_cast<SNDFILE*>(m_handle));
 }
 
-bool RecordingFile::append(const AudioBuffer& buffer) {
+bool CafRecording::append(const AudioBuffer& buffer) {
     if (!buffer.data || buffer.frames <= 0 || buffer.channels != m_channels)
         return false;
     return sf_writef_float(static_cast<SNDFILE*>(m_handle), buffer.data, buffer.frames) == buffer.frames;
