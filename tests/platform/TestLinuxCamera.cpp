@@ -118,38 +118,6 @@ private slots:
         QCOMPARE(gated.calls->load(), 2);
     }
 
-    // The app's list waits for its first window: the media backend is loaded only once a widget
-    // has been painted.
-    void firstListingWaitsForTheFirstPaint() {
-        GatedLister gated;
-        auto cameras = std::make_shared<velk::LinuxCameraList>(
-            gated.lister(), velk::LinuxCameraList::FirstListing::afterFirstPaint);
-        const auto open = qScopeGuard([&] { gated.gate->release(16); });
-        // A job posted to the list's thread runs after any listing asked before it.
-        auto* thread = cameras->findChild<QThread*>();
-        QVERIFY(thread);
-        QObject fence;
-        fence.moveToThread(thread);
-        std::atomic<bool> fenced = false;
-        QMetaObject::invokeMethod(
-            &fence, [&fenced] { fenced = true; }, Qt::QueuedConnection);
-        QVERIFY(velk::test::waitUntil([&] { return fenced.load(); }));
-        QCOMPARE(gated.ranOn->load(), nullptr);
-
-        QWidget window;
-        window.resize(100, 100);
-        window.show();
-        QVERIFY(velk::test::waitUntil([&] { return gated.ranOn->load() != nullptr; }));
-        gated.gate->release();
-        QVERIFY(velk::test::waitUntil([&] { return cameras->isListed(); }));
-        QCOMPARE(gated.calls->load(), 1);
-
-        // Later paints list nothing more.
-        window.update();
-        QCoreApplication::processEvents();
-        QCOMPARE(gated.calls->load(), 1);
-    }
-
     void listGoneDuringAListingIsSafe() {
         GatedLister gated;
         auto cameras = std::make_unique<velk::LinuxCameraList>(gated.lister());

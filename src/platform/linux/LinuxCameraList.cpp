@@ -1,21 +1,10 @@
 #include "LinuxCameraList.h"
 
 #include <QCamera>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QMediaDevices>
 #include <QThread>
-#include <QTimer>
-#include <chrono>
 
 namespace velk {
-
-namespace {
-
-// The latest start of a deferred first listing, for an app whose window paints late or never.
-constexpr std::chrono::milliseconds kFirstListingLatest{2000};
-
-} // namespace
 
 // Lists on the list's thread. The media backend is loaded there by the first listing, so its device
 // watch runs on that thread's event loop, and later listings read the backend's list on the same
@@ -45,42 +34,19 @@ private:
     QMediaDevices* m_devices = nullptr;
 };
 
-LinuxCameraList::LinuxCameraList(FirstListing first, QObject* parent)
-    : LinuxCameraList(listCameras, true, first, parent) {}
+LinuxCameraList::LinuxCameraList(QObject* parent)
+    : LinuxCameraList(listCameras, true, parent) {}
 
-LinuxCameraList::LinuxCameraList(Lister lister, FirstListing first, QObject* parent)
-    : LinuxCameraList(std::move(lister), false, first, parent) {}
+LinuxCameraList::LinuxCameraList(Lister lister, QObject* parent)
+    : LinuxCameraList(std::move(lister), false, parent) {}
 
-LinuxCameraList::LinuxCameraList(Lister lister, bool watch, FirstListing first, QObject* parent)
+LinuxCameraList::LinuxCameraList(Lister lister, bool watch, QObject* parent)
     : QObject(parent)
     , m_thread(new QThread(this))
     , m_worker(new Worker(*this, std::move(lister), watch)) {
     m_thread->setObjectName(QStringLiteral("velk.cameras"));
     m_worker->moveToThread(m_thread);
     m_thread->start();
-    if (first == FirstListing::now || !QCoreApplication::instance()) {
-        startFirstListing();
-        return;
-    }
-    QCoreApplication::instance()->installEventFilter(this);
-    QTimer::singleShot(kFirstListingLatest, this, &LinuxCameraList::startFirstListing);
-}
-
-bool LinuxCameraList::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-        QCoreApplication::instance()->removeEventFilter(this);
-        // Once this paint has gone out.
-        QTimer::singleShot(0, this, &LinuxCameraList::startFirstListing);
-    }
-    return false;
-}
-
-void LinuxCameraList::startFirstListing() {
-    if (m_firstStarted)
-        return;
-    m_firstStarted = true;
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(this);
     relist();
 }
 

@@ -28,16 +28,10 @@ class LinuxCameraList : public QObject {
 public:
     using Lister = std::function<CameraListing()>;
 
-    // When the first listing starts: at once, or once a widget of the app has been painted (the
-    // media backend loading beside the first window's own libraries slows the start), at the
-    // latest 2 s after the list was made.
-    enum class FirstListing { now, afterFirstPaint };
-
     // Lists this machine's cameras and watches the system's list.
-    explicit LinuxCameraList(FirstListing first = FirstListing::now, QObject* parent = nullptr);
+    explicit LinuxCameraList(QObject* parent = nullptr);
     // Lists with `lister` (on the list's thread) and watches nothing.
-    explicit LinuxCameraList(Lister lister, FirstListing first = FirstListing::now,
-                             QObject* parent = nullptr);
+    explicit LinuxCameraList(Lister lister, QObject* parent = nullptr);
     ~LinuxCameraList() override;
 
     // The cameras as Qt Multimedia lists them now; slow the first time it runs in a process.
@@ -56,21 +50,16 @@ signals:
     // A new listing has come.
     void changed();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     class Worker;
 
-    LinuxCameraList(Lister lister, bool watch, FirstListing first, QObject* parent);
-    void startFirstListing();
+    LinuxCameraList(Lister lister, bool watch, QObject* parent);
     void take(const CameraListing& listing);
 
     QThread* m_thread;
     Worker* m_worker;
     CameraListing m_listing;
     bool m_listed = false;
-    bool m_firstStarted = false;
 };
 
 } // namespace velk

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "DeviceServices.h"
+
+#include <memory>
+
+namespace velk {
+
+// The device module (velk_devices) holds the device services and the libraries they need, which
+// are most of what the app would otherwise load at start. It is loaded the first time it is asked
+// for; an app whose module cannot be loaded says why and ends, as one that lacked a library would.
+
+// Loads the module, if it is not yet; on any thread (a second caller waits for the first).
+void loadDeviceModule();
+// The device services from the module, loading it first if need be. Main thread.
+std::unique_ptr<DeviceServices> makeModuleDeviceServices();
+
+} // namespace velk
