@@ -2,8 +2,8 @@
 
 #include "ListSection.h"
 #include "Theme.h"
+#include "ThinScrollBar.h"
 
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace velk {
@@ -13,7 +13,7 @@ InsetGroupedList::InsetGroupedList(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    styleControl(*verticalScrollBar(), StyledControl::scrollBar);
+    setVerticalScrollBar(new ThinScrollBar);
     auto* content = new QWidget;
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 8, 16, 24);

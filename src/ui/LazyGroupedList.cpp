@@ -1,6 +1,7 @@
 #include "LazyGroupedList.h"
 
 #include "Theme.h"
+#include "ThinScrollBar.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -217,8 +218,8 @@ LazyGroupedList::LazyGroupedList(QWidget* parent)
     : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new ThinScrollBar);
     verticalScrollBar()->setSingleStep(20);
-    styleControl(*verticalScrollBar(), StyledControl::scrollBar);
     viewport()->setBackgroundRole(QPalette::Window);
     setBackgroundColor(viewport(), color(SystemColor::groupedBackground));
 }
