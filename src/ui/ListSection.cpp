@@ -176,6 +176,11 @@ void ListSection::insertRowWidget(int index, QWidget* row) {
     m_card->column()->insertWidget(qBound(0, index, rowCount()), frame);
     m_card->watch(frame);
     m_card->updateShown();
+    // In a section on screen Qt would show the row on a later turn of the event loop, so that rows
+    // added a few at a time would all be shown and laid out in one go: shown now, each costs the
+    // turn that adds it.
+    if (m_card->isVisible() && !explicitlyHidden(frame))
+        frame->show();
 }
 
 void ListSection::removeRow(QWidget* row) {
