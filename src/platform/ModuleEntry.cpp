@@ -8,12 +8,30 @@
 
 namespace velk {
 
+namespace {
+
+bool isWithin(const QString& path, const QString& directory) {
+    const QString inner = QFileInfo(path).canonicalFilePath();
+    const QString outer = QFileInfo(directory).canonicalFilePath();
+    return !inner.isEmpty() && !outer.isEmpty() && (inner == outer || inner.startsWith(outer + u'/'));
+}
+
+} // namespace
+
+QStringList moduleCandidates(const QString& builtPath, const QString& buildDirectory,
+                             const QString& programDirectory) {
+    QStringList candidates;
+    if (isWithin(programDirectory, buildDirectory))
+        candidates.append(builtPath);
+    candidates.append(
+        QDir(programDirectory)
+            .filePath(QStringLiteral("../lib/velk-diagnostics/") + QFileInfo(builtPath).fileName()));
+    return candidates;
+}
+
 QFunctionPointer resolveModuleEntry(const QString& builtPath, const char* symbol, QString* error) {
-    const QStringList candidates{
-        builtPath,
-        QDir(QCoreApplication::applicationDirPath())
-            .filePath(QStringLiteral("../lib/velk-diagnostics/") + QFileInfo(builtPath).fileName()),
-    };
+    const QStringList candidates = moduleCandidates(builtPath, QStringLiteral(VELK_BUILD_DIRECTORY),
+                                                    QCoreApplication::applicationDirPath());
     QStringList failures;
     for (const QString& candidate : candidates) {
         if (!QFile::exists(candidate))

@@ -1,14 +1,21 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace velk {
 
-// An entry point of one of the app's own modules: the module at `builtPath` (where the build put
-// it), else the module of that name where an installed app keeps them (lib/velk-diagnostics beside
-// the program's bin folder). A module that loads stays loaded until the app ends. Null when no
-// candidate loads or has `symbol`; `error` then says why.
+// Where the module built at `builtPath` is looked for by a program in `programDirectory`: where
+// the build put it, for a program run from the build tree `buildDirectory`, then where an
+// installed app keeps its modules (lib/velk-diagnostics beside the program's bin folder). An
+// installed program never loads a module from a path of the machine it was built on.
+QStringList moduleCandidates(const QString& builtPath, const QString& buildDirectory,
+                             const QString& programDirectory);
+
+// An entry point of one of the app's own modules (`moduleCandidates` for this program and this
+// build). A module that loads stays loaded until the app ends. Null when no candidate loads or has
+// `symbol`; `error` then says why.
 QFunctionPointer resolveModuleEntry(const QString& builtPath, const char* symbol, QString* error = nullptr);
 
 } // namespace velk

@@ -1,8 +1,11 @@
 #include "platform/Graphemes.h"
+#include "platform/ModuleEntry.h"
 #include "support/FakeClock.h"
 #include "support/TestMain.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -21,6 +24,24 @@ class TestPlatformCore : public QObject {
     Q_OBJECT
 
 private slots:
+    // A program in its build tree takes the module the build made; an installed one only the one
+    // installed beside it, whatever is at the build machine's path.
+    void modulesComeFromTheBuildTreeOnlyForItsOwnPrograms() {
+        QTemporaryDir root;
+        const QDir dir(root.path());
+        QVERIFY(dir.mkpath(QStringLiteral("build/src")) && dir.mkpath(QStringLiteral("build-other/bin")) &&
+                dir.mkpath(QStringLiteral("usr/bin")));
+        const QString build = dir.filePath(QStringLiteral("build"));
+        const QString module = dir.filePath(QStringLiteral("build/src/platform/libvelk_devices.so"));
+        QCOMPARE(velk::moduleCandidates(module, build, dir.filePath(QStringLiteral("build/src"))),
+                 (QStringList{module, dir.filePath(QStringLiteral(
+                                          "build/src/../lib/velk-diagnostics/libvelk_devices.so"))}));
+        for (const QString& program : {QStringLiteral("usr/bin"), QStringLiteral("build-other/bin")})
+            QCOMPARE(velk::moduleCandidates(module, build, dir.filePath(program)),
+                     QStringList{dir.filePath(
+                         program + QStringLiteral("/../lib/velk-diagnostics/libvelk_devices.so"))});
+    }
+
     void fakeClockRunsSleepsInVirtualTimeAndOrder() {
         velk::FakeClock clock(0);
         QStringList log;
