@@ -1,6 +1,7 @@
 #include "Theme.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QWidget>
@@ -237,12 +238,11 @@ void applyAppStyle(QApplication& app) {
 
 void styleControl(QWidget& widget, StyledControl control) {
     // Made once per kind: a screen may hold many fields.
-    static const QString sheets[] = {
-        styleSheet(StyledControl::textField), styleSheet(StyledControl::picker),
-        styleSheet(StyledControl::slider),    styleSheet(StyledControl::progressBar),
-        styleSheet(StyledControl::scrollBar),
-    };
-    widget.setStyleSheet(sheets[static_cast<int>(control)]);
+    static QHash<StyledControl, QString> sheets;
+    auto sheet = sheets.constFind(control);
+    if (sheet == sheets.cend())
+        sheet = sheets.insert(control, styleSheet(control));
+    widget.setStyleSheet(*sheet);
 }
 
 } // namespace velk
