@@ -8,14 +8,6 @@
 
 namespace velk {
 
-namespace {
-
-constexpr qreal handleRadius = 2;
-// As the scroll bar style sheet paints a handle (a combo box's list has one).
-const QColor handleColour(0, 0, 0, 77);
-
-} // namespace
-
 ThinScrollBar::ThinScrollBar(QWidget* parent)
     : QScrollBar(Qt::Vertical, parent) {
     styleControl(*this, StyledControl::scrollBar);
@@ -28,11 +20,10 @@ void ThinScrollBar::paintEvent(QPaintEvent*) {
         style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
     if (handle.isEmpty())
         return;
+    // The handle alone, as the style sheet draws it.
+    option.rect = handle;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(handleColour);
-    painter.drawRoundedRect(QRectF(handle), handleRadius, handleRadius);
+    style()->drawControl(QStyle::CE_ScrollBarSlider, &option, &painter, this);
 }
 
 } // namespace velk
