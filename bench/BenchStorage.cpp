@@ -5,7 +5,7 @@
 
 #include "BenchStats.h"
 #include "auto/StorageChecks.h"
-#include "platform/linux/LinuxStorage.h"
+#include "platform/linux/storage/LinuxStorage.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -6,8 +6,8 @@
 
 #include "auto/AutoRunner.h"
 #include "platform/Clock.h"
-#include "platform/linux/LinuxKeyValueStore.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/storage/LinuxKeyValueStore.h"
 #include "results/ResultStore.h"
 
 #include <QCoro/QCoroTask>

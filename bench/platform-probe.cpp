@@ -5,11 +5,11 @@
 //
 // ROOT (default "/") is where the sysfs and procfs files are read, as the readers do in tests.
 
-#include "platform/linux/LinuxBattery.h"
-#include "platform/linux/LinuxScreen.h"
-#include "platform/linux/LinuxStorage.h"
-#include "platform/linux/LinuxSystemInfo.h"
-#include "platform/linux/LinuxThermal.h"
+#include "platform/linux/display/LinuxScreen.h"
+#include "platform/linux/storage/LinuxStorage.h"
+#include "platform/linux/system/LinuxBattery.h"
+#include "platform/linux/system/LinuxSystemInfo.h"
+#include "platform/linux/system/LinuxThermal.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -3,8 +3,8 @@
 // built from the input, so the parsers get the demarshalled arguments they get from the bus. Any
 // shape of reply is taken or refused without a fault, and what is taken holds no empty or root path.
 #include "FuzzCheck.h"
-#include "platform/linux/FprintdReply.h"
-#include "platform/linux/ModemManagerReply.h"
+#include "platform/linux/biometrics/FprintdReply.h"
+#include "platform/linux/modem/ModemManagerReply.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -9,7 +9,7 @@
 #include "platform/Graphemes.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
-#include "platform/linux/LinuxKeyValueStore.h"
+#include "platform/linux/storage/LinuxKeyValueStore.h"
 #include "results/ResultStore.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "app/ImeiScanner.h"
 #include "app/ImeiView.h"
 #include "platform/Platform.h"
-#include "platform/linux/LinuxScanners.h"
+#include "platform/linux/scanning/LinuxScanners.h"
 #include "results/ResultStore.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"

@@ -9,7 +9,7 @@
 #include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "platform/Platform.h"
-#include "platform/linux/LinuxHaptics.h"
+#include "platform/linux/sensors/LinuxHaptics.h"
 #include "results/ResultStore.h"
 #include "support/FakeAudioSession.h"
 #include "support/TestEnvironment.h"

@@ -1,7 +1,7 @@
 #include "CheckRecordText.h"
 #include "RunHarness.h"
 #include "auto/SecurityChecks.h"
-#include "platform/linux/LinuxFileSystem.h"
+#include "platform/linux/storage/LinuxFileSystem.h"
 #include "support/TestMain.h"
 
 #include <QDir>

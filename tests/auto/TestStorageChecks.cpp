@@ -1,6 +1,6 @@
 #include "auto/RunContext.h"
 #include "auto/StorageChecks.h"
-#include "platform/linux/LinuxMemoryStatus.h"
+#include "platform/linux/system/LinuxMemoryStatus.h"
 #include "results/ResultStore.h"
 #include "support/FakePlatform.h"
 #include "support/TestMain.h"

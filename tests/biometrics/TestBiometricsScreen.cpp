@@ -1,7 +1,7 @@
 #include "biometrics/BiometricKind.h"
 #include "biometrics/BiometricsTestView.h"
 #include "biometrics/ManualRowForced.h"
-#include "platform/linux/LinuxBiometrics.h"
+#include "platform/linux/biometrics/LinuxBiometrics.h"
 #include "results/ResultStore.h"
 #include "support/DBusTestBus.h"
 #include "support/ListOutline.h"

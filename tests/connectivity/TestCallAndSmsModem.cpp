@@ -1,5 +1,5 @@
 #include "connectivity/CallWatcher.h"
-#include "platform/linux/LinuxCallsAndMessages.h"
+#include "platform/linux/modem/LinuxCallsAndMessages.h"
 #include "support/DBusTestBus.h"
 #include "support/FakeSession.h"
 #include "support/TestMain.h"

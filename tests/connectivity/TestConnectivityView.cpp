@@ -4,7 +4,7 @@
 #include "connectivity/ConnectivityTestView.h"
 #include "connectivity/RoutePicker.h"
 #include "platform/Bluetooth.h"
-#include "platform/linux/PulseOutputs.h"
+#include "platform/linux/audio/PulseOutputs.h"
 #include "results/ResultLine.h"
 #include "results/ResultStore.h"
 #include "results/StatusChip.h"

@@ -1,6 +1,6 @@
 #include "platform/ScanSightings.h"
-#include "platform/linux/FramePipeline.h"
-#include "platform/linux/LinuxScanners.h"
+#include "platform/linux/camera/FramePipeline.h"
+#include "platform/linux/scanning/LinuxScanners.h"
 #include "support/FakePlatform.h"
 #include "support/TestMain.h"
 #include "support/Wait.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/DBusValue.h"
+#include "platform/linux/common/DBusValue.h"
 #include "support/TestMain.h"
 
 #include <QDBusObjectPath>

@@ -1,4 +1,4 @@
-#include "platform/linux/FprintdReply.h"
+#include "platform/linux/biometrics/FprintdReply.h"
 #include "support/TestMain.h"
 
 #include <QDBusObjectPath>

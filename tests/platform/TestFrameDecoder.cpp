@@ -1,4 +1,4 @@
-#include "platform/linux/FrameDecoder.h"
+#include "platform/linux/scanning/FrameDecoder.h"
 #include "support/TestMain.h"
 
 #include <QFile>

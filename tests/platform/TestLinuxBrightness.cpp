@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxBrightness.h"
+#include "platform/linux/display/LinuxBrightness.h"
 #include "support/DBusTestBus.h"
 #include "support/FakeClock.h"
 #include "support/TestMain.h"

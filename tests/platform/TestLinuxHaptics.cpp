@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxHaptics.h"
+#include "platform/linux/sensors/LinuxHaptics.h"
 #include "support/TestMain.h"
 
 #include <QCoro/QCoroTask>

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxMotion.h"
+#include "platform/linux/sensors/LinuxMotion.h"
 #include "support/FakeClock.h"
 #include "support/TestMain.h"
 #include "support/Wait.h"

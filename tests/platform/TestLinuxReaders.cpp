@@ -1,9 +1,9 @@
-#include "platform/linux/LinuxBattery.h"
-#include "platform/linux/LinuxBluetooth.h"
-#include "platform/linux/LinuxScreen.h"
-#include "platform/linux/LinuxStorage.h"
-#include "platform/linux/LinuxSystemInfo.h"
-#include "platform/linux/LinuxThermal.h"
+#include "platform/linux/display/LinuxScreen.h"
+#include "platform/linux/radios/LinuxBluetooth.h"
+#include "platform/linux/storage/LinuxStorage.h"
+#include "platform/linux/system/LinuxBattery.h"
+#include "platform/linux/system/LinuxSystemInfo.h"
+#include "platform/linux/system/LinuxThermal.h"
 #include "support/TestMain.h"
 
 #include <QDir>

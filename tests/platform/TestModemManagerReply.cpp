@@ -1,4 +1,4 @@
-#include "platform/linux/ModemManagerReply.h"
+#include "platform/linux/modem/ModemManagerReply.h"
 #include "support/TestMain.h"
 
 namespace mm = velk::modemmanager;

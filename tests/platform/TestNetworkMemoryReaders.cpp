@@ -1,5 +1,5 @@
-#include "platform/linux/LinuxMemoryStatus.h"
-#include "platform/linux/LinuxNetworkPath.h"
+#include "platform/linux/system/LinuxMemoryStatus.h"
+#include "platform/linux/system/LinuxNetworkPath.h"
 #include "support/TestMain.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/PrivateFile.h"
-#include "platform/linux/PrivateDirectory.h"
-#include "platform/linux/StoreLock.h"
+#include "platform/linux/storage/PrivateDirectory.h"
+#include "platform/linux/storage/StoreLock.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestMain.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxSession.h"
+#include "platform/linux/audio/LinuxSession.h"
 #include "power/ButtonWatcher.h"
 #include "results/ResultStore.h"
 #include "support/DBusTestBus.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/FrameDecoder.h"
+#include "platform/linux/scanning/FrameDecoder.h"
 #include "report/PairingCode.h"
 #include "report/QRScannerSheet.h"
 #include "support/FakePlatform.h"

@@ -1,10 +1,10 @@
 // Records test 4 in the store kept in the settings file given as argument, then ends the process at
 // once, without any clean-up.
 #include "platform/Platform.h"
-#include "platform/linux/LinuxClock.h"
-#include "platform/linux/LinuxKeyValueStore.h"
-#include "platform/linux/LinuxStorage.h"
-#include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/storage/LinuxKeyValueStore.h"
+#include "platform/linux/storage/LinuxStorage.h"
+#include "platform/linux/system/LinuxClock.h"
+#include "platform/linux/system/LinuxSystemInfo.h"
 #include "results/ResultStore.h"
 
 #include <QCoreApplication>

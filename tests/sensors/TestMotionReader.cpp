@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxMotion.h"
+#include "platform/linux/sensors/LinuxMotion.h"
 #include "sensors/MotionReader.h"
 #include "support/FakeClock.h"
 #include "support/FakeMotion.h"

@@ -1,6 +1,6 @@
 #include "components/AbsentPartLine.h"
 #include "platform/Platform.h"
-#include "platform/linux/LinuxDeviceSensors.h"
+#include "platform/linux/sensors/LinuxDeviceSensors.h"
 #include "results/ResultStore.h"
 #include "sensors/SensorBody.h"
 #include "sensors/SensorsTestView.h"

@@ -1,7 +1,7 @@
 #include "FakeAudioSession.h"
 
-#include "platform/linux/CafRecording.h"
-#include "platform/linux/QtMoviePlayer.h"
+#include "platform/linux/audio/CafRecording.h"
+#include "platform/linux/audio/QtMoviePlayer.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "AfterFirstPaint.h"
+#include "platform/linux/AfterFirstPaint.h"
 
 #include <QCoreApplication>
 #include <QEvent>

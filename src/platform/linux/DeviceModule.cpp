@@ -1,4 +1,4 @@
-#include "DeviceModule.h"
+#include "platform/linux/DeviceModule.h"
 
 #include "platform/ModuleEntry.h"
 

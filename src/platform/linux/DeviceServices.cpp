@@ -1,15 +1,15 @@
-#include "DeviceServices.h"
+#include "platform/linux/DeviceServices.h"
 
-#include "LinuxAudioRoutePicker.h"
-#include "LinuxAudioSession.h"
-#include "LinuxBluetooth.h"
-#include "LinuxCamera.h"
-#include "LinuxCameraList.h"
-#include "LinuxLocation.h"
-#include "LinuxNfc.h"
-#include "LinuxScanners.h"
-#include "LinuxSession.h"
-#include "PulseConnection.h"
+#include "platform/linux/audio/LinuxAudioRoutePicker.h"
+#include "platform/linux/audio/LinuxAudioSession.h"
+#include "platform/linux/audio/LinuxSession.h"
+#include "platform/linux/audio/PulseConnection.h"
+#include "platform/linux/camera/LinuxCamera.h"
+#include "platform/linux/camera/LinuxCameraList.h"
+#include "platform/linux/radios/LinuxBluetooth.h"
+#include "platform/linux/radios/LinuxLocation.h"
+#include "platform/linux/radios/LinuxNfc.h"
+#include "platform/linux/scanning/LinuxScanners.h"
 
 namespace velk {
 

@@ -1,8 +1,8 @@
-#include "LazyDevices.h"
+#include "platform/linux/LazyDevices.h"
 
-#include "AfterFirstPaint.h"
-#include "DeviceModule.h"
 #include "platform/MoviePlayer.h"
+#include "platform/linux/AfterFirstPaint.h"
+#include "platform/linux/DeviceModule.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceServices.h"
+#include "platform/linux/DeviceServices.h"
 
 #include <QObject>
 #include <functional>
