@@ -127,7 +127,8 @@ MultiTouchView::MultiTouchView(const Environment& env, QWidget* parent)
     , m_touches(new TouchCountView(
           m_model, [this] { refresh(); }, this))
     , m_count(overlayLabel(m_model.countText(), textFont(TextStyle::title, FontWeight::bold)))
-    , m_button(new Button(m_model.buttonTitle(), ButtonStyle::borderedProminent)) {
+    , m_button(new Button(m_model.buttonTitle(), ButtonStyle::borderedProminent))
+    , m_touchScreen(hasTouchScreen()) {
     setBackgroundColor(this, color(SystemColor::black));
 
     m_column = new QVBoxLayout(this);
@@ -136,10 +137,11 @@ MultiTouchView::MultiTouchView(const Environment& env, QWidget* parent)
     m_column->addWidget(
         overlayLabel(QStringLiteral("Put 5 fingers on the screen together"), textFont(TextStyle::headline)));
     m_column->addWidget(m_count);
-    if (!hasTouchScreen()) {
+    if (!m_touchScreen) {
         Label* none = overlayLabel(noTouchScreenText(), textFont(TextStyle::footnote));
         none->setColor(color(SystemColor::white, 0.7));
         m_column->addWidget(none);
+        m_button->setText(QStringLiteral("Quit"));
     }
     m_column->addStretch(1);
     m_button->setTint(SystemColor::red);
@@ -149,7 +151,7 @@ MultiTouchView::MultiTouchView(const Environment& env, QWidget* parent)
 
 void MultiTouchView::refresh() {
     m_count->setText(m_model.countText());
-    m_button->setText(m_model.buttonTitle());
+    m_button->setText(m_touchScreen ? m_model.buttonTitle() : QStringLiteral("Quit"));
     m_button->setTint(m_model.done() ? SystemColor::green : SystemColor::red);
     if (!m_model.done())
         return;
@@ -166,8 +168,10 @@ void MultiTouchView::refresh() {
 }
 
 void MultiTouchView::buttonPressed() {
-    m_model.quit();
-    refresh();
+    if (m_touchScreen) {
+        m_model.quit();
+        refresh();
+    }
     m_env.dismissTest();
 }
 

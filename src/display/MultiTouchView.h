@@ -16,7 +16,7 @@ class ResultBanner;
 // The full-screen multi-touch test (test 5): every finger on the screen gets a numbered green disc,
 // the screen counts the fingers down now and the most at once, and records a pass by itself as
 // soon as five were down together. "Quit" records a fail with the best count; both close through
-// `dismissTest`.
+// `dismissTest`. Without a touchscreen it records nothing: "Quit" only closes.
 //     new FullScreenButton(env, title, [](const Environment& e) { return new MultiTouchView(e); });
 class MultiTouchView : public QWidget {
     Q_OBJECT
@@ -40,6 +40,7 @@ private:
     Label* m_count;
     ResultBanner* m_banner = nullptr;
     Button* m_button;
+    bool m_touchScreen;
 };
 
 } // namespace velk

@@ -119,13 +119,18 @@ TouchGridView::~TouchGridView() {
 
 void TouchGridView::buildHeader() {
     // Without a touchscreen nothing can be credited: the header says so and only Quit is left.
-    const bool touchScreen = hasTouchScreen();
-    m_count = touchScreen
+    m_touchScreen = hasTouchScreen();
+    m_count = m_touchScreen
                   ? headerLabel(m_grid.countText(), TextStyle::headline, color(SystemColor::white))
                   : headerLabel(noTouchScreenText(), TextStyle::footnote, color(SystemColor::white, 0.7));
     m_quit = new Button(QStringLiteral("Quit"), ButtonStyle::borderedProminent);
     m_quit->setTint(SystemColor::red);
-    connect(m_quit, &QAbstractButton::clicked, this, [this] { finish(false); });
+    connect(m_quit, &QAbstractButton::clicked, this, [this] {
+        if (m_touchScreen)
+            finish(false);
+        else
+            m_env.dismissTest();
+    });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -134,7 +139,7 @@ void TouchGridView::buildHeader() {
         column->setSpacing(10);
         column->addStretch(1);
         column->addWidget(m_count, 0, Qt::AlignHCenter);
-        if (touchScreen)
+        if (m_touchScreen)
             column->addWidget(headerLabel(QStringLiteral("Run your finger around the whole border"),
                                           TextStyle::footnote, color(SystemColor::white, 0.7)),
                               0, Qt::AlignHCenter);

@@ -13,7 +13,8 @@ class Label;
 // The full-screen test of the touch panel: a grid of cells that turn green under a finger on the
 // touchscreen, either the whole grid (test 4) or its border ring (test 6). It records its own
 // verdict when every cell has been touched, or a fail with the dead cells on "Quit", and closes
-// through `dismissTest`. The display stays awake while it is shown.
+// through `dismissTest`. Without a touchscreen it records nothing: "Quit" only closes (the card
+// offers N/A or a failure). The display stays awake while it is shown.
 //     new FullScreenButton(env, title, [](const Environment& e) {
 //         return new TouchGridView(e, 4, 12, 8, false);
 //     });
@@ -45,6 +46,7 @@ private:
     Label* m_count = nullptr;
     Button* m_quit = nullptr;
     QWidget* m_result = nullptr;
+    bool m_touchScreen = false;
     bool m_keepingAwake = false;
 };
 

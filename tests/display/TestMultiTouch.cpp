@@ -280,10 +280,12 @@ private slots:
         QCOMPARE(buttonOf(&view)->text(), QStringLiteral("Quit (record 0)"));
     }
 
-    void withoutATouchscreenItSaysSo() {
+    void withoutATouchscreenItSaysSoAndRecordsNothing() {
         m_touchScreen.reset(); // Qt lists no touchscreen now
         {
             velk::TestEnvironment t;
+            int closes = 0;
+            t.env.dismissTest = [&] { ++closes; };
             velk::MultiTouchView view(t.env);
             view.resize(390, 844);
             view.show();
@@ -293,8 +295,12 @@ private slots:
                     texts.append(label->text());
             QCOMPARE(texts, (QStringList{"Put 5 fingers on the screen together", "now: 0   best: 0",
                                          "No touchscreen found on this device."}));
+            // Quit closes with no verdict: the card offers N/A or a failure instead.
+            QCOMPARE(buttonOf(&view)->text(), QStringLiteral("Quit"));
             QTest::mouseClick(buttonOf(&view), Qt::LeftButton);
-            QCOMPARE(t.store.status(5), std::optional(TestStatus::fail));
+            QCOMPARE(closes, 1);
+            QVERIFY(!t.store.result(5));
+            QVERIFY(!t.store.hasRun(5));
         }
         m_touchScreen.reset(QTest::createTouchDevice());
     }

@@ -12,6 +12,7 @@
 
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <limits>
@@ -333,17 +334,16 @@ private slots:
         QCOMPARE(banner->text(), QStringLiteral("TEST COMPLETE\nPASS: all 32 cells responded"));
     }
 
-    void withoutATouchscreenOnlyQuitIsLeft_data() {
+    void withoutATouchscreenQuitRecordsNothing_data() {
         QTest::addColumn<bool>("ring");
-        QTest::addColumn<QString>("value");
-        QTest::newRow("full grid") << false << "0/96 cells (12x8 grid)";
-        QTest::newRow("border ring") << true << "0/32 cells (border ring)";
+        QTest::newRow("full grid") << false;
+        QTest::newRow("border ring") << true;
     }
 
-    void withoutATouchscreenOnlyQuitIsLeft() {
+    void withoutATouchscreenQuitRecordsNothing() {
         QFETCH(bool, ring);
-        QFETCH(QString, value);
         m_touchScreen.reset(); // Qt lists no touchscreen now
+        const auto restore = qScopeGuard([this] { m_touchScreen.reset(QTest::createTouchDevice()); });
         velk::TestEnvironment t;
         int closes = 0;
         t.env.dismissTest = [&] { ++closes; };
@@ -357,21 +357,18 @@ private slots:
                 texts.append(label->text());
         QCOMPARE(texts, QStringList{QStringLiteral("No touchscreen found on this device.")});
 
-        // The mouse over every cell credits nothing; Quit records as it always does.
+        // The mouse over every cell credits nothing; Quit closes with no verdict and no dead cells:
+        // the card offers N/A or a failure for the missing touchscreen.
         QWidget* canvas = canvasOf(view.get());
         for (int index : view->grid().targetCells())
             mouse(canvas, QEvent::MouseButtonPress, centre(view->grid(), index, QSizeF(canvas->size())),
                   Qt::LeftButton);
         QVERIFY(view->grid().touched().empty());
         QTest::mouseClick(findButton(view.get(), QStringLiteral("Quit")), Qt::LeftButton);
-        QCOMPARE(t.store.status(ring ? 6 : 4), std::optional(TestStatus::fail));
-        QCOMPARE(t.store.result(ring ? 6 : 4)->value, value);
-        QCOMPARE(t.store.result(ring ? 6 : 4)->method, TestMethod::automated);
-        QTest::mouseClick(findButton(view.get(), QStringLiteral("Done")), Qt::LeftButton);
         QCOMPARE(closes, 1);
-
-        view.reset();
-        m_touchScreen.reset(QTest::createTouchDevice());
+        QVERIFY(!t.store.result(ring ? 6 : 4));
+        QVERIFY(!t.store.hasRun(ring ? 6 : 4));
+        QVERIFY(!view->findChild<velk::ResultBanner*>());
     }
 
     void quitShowsTheFailAndDoneCloses() {
