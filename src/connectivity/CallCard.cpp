@@ -93,11 +93,16 @@ void CallCard::dial() {
     // A "tel://" URL can be made of any dial form: it holds only "+" and digits.
     m_dialed = true;
     m_handOver->hide();
+    if (m_watcher)
+        m_watcher->expectPlacedCall();
     QCoro::connect(m_env.platform.callsAndMessages->openURL(QStringLiteral("tel://") + number, this), this,
                    [this](URLHandOver handOver) { handedOver(handOver); });
 }
 
 void CallCard::handedOver(URLHandOver handOver) {
+    // Only a call the system took can come.
+    if (handOver != URLHandOver::handedOver && m_watcher)
+        m_watcher->dropExpectedCall();
     switch (handOver) {
     case URLHandOver::handedOver:
         m_handOver->hide();

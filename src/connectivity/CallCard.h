@@ -19,8 +19,8 @@ class TextField;
 // and dials. The test counts as exercised once a call has ended, once the app becomes active
 // again after "Call", or with "I made the call and listened both ways"; the operator then gives
 // the verdict. A call that nothing on the device can place is said so in one secondary line and
-// marks the test, so that N/A or a failure can be recorded. Its call watcher is made when the
-// card is first shown and lives with the card.
+// marks the test, so that N/A or a failure can be recorded. Its call watcher, made when the card
+// is first shown and living with the card, follows only the call this card placed.
 class CallCard : public QWidget {
     Q_OBJECT
 

@@ -14,36 +14,60 @@ CallWatcher::CallWatcher(CallsAndMessages& calls, const Session& session, QObjec
 
 CallWatcher::~CallWatcher() = default;
 
+void CallWatcher::expectPlacedCall() {
+    m_expecting = true;
+}
+
+void CallWatcher::dropExpectedCall() {
+    m_expecting = false;
+}
+
+bool CallWatcher::isOwnCall(const ObservedCall& call) {
+    if (m_call == call.id)
+        return true;
+    const bool isNew = !m_known.contains(call.id);
+    if (call.hasEnded)
+        m_known.remove(call.id);
+    else
+        m_known.insert(call.id);
+    if (m_call || !m_expecting || !isNew || !call.isOutgoing)
+        return false;
+    m_expecting = false;
+    m_call = call.id;
+    m_known.remove(call.id);
+    return true;
+}
+
 void CallWatcher::callChanged(const ObservedCall& call) {
+    if (!isOwnCall(call))
+        return;
     if (call.hasEnded) {
-        const auto connected = m_connectedAt.constFind(call.id);
-        if (connected != m_connectedAt.cend()) {
-            m_connectedSeconds = int((m_session.bootTimeMs() - *connected) / 1000);
-            m_connectedAt.erase(connected);
+        if (m_connectedAt) {
+            m_connectedSeconds = int((m_session.bootTimeMs() - *m_connectedAt) / 1000);
             setState(QStringLiteral("Call ended after ") + QString::number(m_connectedSeconds) +
                      QStringLiteral(" s."));
         } else {
             setState(QStringLiteral("Call ended without connecting."));
         }
+        m_call.reset();
+        m_connectedAt.reset();
         if (!m_finished) {
             m_finished = true;
             emit finishedChanged();
         }
     } else if (call.hasConnected) {
-        if (!m_connectedAt.contains(call.id))
-            m_connectedAt.insert(call.id, m_session.bootTimeMs());
+        if (!m_connectedAt)
+            m_connectedAt = m_session.bootTimeMs();
         setState(QStringLiteral("Call connected ✓ (speak, listen on the earpiece)"));
-    } else if (call.isOutgoing) {
+    } else {
         setState(QStringLiteral("Dialling…"));
     }
-    // An incoming call still ringing changes nothing.
 }
 
 std::optional<qint64> CallWatcher::connectedAt(const QString& callId) const {
-    const auto connected = m_connectedAt.constFind(callId);
-    if (connected == m_connectedAt.cend())
+    if (m_call != callId)
         return std::nullopt;
-    return *connected;
+    return m_connectedAt;
 }
 
 void CallWatcher::setState(const QString& state) {

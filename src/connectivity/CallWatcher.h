@@ -2,8 +2,8 @@
 
 #include "platform/CallsAndMessages.h"
 
-#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -12,10 +12,11 @@ namespace velk {
 
 class Session;
 
-// Follows the device's calls (the one the card dialled, other outgoing ones, incoming ones) and
-// turns each change into the card's status sentence, the seconds the last connected call lasted
-// and whether a call has ended. Times come from the session's monotonic clock. Each call counts
-// its seconds from its own connection, whichever calls come before, after or meanwhile.
+// Follows the one call its card placed and turns each change of it into the card's status
+// sentence, the seconds the last connected call lasted and whether a call has ended. The card's
+// call is the first outgoing call that appears after the card handed a call to the system
+// (`expectPlacedCall`); every other call (incoming, waiting, placed elsewhere, or already there
+// before) changes nothing. Times come from the session's monotonic clock.
 class CallWatcher : public QObject {
     Q_OBJECT
 
@@ -25,11 +26,16 @@ public:
 
     QString state() const { return m_state; }
     int connectedSeconds() const { return m_connectedSeconds; }
-    // A call has ended since the watcher was made; never turns back.
+    // A call of the card has ended since the watcher was made; never turns back.
     bool finished() const { return m_finished; }
-    // When the call `callId` was first reported connected, in the session's monotonic
-    // milliseconds; none before it connects and once it has ended.
+    // When the card's call `callId` was first reported connected, in the session's monotonic
+    // milliseconds; none for any other call, before it connects and once it has ended.
     std::optional<qint64> connectedAt(const QString& callId) const;
+
+    // The card handed a call to the system: the next new outgoing call is the card's.
+    void expectPlacedCall();
+    // The system did not take it: no call of the card is coming.
+    void dropExpectedCall();
 
     // The observer's report of one call's change.
     void callChanged(const ObservedCall& call);
@@ -39,6 +45,8 @@ signals:
     void finishedChanged();
 
 private:
+    // Whether `call` is the card's: the one followed, or a new outgoing call while one is expected.
+    bool isOwnCall(const ObservedCall& call);
     void setState(const QString& state);
 
     std::unique_ptr<CallObserver> m_obs;
@@ -46,8 +54,12 @@ private:
     QString m_state;
     int m_connectedSeconds = 0;
     bool m_finished = false;
-    // The connection times of the calls that are connected now, by call.
-    QHash<QString, qint64> m_connectedAt;
+    // The calls reported and not ended: none of them can become the card's.
+    QSet<QString> m_known;
+    bool m_expecting = false;
+    // The card's call while it lasts, and when it connected.
+    std::optional<QString> m_call;
+    std::optional<qint64> m_connectedAt;
 };
 
 // The value text of the call test: "call connected " + seconds + " s" once a call stayed

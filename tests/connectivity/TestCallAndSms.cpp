@@ -41,12 +41,15 @@ ObservedCall ended(const QString& id, bool wasConnected, bool isOutgoing = true)
     return {id, isOutgoing, wasConnected, true};
 }
 
-// One report of the call observer at a moment of the session's monotonic clock, and the
-// sentence the watcher shows after it.
+// One report of the call observer at a moment of the session's monotonic clock (after the card
+// handed a call to the system, when `placed`), the sentence the watcher shows after it and whether
+// the card's call has ended by then.
 struct Step {
     qint64 atMs;
+    bool placed;
     ObservedCall call;
     QString state;
+    bool finished;
 };
 
 } // namespace
@@ -128,46 +131,62 @@ void TestCallAndSms::watcherSentences_data() {
 
     const QString a = QStringLiteral("a");
     const QString b = QStringLiteral("b");
+    const QString c = QStringLiteral("c");
+    const QString noCall = QStringLiteral("No call yet.");
+    constexpr bool placed = true;
     QTest::newRow("connects, ends 42.7 s later")
-        << QList<Step>{{0, outgoing(a), dialling},
-                       {5'000, connected(a), connectedLine},
-                       {47'700, ended(a, true), QStringLiteral("Call ended after 42 s.")}}
+        << QList<Step>{{0, placed, outgoing(a), dialling, false},
+                       {5'000, false, connected(a), connectedLine, false},
+                       {47'700, false, ended(a, true), QStringLiteral("Call ended after 42 s."), true}}
         << 42 << "call connected 42 s";
     QTest::newRow("ends within a second of connecting")
-        << QList<Step>{{0, connected(a), connectedLine},
-                       {900, ended(a, true), QStringLiteral("Call ended after 0 s.")}}
+        << QList<Step>{{0, placed, connected(a), connectedLine, false},
+                       {900, false, ended(a, true), QStringLiteral("Call ended after 0 s."), true}}
         << 0 << "call placed, judged by the operator";
-    QTest::newRow("never connects") << QList<Step>{{0, outgoing(a), dialling},
-                                                   {30'000, ended(a, false), notConnected}}
+    QTest::newRow("never connects") << QList<Step>{{0, placed, outgoing(a), dialling, false},
+                                                   {30'000, false, ended(a, false), notConnected, true}}
                                     << 0 << "call placed, judged by the operator";
     QTest::newRow("repeated connected reports keep the first time")
-        << QList<Step>{{0, connected(a), connectedLine},
-                       {3'000, connected(a), connectedLine},
-                       {10'000, ended(a, true), QStringLiteral("Call ended after 10 s.")}}
+        << QList<Step>{{0, placed, connected(a), connectedLine, false},
+                       {3'000, false, connected(a), connectedLine, false},
+                       {10'000, false, ended(a, true), QStringLiteral("Call ended after 10 s."), true}}
         << 10 << "call connected 10 s";
+    // Only the call the card placed counts: an incoming call, or one placed before "Call", is
+    // someone else's.
     QTest::newRow("incoming call answered")
-        << QList<Step>{{0, ringingIn(a), QStringLiteral("No call yet.")},
-                       {4'000, connected(a, false), connectedLine},
-                       {19'000, ended(a, true, false), QStringLiteral("Call ended after 15 s.")}}
-        << 15 << "call connected 15 s";
-    // Each call counts its own seconds; one that never connects says so and leaves the last
+        << QList<Step>{{0, false, ringingIn(a), noCall, false},
+                       {4'000, false, connected(a, false), noCall, false},
+                       {19'000, false, ended(a, true, false), noCall, false}}
+        << 0 << "call placed, judged by the operator";
+    QTest::newRow("a call already on when Call is pressed")
+        << QList<Step>{{0, false, connected(a), noCall, false},
+                       {1'000, placed, connected(a), noCall, false},
+                       {2'000, false, outgoing(b), dialling, false},
+                       {9'000, false, ended(a, true), dialling, false},
+                       {12'000, false, ended(b, false), notConnected, true}}
+        << 0 << "call placed, judged by the operator";
+    // Each placed call counts its own seconds; one that never connects says so and leaves the last
     // connected call's seconds.
     QTest::newRow("two calls in a row")
-        << QList<Step>{{0, connected(a), connectedLine},
-                       {20'000, ended(a, true), QStringLiteral("Call ended after 20 s.")},
-                       {60'000, outgoing(b), dialling},
-                       {65'000, connected(b), connectedLine},
-                       {70'500, ended(b, true), QStringLiteral("Call ended after 5 s.")},
-                       {90'000, outgoing(a), dialling},
-                       {95'000, ended(a, false), notConnected}}
+        << QList<Step>{{0, placed, connected(a), connectedLine, false},
+                       {20'000, false, ended(a, true), QStringLiteral("Call ended after 20 s."), true},
+                       {60'000, placed, outgoing(b), dialling, true},
+                       {65'000, false, connected(b), connectedLine, true},
+                       {70'500, false, ended(b, true), QStringLiteral("Call ended after 5 s."), true},
+                       {90'000, placed, outgoing(c), dialling, true},
+                       {95'000, false, ended(c, false), notConnected, true}}
         << 5 << "call connected 5 s";
-    // A call answered while another one is on: each ends after its own seconds.
-    QTest::newRow("a second call meanwhile")
-        << QList<Step>{{0, connected(a), connectedLine},
-                       {10'000, connected(b, false), connectedLine},
-                       {30'000, ended(a, true), QStringLiteral("Call ended after 30 s.")},
-                       {45'000, ended(b, true, false), QStringLiteral("Call ended after 35 s.")}}
-        << 35 << "call connected 35 s";
+    // Call waiting: another call that comes and goes while the card's own is connected changes
+    // nothing.
+    QTest::newRow("another call meanwhile")
+        << QList<Step>{{0, placed, connected(a), connectedLine, false},
+                       {10'000, false, ringingIn(b), connectedLine, false},
+                       {12'000, false, connected(b, false), connectedLine, false},
+                       {30'000, false, ended(b, true, false), connectedLine, false},
+                       {32'000, false, outgoing(c), connectedLine, false},
+                       {33'000, false, ended(c, false), connectedLine, false},
+                       {45'000, false, ended(a, true), QStringLiteral("Call ended after 45 s."), true}}
+        << 45 << "call connected 45 s";
 }
 
 void TestCallAndSms::watcherSentences() {
@@ -180,17 +199,17 @@ void TestCallAndSms::watcherSentences() {
     QCOMPARE(watcher.state(), QStringLiteral("No call yet."));
     QSignalSpy finished(&watcher, &velk::CallWatcher::finishedChanged);
     const qint64 start = fake.session.bootMs;
-    bool anyEnded = false;
     for (const Step& step : steps) {
         fake.session.bootMs = start + step.atMs;
+        if (step.placed)
+            watcher.expectPlacedCall();
         fake.callsAndMessages.report(step.call);
         QCOMPARE(watcher.state(), step.state);
-        anyEnded = anyEnded || step.call.hasEnded;
-        QCOMPARE(watcher.finished(), anyEnded);
+        QCOMPARE(watcher.finished(), step.finished);
         if (step.call.hasEnded)
             QVERIFY(!watcher.connectedAt(step.call.id));
     }
-    QCOMPARE(finished.size(), anyEnded ? 1 : 0);
+    QCOMPARE(finished.size(), steps.back().finished ? 1 : 0);
     QCOMPARE(watcher.connectedSeconds(), seconds);
     QCOMPARE(velk::callValueText(watcher.connectedSeconds()), value);
 }
@@ -237,10 +256,24 @@ void TestCallAndSms::callCardIsMarkedByAnEndedCallOrAReturn() {
         velk::CallCard card(t.env, callTest);
         card.show();
         QVERIFY(card.madeCallButton()->isVisible());
-        // Someone else's call, connected for 42 s and ended, with no "Call" pressed.
+        // Someone else's call, connected for 42 s and ended, with no "Call" pressed: nothing.
         t.fake.callsAndMessages.report(connected(QStringLiteral("x"), false));
         t.fake.session.bootMs += 42'700;
         t.fake.callsAndMessages.report(ended(QStringLiteral("x"), true, false));
+        QCOMPARE(card.stateLabel()->text(), QStringLiteral("No call yet."));
+        QVERIFY(!t.store.hasRun(49));
+
+        // The card's own call, connected for 42 s; a waiting call that ends meanwhile unlocks nothing.
+        card.numberField()->setText(QStringLiteral("+123"));
+        card.callButton()->click();
+        t.fake.callsAndMessages.report(outgoing(QStringLiteral("own")));
+        t.fake.callsAndMessages.report(connected(QStringLiteral("own")));
+        t.fake.callsAndMessages.report(connected(QStringLiteral("waiting"), false));
+        t.fake.callsAndMessages.report(ended(QStringLiteral("waiting"), true, false));
+        QCOMPARE(card.stateLabel()->text(), connectedLine);
+        QVERIFY(!t.store.hasRun(49));
+        t.fake.session.bootMs += 42'700;
+        t.fake.callsAndMessages.report(ended(QStringLiteral("own"), true));
         QCOMPARE(card.stateLabel()->text(), QStringLiteral("Call ended after 42 s."));
         QVERIFY(t.store.hasRun(49));
         QVERIFY(!card.madeCallButton()->isVisible());

@@ -90,6 +90,13 @@ bool ringIn(DBusMock& mock, const QString& call) {
                            {QVariant::fromValue(QDBusObjectPath(call))});
 }
 
+// A call placed from this machine, dialling, as ModemManager announces it.
+bool placeOut(DBusMock& mock, const QString& call) {
+    return mock.addObject(call, callInterface, {{"State", 1}, {"Direction", 2}, {"Number", "+123"}}) &&
+           mock.emitSignal(modem0, voiceInterface, "CallAdded", "o",
+                           {QVariant::fromValue(QDBusObjectPath(call))});
+}
+
 // Every report of an observer of its own.
 struct Reports : QObject {
     explicit Reports(velk::CallObserver& observer) {
@@ -156,7 +163,7 @@ class TestCallAndSmsModem : public QObject {
 private slots:
     void placedCallIsConfirmedAndFollowed_data();
     void placedCallIsConfirmedAndFollowed();
-    void incomingCallIsReportedLikeAnOutgoingOne();
+    void incomingCallIsReportedButIsNotTheCards();
     void callValuesOfAnotherTypeAreMissing();
     void anEndedCallStaysEnded();
     void callsThatAreNotThereOrTooManyAreLeftOut();
@@ -195,6 +202,8 @@ void TestCallAndSmsModem::placedCallIsConfirmedAndFollowed() {
     velk::LinuxCallsAndMessages service(bus.connection(), desk.opener(), answerWithinMs);
     velk::CallWatcher watcher(service, session);
 
+    // As the card does on "Call".
+    watcher.expectPlacedCall();
     QCOMPARE(QCoro::waitFor(service.openURL(QStringLiteral("tel://+123"), &desk.window)),
              velk::URLHandOver::handedOver);
     velk::Alert* alert = desk.confirmation();
@@ -228,7 +237,9 @@ void TestCallAndSmsModem::placedCallIsConfirmedAndFollowed() {
     QVERIFY(desk.opened.isEmpty());
 }
 
-void TestCallAndSmsModem::incomingCallIsReportedLikeAnOutgoingOne() {
+// The observer reports an incoming call like an outgoing one; the card's watcher, which follows
+// only the call its card placed, leaves it alone.
+void TestCallAndSmsModem::incomingCallIsReportedButIsNotTheCards() {
     DBusTestBus bus;
     DBusMock* mock = startModemManager(bus, true, false);
     QVERIFY(mock);
@@ -254,12 +265,9 @@ void TestCallAndSmsModem::incomingCallIsReportedLikeAnOutgoingOne() {
     QVERIFY(emitState(*mock, call0, 3, 4));
     QVERIFY(velk::test::waitUntil([&] { return reports.size() == 2; }));
     QVERIFY(reports.last().hasConnected);
-    // The watcher's own observer may still be reading the call.
-    QVERIFY(velk::test::waitUntil([&] { return watcher.state() == connectedLine; }));
     session.bootMs += 7'000;
     QVERIFY(emitState(*mock, call0, 4, 7));
-    QVERIFY(velk::test::waitUntil([&] { return watcher.finished(); }));
-    QCOMPARE(watcher.state(), QStringLiteral("Call ended after 7 s."));
+    QVERIFY(velk::test::waitUntil([&] { return reports.size() == 3; }));
     QVERIFY(reports.last().hasEnded);
     QVERIFY(reports.last().hasConnected);
 
@@ -272,7 +280,8 @@ void TestCallAndSmsModem::incomingCallIsReportedLikeAnOutgoingOne() {
                              {QVariant::fromValue(QDBusObjectPath(call1))}));
     QVERIFY(velk::test::waitUntil([&] { return reports.last().id == call1; }));
     QCOMPARE(reports.size(), 4);
-    QCOMPARE(watcher.state(), QStringLiteral("Call ended after 7 s."));
+    QCOMPARE(watcher.state(), QStringLiteral("No call yet."));
+    QVERIFY(!watcher.finished());
 }
 
 void TestCallAndSmsModem::callValuesOfAnotherTypeAreMissing() {
@@ -301,9 +310,10 @@ void TestCallAndSmsModem::anEndedCallStaysEnded() {
     VoiceModem modem;
     QVERIFY(modem.mock);
 
-    QVERIFY(ringIn(*modem.mock, call0));
+    modem.watcher.expectPlacedCall();
+    QVERIFY(placeOut(*modem.mock, call0));
     QVERIFY(velk::test::waitUntil([&] { return modem.reports.calls.size() == 1; }));
-    QVERIFY(emitState(*modem.mock, call0, 3, 4));
+    QVERIFY(emitState(*modem.mock, call0, 1, 4));
     QVERIFY(velk::test::waitUntil([&] { return modem.watcher.state() == connectedLine; }));
     modem.session.bootMs += 42'000;
     QVERIFY(emitState(*modem.mock, call0, 4, 7));
@@ -314,13 +324,14 @@ void TestCallAndSmsModem::anEndedCallStaysEnded() {
     QVERIFY(emitState(*modem.mock, call0, 7, 4));
     QVERIFY(emitState(*modem.mock, call0, 4, 7));
     modem.session.bootMs += 6'000;
-    QVERIFY(ringIn(*modem.mock, call1));
+    modem.watcher.expectPlacedCall();
+    QVERIFY(placeOut(*modem.mock, call1));
     QVERIFY(velk::test::waitUntil([&] { return modem.reports.calls.last().id == call1; }));
     QCOMPARE(modem.reports.calls.size(), 4);
-    QCOMPARE(modem.watcher.state(), QStringLiteral("Call ended after 42 s."));
+    QVERIFY(velk::test::waitUntil([&] { return modem.watcher.state() == QStringLiteral("Dialling…"); }));
 
     // The next call counts from its own connection.
-    QVERIFY(emitState(*modem.mock, call1, 3, 4));
+    QVERIFY(emitState(*modem.mock, call1, 1, 4));
     QVERIFY(velk::test::waitUntil([&] { return modem.watcher.state() == connectedLine; }));
     modem.session.bootMs += 1'000;
     QVERIFY(emitState(*modem.mock, call1, 4, 7));
@@ -370,8 +381,10 @@ void TestCallAndSmsModem::modemManagerLeavingEndsEveryCall() {
     VoiceModem modem;
     QVERIFY(modem.mock);
 
-    QVERIFY(ringIn(*modem.mock, call0));
-    QVERIFY(emitState(*modem.mock, call0, 3, 4));
+    // The card's call, and another that rings in meanwhile.
+    modem.watcher.expectPlacedCall();
+    QVERIFY(placeOut(*modem.mock, call0));
+    QVERIFY(emitState(*modem.mock, call0, 1, 4));
     QVERIFY(velk::test::waitUntil([&] { return modem.watcher.state() == connectedLine; }));
     QVERIFY(ringIn(*modem.mock, call1));
     QVERIFY(velk::test::waitUntil([&] { return modem.reports.calls.last().id == call1; }));
@@ -393,8 +406,9 @@ void TestCallAndSmsModem::modemManagerLeavingEndsEveryCall() {
     // Started again, it may use the same paths for new calls: they are followed.
     DBusMock* again = startModemManager(modem.bus, true, false);
     QVERIFY(again);
-    QVERIFY(ringIn(*again, call0));
-    QVERIFY(emitState(*again, call0, 3, 4));
+    modem.watcher.expectPlacedCall();
+    QVERIFY(placeOut(*again, call0));
+    QVERIFY(emitState(*again, call0, 1, 4));
     QVERIFY(velk::test::waitUntil([&] { return modem.watcher.state() == connectedLine; }));
     QVERIFY(velk::test::waitUntil([&] { return modem.reports.calls.last().hasConnected; }));
     for (qsizetype report = before + 2; report < modem.reports.calls.size(); ++report) {
