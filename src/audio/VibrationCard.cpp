@@ -22,11 +22,9 @@ VibrationCard::VibrationCard(const Environment& env, const QTest& test, QWidget*
     column->addWidget(m_button, 0, Qt::AlignLeft);
     column->addWidget(m_absent);
 
-    // Without a motor no pulse was given: the value says nothing.
-    std::shared_ptr<VibrationRun> run = m_run;
+    // Without a motor the absent line is the value.
     m_card = new TestCard(
-        env, test, true, [run] { return run->motor() == false ? QString() : QStringLiteral("3 pulses"); },
-        TestMethod::operatorConfirmed, controls);
+        env, test, true, [] { return QStringLiteral("3 pulses"); }, TestMethod::operatorConfirmed, controls);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_card);
@@ -47,9 +45,8 @@ void VibrationCard::showEvent(QShowEvent* event) {
 
 void VibrationCard::refresh() {
     m_button->setText(m_run->busy() ? QStringLiteral("Vibrating…") : QStringLiteral("Vibrate (3 pulses)"));
-    // Left enabled without a motor: a tap looks for one again (a pad plugged in meanwhile).
-    m_button->setEnabled(!m_run->busy());
     m_absent->setAbsent(m_run->motor() == false);
+    m_button->setEnabled(!m_run->busy() && !m_absent->absent());
 }
 
 } // namespace velk

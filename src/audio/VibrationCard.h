@@ -15,7 +15,7 @@ class VibrationRun;
 
 // The vibration card (test 15): three pulses of the motor, then the operator's verdict, which
 // records "3 pulses". The pulses belong to a run that outlives the card. Without a motor the card
-// says so and the test is marked at once.
+// shows its absent line beside a disabled "Vibrate"; the motor is looked for at each showing.
 class VibrationCard : public QWidget {
     Q_OBJECT
 

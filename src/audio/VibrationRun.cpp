@@ -44,7 +44,8 @@ QCoro::Task<> VibrationRun::pulses() {
         }
     }
     setBusy(false);
-    m_env.store.markRan({m_testId});
+    if (*m_motor)
+        m_env.store.markRan({m_testId});
 }
 
 void VibrationRun::setBusy(bool busy) {

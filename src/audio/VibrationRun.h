@@ -11,7 +11,7 @@ namespace velk {
 
 // The vibration card's three pulses (a buzz and a heavy knock, then 0.8 s), after which test 15 is
 // marked. A run is never cancelled: it keeps this object alive to its end. On a phone without a
-// motor nothing pulses: the test is marked at once, so that the operator can record N/A.
+// motor nothing pulses and nothing is marked: the card's absent line marks the test.
 class VibrationRun final : public QObject {
     Q_OBJECT
 

@@ -61,8 +61,7 @@ AutofocusScreen::AutofocusScreen(const Environment& env, const QTest& test, QWid
     m_absent = new AbsentPartLine(m_store, m_test.id, QString());
     focus->addRow(m_absent);
     connect(m_cam, &CamLab::sessionChanged, this, [this] {
-        m_absent->setText(m_cam->info());
-        m_absent->setAbsent(m_cam->lensMissing());
+        m_absent->setAbsent(m_cam->lensMissing(), m_cam->info());
         refresh();
     });
 

@@ -2,6 +2,7 @@
 
 #include "CamHeader.h"
 #include "CamLab.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "platform/CameraBackend.h"
 #include "platform/Platform.h"
@@ -75,9 +76,10 @@ void ExtraLensScreen::addLensRows() {
                                            : lensNames(lenses).join(QStringLiteral(", "));
     m_section->setHeader(QStringLiteral("Lenses found on this phone: ") + found);
     if (lenses.isEmpty()) {
-        m_unlock = new Button(QStringLiteral("This model has no extra lens: unlock the verdict"));
-        connect(m_unlock, &Button::clicked, this, [this] { m_store.markRan({m_test.id}); });
-        m_section->addRow(m_unlock);
+        m_absent =
+            new AbsentPartLine(m_store, m_test.id, QStringLiteral("This model has no extra lens: mark N/A"));
+        m_section->addRow(m_absent);
+        m_absent->setAbsent(true);
     } else {
         m_picker = new SegmentedPicker(lensNames(lenses));
         m_picker->setCurrentText(rawText(m_lens));

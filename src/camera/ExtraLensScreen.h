@@ -9,6 +9,7 @@
 
 namespace velk {
 
+class AbsentPartLine;
 class Button;
 class CamHeader;
 class CamLab;
@@ -22,7 +23,7 @@ class TestCard;
 struct Environment;
 
 // The test of the extra rear lenses: a photo with each of them marks the test. On a phone without
-// one, a single button unlocks the verdict and no camera is started. Each photo counts for the lens
+// one the screen shows its absent line and no camera is started. Each photo counts for the lens
 // it was taken with: one that arrives after the picker moved on is dropped by the engine. Each visit
 // starts with the first lens; a window restored from the task bar keeps the lens and its photo.
 // The lenses are shown once the phone's cameras are known.
@@ -48,7 +49,7 @@ public:
     Label* infoLabel() const { return m_info; }
     Label* capturedLine() const { return m_captured; }
     // Only on a phone without extra lens.
-    Button* unlockButton() const { return m_unlock; }
+    AbsentPartLine* absentLine() const { return m_absent; }
     TestCard* card() const { return m_card; }
 
 protected:
@@ -77,7 +78,7 @@ private:
     ImageView* m_photo = nullptr;
     Label* m_info = nullptr;
     Label* m_captured = nullptr;
-    Button* m_unlock = nullptr;
+    AbsentPartLine* m_absent = nullptr;
     TestCard* m_card = nullptr;
 };
 

@@ -51,11 +51,12 @@ LensTestScreen::LensTestScreen(const Environment& env, const QTest& test, Lens l
         m_info->setVisible(!m_cam->info().isEmpty() && !m_cam->lensMissing());
     });
     connect(m_cam, &CamLab::sessionChanged, this, [this] {
-        // The missing lens is the engine's line, in the secondary colour.
-        m_absent->setText(m_cam->info());
-        m_absent->setAbsent(m_cam->lensMissing());
-        m_info->setVisible(!m_cam->info().isEmpty() && !m_cam->lensMissing());
-        m_capture->setEnabled(!m_cam->lensMissing());
+        // The missing lens is the engine's line; there is no photo to ask for.
+        const bool missing = m_cam->lensMissing();
+        m_absent->setAbsent(missing, m_cam->info());
+        m_info->setVisible(!m_cam->info().isEmpty() && !missing);
+        m_capture->setEnabled(!missing);
+        m_photoLine->setVisible(!missing);
     });
 }
 

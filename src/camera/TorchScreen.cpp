@@ -1,6 +1,7 @@
 #include "TorchScreen.h"
 
 #include "CamLab.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "platform/CameraBackend.h"
 #include "platform/Platform.h"
@@ -24,8 +25,10 @@ TorchScreen::TorchScreen(const Environment& env, const QTest& test, QWidget* par
     setContent(list);
 
     ListSection* torch = list->addSection();
-    m_report = new Label({}, TextStyle::footnote);
+    m_report = new Label(QStringLiteral("This phone reports a torch / flash."), TextStyle::footnote);
     torch->addRow(m_report);
+    m_absent = new AbsentPartLine(m_store, m_test.id, QStringLiteral("This phone reports NO torch."));
+    torch->addRow(m_absent);
     m_on = new Button(QStringLiteral("Torch ON"), ButtonStyle::bordered);
     connect(m_on, &Button::clicked, this, [this] {
         m_cam->setTorch(true);
@@ -63,11 +66,24 @@ TorchScreen::TorchScreen(const Environment& env, const QTest& test, QWidget* par
 
 TorchScreen::~TorchScreen() = default;
 
-void TorchScreen::refreshReport() {
+std::optional<bool> TorchScreen::torchPresent() const {
+    // Without its camera the torch cannot be driven; a running camera says whether it has one.
+    if (m_cam->lensMissing())
+        return false;
+    if (!m_cam->session().isRunning())
+        return std::nullopt;
     const std::optional<CameraDevice> device = m_backend.defaultVideoDevice();
-    m_report->setText(device && m_backend.hasTorch(device->id)
-                          ? QStringLiteral("This phone reports a torch / flash.")
-                          : QStringLiteral("This phone reports NO torch."));
+    return device && m_backend.hasTorch(device->id);
+}
+
+void TorchScreen::refreshReport() {
+    // Once known, the torch stays known while the camera is stopped.
+    if (const std::optional<bool> torch = torchPresent())
+        m_torch = torch;
+    m_report->setVisible(m_torch == true);
+    m_absent->setAbsent(m_torch == false);
+    for (Button* button : {m_on, m_off, m_flash})
+        button->setEnabled(!m_absent->absent());
 }
 
 void TorchScreen::showEvent(QShowEvent* event) {

@@ -3,8 +3,11 @@
 #include "results/Catalogue.h"
 #include "ui/Page.h"
 
+#include <optional>
+
 namespace velk {
 
+class AbsentPartLine;
 class Button;
 class CamLab;
 class CameraBackend;
@@ -14,7 +17,9 @@ class TestCard;
 struct Environment;
 
 // The torch test: the torch on, then off (which marks the test), and a photo with flash, while the
-// operator watches the light. The torch is always off when the screen goes away.
+// operator watches the light. The torch is always off when the screen goes away. A phone without
+// a torch (or without the camera that carries it) gets the absent line beside disabled buttons;
+// until the camera is set up the torch is not known.
 class TorchScreen : public Page {
     Q_OBJECT
 
@@ -23,7 +28,9 @@ public:
     ~TorchScreen() override;
 
     CamLab& cam() const { return *m_cam; }
+    // "This phone reports a torch / flash." once the torch is known to be there.
     Label* reportLabel() const { return m_report; }
+    AbsentPartLine* absentLine() const { return m_absent; }
     Button* onButton() const { return m_on; }
     Button* offButton() const { return m_off; }
     Button* flashButton() const { return m_flash; }
@@ -35,6 +42,8 @@ protected:
 
 private:
     void refreshReport();
+    // Whether the phone has a torch; none until the camera is set up.
+    std::optional<bool> torchPresent() const;
 
     const QTest m_test;
     ResultStore& m_store;
@@ -42,8 +51,10 @@ private:
     CamLab* m_cam;
     bool m_onSeen = false;
     bool m_flashShot = false;
+    std::optional<bool> m_torch;
 
     Label* m_report = nullptr;
+    AbsentPartLine* m_absent = nullptr;
     Button* m_on = nullptr;
     Button* m_off = nullptr;
     Button* m_flash = nullptr;

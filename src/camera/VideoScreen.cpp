@@ -38,11 +38,8 @@ VideoScreen::VideoScreen(const Environment& env, const QTest& test, QWidget* par
     m_failure = new Label({}, TextStyle::footnote, SystemColor::orange);
     m_failure->hide();
     recording->addRow(m_failure);
-    m_cameraAbsent = new AbsentPartLine(env.store, m_test.id, QString());
-    recording->addRow(m_cameraAbsent);
-    m_microphoneAbsent = new AbsentPartLine(
-        env.store, m_test.id, QStringLiteral("Microphone not present on this device: mark N/A"));
-    recording->addRow(m_microphoneAbsent);
+    m_absent = new AbsentPartLine(env.store, m_test.id, QString());
+    recording->addRow(m_absent);
     m_playerView = new QWidget;
     new QVBoxLayout(m_playerView);
     m_playerView->layout()->setContentsMargins(0, 0, 0, 0);
@@ -50,7 +47,11 @@ VideoScreen::VideoScreen(const Environment& env, const QTest& test, QWidget* par
     m_playerView->hide();
     recording->addRow(m_playerView);
 
-    m_card = new TestCard(env, m_test, true, [] { return QStringLiteral("5 s video recorded and played"); });
+    m_card = new TestCard(env, m_test, true, [cam = m_cam] {
+        // A recorder that failed played nothing.
+        return cam->recordingError().isEmpty() ? QStringLiteral("5 s video recorded and played")
+                                               : QStringLiteral("Recording failed: ") + cam->recordingError();
+    });
     list->addSection()->addRow(m_card);
 
     connect(m_cam, &CamLab::recordingChanged, this, &VideoScreen::refreshButton);
@@ -78,8 +79,8 @@ void VideoScreen::refreshButton() {
     const bool recording = m_cam->recording();
     m_record->setText(recording ? QStringLiteral("Recording\u2026 (5 s) speak now")
                                 : QStringLiteral("Record 5 s video with sound"));
-    // Without the camera there is nothing to record.
-    m_record->setEnabled(!recording && !m_cam->lensMissing());
+    // Without the camera or the microphone there is no video with sound to record.
+    m_record->setEnabled(!recording && !m_absent->absent());
     // The movie of an earlier recording does not play over the new one.
     if (recording && m_player)
         m_player->stop();
@@ -95,9 +96,11 @@ void VideoScreen::showFailure() {
 }
 
 void VideoScreen::showAbsentParts() {
-    m_cameraAbsent->setText(m_cam->info());
-    m_cameraAbsent->setAbsent(m_cam->lensMissing());
-    m_microphoneAbsent->setAbsent(m_cam->microphoneMissing());
+    if (m_cam->lensMissing())
+        m_absent->setAbsent(true, m_cam->info());
+    else
+        m_absent->setAbsent(m_cam->microphoneMissing(),
+                            QStringLiteral("Microphone not present on this device: mark N/A"));
     refreshButton();
 }
 

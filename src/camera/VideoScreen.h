@@ -20,7 +20,7 @@ class TestCard;
 // soon as it is finished so that the operator can judge picture and sound. Each finished recording
 // is played and marks the test; a failed one plays nothing, says why and marks the test. A movie
 // that ends while the window is minimised is played when it is restored. Without the camera or the
-// microphone the screen says so and marks the test.
+// microphone the screen shows the absent line of the missing part beside a disabled record button.
 class VideoScreen : public Page {
     Q_OBJECT
 
@@ -37,8 +37,8 @@ public:
     QWidget* playerView() const { return m_playerView; }
     TestCard* card() const { return m_card; }
     Label* failureLabel() const { return m_failure; }
-    AbsentPartLine* cameraAbsentLine() const { return m_cameraAbsent; }
-    AbsentPartLine* microphoneAbsentLine() const { return m_microphoneAbsent; }
+    // The missing camera's line, or else the missing microphone's.
+    AbsentPartLine* absentLine() const { return m_absent; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,8 +61,7 @@ private:
     QWidget* m_playerView = nullptr;
     TestCard* m_card = nullptr;
     Label* m_failure = nullptr;
-    AbsentPartLine* m_cameraAbsent = nullptr;
-    AbsentPartLine* m_microphoneAbsent = nullptr;
+    AbsentPartLine* m_absent = nullptr;
     std::unique_ptr<MoviePlayer> m_player;
     // A finished movie waits for the screen to be on screen again.
     bool m_playWhenShown = false;

@@ -13,24 +13,41 @@ AbsentPartLine::AbsentPartLine(ResultStore& store, qint64 testId, const QString&
     , m_store(store)
     , m_testId(testId) {
     setVisible(false);
-    connect(&m_store, &ResultStore::ranChanged, this, &AbsentPartLine::markWhileShown);
-    connect(&m_store, &ResultStore::resultsReset, this, &AbsentPartLine::markWhileShown);
+    m_store.unmarkAbsent(m_testId);
+    connect(&m_store, &ResultStore::absentChanged, this, [this](qint64 id) {
+        if (id == m_testId)
+            markAgain();
+    });
+    connect(&m_store, &ResultStore::resultsReset, this, &AbsentPartLine::markAgain);
 }
 
 void AbsentPartLine::setAbsent(bool absent) {
+    setAbsent(absent, text());
+}
+
+void AbsentPartLine::setAbsent(bool absent, const QString& text) {
+    setText(text);
     m_absent = absent;
     setVisible(absent);
-    markWhileShown();
+    if (absent)
+        mark();
+    else
+        m_store.unmarkAbsent(m_testId);
 }
 
 void AbsentPartLine::showEvent(QShowEvent* event) {
     Label::showEvent(event);
-    markWhileShown();
+    mark();
 }
 
-void AbsentPartLine::markWhileShown() {
-    if (m_absent && isVisible() && !m_store.hasRun(m_testId))
-        m_store.markRan({m_testId});
+void AbsentPartLine::mark() {
+    if (m_absent && isVisible())
+        m_store.markAbsent(m_testId, text());
+}
+
+void AbsentPartLine::markAgain() {
+    if (!m_store.absentLine(m_testId))
+        mark();
 }
 
 } // namespace velk

@@ -88,6 +88,10 @@ TestCard::TestCard(const Environment& env, const QTest& test, bool allowNA, Valu
         if (id == m_test.id)
             refresh();
     });
+    connect(&m_store, &ResultStore::absentChanged, this, [this](qint64 id) {
+        if (id == m_test.id)
+            refresh();
+    });
     connect(&m_store, &ResultStore::ranChanged, this, &TestCard::refresh);
     connect(&m_store, &ResultStore::resultsReset, this, &TestCard::refresh);
     refresh();
@@ -122,9 +126,9 @@ QWidget* TestCard::makeVerdictRow() {
         {TestStatus::pass, makeVerdictButton(QStringLiteral("Pass"), TestStatus::pass, SystemColor::green)});
     m_verdictButtons.append(
         {TestStatus::fail, makeVerdictButton(QStringLiteral("Fail"), TestStatus::fail, SystemColor::red)});
-    if (m_allowNA)
-        m_verdictButtons.append(
-            {TestStatus::na, makeVerdictButton(QStringLiteral("N/A"), TestStatus::na, SystemColor::gray)});
+    // Made always: a card without N/A offers it while its part is absent.
+    m_verdictButtons.append(
+        {TestStatus::na, makeVerdictButton(QStringLiteral("N/A"), TestStatus::na, SystemColor::gray)});
     for (const auto& [status, button] : m_verdictButtons)
         row->addWidget(button, 1, Qt::AlignVCenter);
     return m_verdicts;
@@ -146,13 +150,25 @@ QString TestCard::note() const {
 }
 
 Button* TestCard::verdictButton(TestStatus status) const {
+    if (status == TestStatus::na && !naOffered())
+        return nullptr;
     for (const auto& [buttonStatus, button] : m_verdictButtons)
         if (buttonStatus == status)
             return button;
     return nullptr;
 }
 
+bool TestCard::naOffered() const {
+    return m_allowNA || m_store.absentLine(m_test.id);
+}
+
 void TestCard::giveVerdict(TestStatus status) {
+    // A part that is not there was not tested: no pass, and the absent line says why.
+    if (const std::optional<QString> absent = m_store.absentLine(m_test.id)) {
+        if (status != TestStatus::pass)
+            m_store.record(m_test.id, status, *absent, m_note->text(), TestMethod::operatorConfirmed);
+        return;
+    }
     // The value of this moment: a live reading is read now, not when the card was made.
     const QString value = m_value ? m_value() : QString();
     m_store.record(m_test.id, status, value, m_note->text(), m_method);
@@ -182,9 +198,15 @@ void TestCard::refresh() {
     m_verdicts->setVisible(open);
     m_locked->setVisible(m_state == TestCardState::locked);
 
-    for (const auto& [buttonStatus, button] : m_verdictButtons)
+    const bool absent = m_store.absentLine(m_test.id).has_value();
+    for (const auto& [buttonStatus, button] : m_verdictButtons) {
         button->setButtonStyle(status == buttonStatus ? ButtonStyle::borderedProminent
                                                       : ButtonStyle::bordered);
+        if (buttonStatus == TestStatus::pass)
+            button->setEnabled(!absent);
+        else if (buttonStatus == TestStatus::na)
+            button->setVisible(naOffered());
+    }
 }
 
 } // namespace velk

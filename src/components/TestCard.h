@@ -32,8 +32,11 @@ TestCardState testCardState(std::optional<TestStatus> status, bool exercised);
 // the screen's own controls, the stored value and observation, a note and the verdicts Pass,
 // Fail and N/A. The verdicts stay locked until the test is exercised (the store's markRan) or
 // holds a result. A verdict records the value function's text of that moment, the note as the
-// observation and the card's method. The card refreshes itself from the store; the note is the
-// card's own and survives every store change until "Retest".
+// observation and the card's method. While the store marks the test's part absent (an
+// AbsentPartLine among the controls), Pass stays locked, N/A is offered even where it is not
+// otherwise, and a verdict records the absent line as the value, as the operator's. The card
+// refreshes itself from the store; the note is the card's own and survives every store change
+// until "Retest".
 //     auto* card = new TestCard(env, *catalogueTest(9), true, [meter] { return meter->levelText(); },
 //                               TestMethod::operatorConfirmed, controls);
 // The card takes ownership of `content` (may be null). The store must outlive the card.
@@ -59,7 +62,7 @@ public:
     Label* detailLabel() const { return m_detail; }
     Label* failedDetailLabel() const { return m_failedDetail; }
     TextField* noteField() const { return m_note; }
-    // The verdict button of `status` (pass, fail or na); null for N/A when it is not offered.
+    // The verdict button of `status` (pass, fail or na); null for N/A while it is not offered.
     Button* verdictButton(TestStatus status) const;
     Button* retestButton() const { return m_retest; }
     SymbolLabel* lockedLine() const { return m_locked; }
@@ -68,6 +71,7 @@ private:
     QWidget* makeHeader();
     QWidget* makeVerdictRow();
     Button* makeVerdictButton(const QString& title, TestStatus status, SystemColor tint);
+    bool naOffered() const;
     void giveVerdict(TestStatus status);
     void retest();
     void refresh();

@@ -111,8 +111,9 @@ void BluetoothAudioCard::playTone() {
 
 void BluetoothAudioCard::refreshRoute() {
     m_routeLabel->setText(QStringLiteral("Output now: ") + m_route);
-    // Without Bluetooth hardware there is nothing to pick: no call to pick a device.
+    // Without Bluetooth hardware there is nothing to pick: no call to pick a device, no tone.
     m_absentLine->setAbsent(m_noBluetooth);
+    m_play->setEnabled(!m_noBluetooth);
     m_bluetoothLine->setVisible(!m_noBluetooth);
     if (m_viaBT) {
         m_bluetoothLine->setText(QStringLiteral("Audio is routed over Bluetooth ✓"));

@@ -21,7 +21,8 @@ bool routesOverBluetooth(const QList<AudioOutput>& outputs);
 // The Bluetooth audio test: the operator picks a Bluetooth output with the route picker and plays
 // the shared test tone on the current output; the test counts as exercised only when the tone went
 // to a Bluetooth output. The recorded value is the route text of the last play (or of the card's
-// first showing). On a phone without Bluetooth the card says so and the test is marked.
+// first showing). On a phone without Bluetooth the card shows its absent line beside a disabled
+// play button.
 class BluetoothAudioCard : public TestCard {
     Q_OBJECT
 

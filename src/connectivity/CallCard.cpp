@@ -2,6 +2,7 @@
 
 #include "CallWatcher.h"
 #include "PhoneNumber.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "platform/CallsAndMessages.h"
 #include "platform/Platform.h"
@@ -59,9 +60,13 @@ QWidget* CallCard::makeControls() {
     m_state = new Label({}, TextStyle::footnote);
     column->addWidget(m_state);
 
-    m_handOver = new Label({}, TextStyle::footnote, SystemColor::secondaryLabel);
+    m_handOver = new Label(QStringLiteral("Could not reach the modem."), TextStyle::footnote,
+                           SystemColor::secondaryLabel);
     m_handOver->hide();
     column->addWidget(m_handOver);
+    m_absent = new AbsentPartLine(m_env.store, m_test.id,
+                                  QStringLiteral("Nothing on this device can place the call."));
+    column->addWidget(m_absent);
 
     m_madeCall = new Button(QStringLiteral("I made the call and listened both ways"), ButtonStyle::bordered);
     column->addWidget(m_madeCall, 0, Qt::AlignLeft);
@@ -103,19 +108,9 @@ void CallCard::handedOver(URLHandOver handOver) {
     // Only a call the system took can come.
     if (handOver != URLHandOver::handedOver && m_watcher)
         m_watcher->dropExpectedCall();
-    switch (handOver) {
-    case URLHandOver::handedOver:
-        m_handOver->hide();
-        return;
-    case URLHandOver::nothingTakesIt:
-        m_handOver->setText(QStringLiteral("Nothing on this device can place the call."));
-        m_env.store.markRan({m_test.id});
-        break;
-    case URLHandOver::serviceUnreachable:
-        m_handOver->setText(QStringLiteral("Could not reach the modem."));
-        break;
-    }
-    m_handOver->show();
+    m_handOver->setVisible(handOver == URLHandOver::serviceUnreachable);
+    // A modem that does not answer is not known to be absent.
+    m_absent->setAbsent(handOver == URLHandOver::nothingTakesIt);
 }
 
 QString CallCard::valueText() const {

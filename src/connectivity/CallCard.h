@@ -9,6 +9,7 @@
 
 namespace velk {
 
+class AbsentPartLine;
 class Button;
 class CallWatcher;
 class Label;
@@ -18,9 +19,9 @@ class TextField;
 // The call test's card: the operator types a number and presses "Call"; the system confirms
 // and dials. The test counts as exercised once a call has ended, once the app becomes active
 // again after "Call", or with "I made the call and listened both ways"; the operator then gives
-// the verdict. A call that nothing on the device can place is said so in one secondary line and
-// marks the test, so that N/A or a failure can be recorded. Its call watcher, made when the card
-// is first shown and living with the card, follows only the call this card placed.
+// the verdict. A call that nothing on the device can place gets the card's absent line. Its call
+// watcher, made when the card is first shown and living with the card, follows only the call
+// this card placed.
 class CallCard : public QWidget {
     Q_OBJECT
 
@@ -40,8 +41,10 @@ public:
     TextField* numberField() const { return m_number; }
     Button* callButton() const { return m_call; }
     Label* stateLabel() const { return m_state; }
-    // What came of the last "Call" when the system did not take it; hidden otherwise.
+    // "Could not reach the modem." after a "Call" the modem did not answer; hidden otherwise.
     Label* handOverLabel() const { return m_handOver; }
+    // Shown after a "Call" that nothing on the device could place.
+    AbsentPartLine* absentLine() const { return m_absent; }
     Button* madeCallButton() const { return m_madeCall; }
     Label* madeCallCaption() const { return m_madeCallCaption; }
     // Null until the card is first shown.
@@ -65,6 +68,7 @@ private:
     Button* m_call = nullptr;
     Label* m_state = nullptr;
     Label* m_handOver = nullptr;
+    AbsentPartLine* m_absent = nullptr;
     Button* m_madeCall = nullptr;
     Label* m_madeCallCaption = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "SMSCard.h"
 
 #include "PhoneNumber.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "platform/CallsAndMessages.h"
 #include "platform/Platform.h"
@@ -41,8 +42,13 @@ QWidget* SMSCard::makeControls() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    m_cannotSend = new Label({}, TextStyle::footnote, SystemColor::secondaryLabel);
+    m_cannotSend =
+        new AbsentPartLine(m_env.store, m_test.id,
+                           QStringLiteral("This phone cannot send text messages (no SIM / Messages off)."));
     column->addWidget(m_cannotSend);
+    m_modem = new Label(QStringLiteral("Could not reach the modem."), TextStyle::footnote,
+                        SystemColor::secondaryLabel);
+    column->addWidget(m_modem);
 
     m_number = new TextField(QStringLiteral("Number you may message"), TextField::Look::roundedBorder);
     m_number->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -60,8 +66,6 @@ void SMSCard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     QCoro::connect(m_env.platform.callsAndMessages->canSendText(), this, [this](TextSending sending) {
         m_sending = sending;
-        if (sending == TextSending::impossible)
-            m_env.store.markRan({m_test.id});
         refresh();
     });
 }
@@ -110,12 +114,9 @@ void SMSCard::smsFinished(MessageComposeResult result) {
 }
 
 void SMSCard::refresh() {
-    if (m_sending == TextSending::impossible)
-        m_cannotSend->setText(
-            QStringLiteral("This phone cannot send text messages (no SIM / Messages off)."));
-    else if (m_sending == TextSending::modemUnreachable)
-        m_cannotSend->setText(QStringLiteral("Could not reach the modem."));
-    m_cannotSend->setVisible(m_sending && m_sending != TextSending::possible);
+    // A modem that does not answer is not known to be absent.
+    m_cannotSend->setAbsent(m_sending == TextSending::impossible);
+    m_modem->setVisible(m_sending == TextSending::modemUnreachable);
     m_compose->setEnabled(m_sending == TextSending::possible && hasEnoughDigits(m_number->text()));
     const QString outcome = m_sendWaits ? QStringLiteral("Sending…") : m_outcome;
     m_outcomeLine->setText(outcome);

@@ -12,6 +12,7 @@
 
 namespace velk {
 
+class AbsentPartLine;
 class Button;
 class Label;
 class TestCard;
@@ -21,8 +22,7 @@ class TextField;
 // composer that reports sent or failed marks the test as exercised; a cancelled one, or one that
 // could not reach the modem, does not. The last outcome is also the card's value text; "Sending…"
 // shows while a send waits. Whether the device can send texts is asked each time the card is
-// shown: a device that cannot says so in one secondary line and the test is marked, so that N/A
-// or a failure can be recorded.
+// shown: a device that cannot gets the card's absent line beside a disabled compose button.
 class SMSCard : public QWidget {
     Q_OBJECT
 
@@ -39,7 +39,9 @@ public:
 
     // The parts, for tests and screenshots.
     TestCard* card() const { return m_card; }
-    Label* cannotSendLine() const { return m_cannotSend; }
+    AbsentPartLine* cannotSendLine() const { return m_cannotSend; }
+    // "Could not reach the modem." while the modem does not answer whether texts can be sent.
+    Label* modemLine() const { return m_modem; }
     TextField* numberField() const { return m_number; }
     Button* composeButton() const { return m_compose; }
     Label* outcomeLabel() const { return m_outcomeLine; }
@@ -63,7 +65,8 @@ private:
     QPointer<Sheet> m_sheet;
 
     TestCard* m_card = nullptr;
-    Label* m_cannotSend = nullptr;
+    AbsentPartLine* m_cannotSend = nullptr;
+    Label* m_modem = nullptr;
     TextField* m_number = nullptr;
     Button* m_compose = nullptr;
     Label* m_outcomeLine = nullptr;

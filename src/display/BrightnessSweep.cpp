@@ -34,8 +34,4 @@ QString BrightnessSweep::brightSymbol() const {
     return brightReached() ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("sun.max");
 }
 
-QString BrightnessSweep::noBacklightText() {
-    return QStringLiteral("This device's brightness cannot be set here: judge what the screen shows.");
-}
-
 } // namespace velk

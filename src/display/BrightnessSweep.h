@@ -27,8 +27,6 @@ public:
     QString darkSymbol() const;
     QString brightText() const;
     QString brightSymbol() const;
-    // The line shown where the brightness cannot be set (no backlight of its own).
-    static QString noBacklightText();
 
 private:
     double m_level = 0.5;

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "results/ResultStore.h"
+#include "results/TestIds.h"
 #include "ui/Button.h"
 #include "ui/FormControls.h"
 #include "ui/Label.h"
@@ -36,12 +37,6 @@ BrightnessSweepView::BrightnessSweepView(const Environment& env, QWidget* parent
     column->addWidget(m_title);
     column->addWidget(new Label(QStringLiteral("Drag fully LEFT (dark) and fully RIGHT (bright)"),
                                 textFont(TextStyle::body), color(SystemColor::white, 0.8)));
-    if (!m_env.platform.brightness || !m_env.platform.brightness->isAvailable()) {
-        m_noBacklight = new Label(BrightnessSweep::noBacklightText(), textFont(TextStyle::footnote),
-                                  color(SystemColor::white, 0.7));
-        column->addWidget(m_noBacklight);
-    }
-
     m_slider = new Slider(0, 1);
     m_slider->setPosition(m_sweep.level());
     connect(m_slider, &Slider::moved, this, &BrightnessSweepView::applyLevel);
@@ -79,8 +74,8 @@ void BrightnessSweepView::finishSweep() {
         return;
     m_finished = true;
     if (m_sweep.bothReached()) {
-        m_env.store.markRan({76});
-        m_env.store.markRan({1});
+        m_env.store.markRan({TestId::brightnessRange});
+        m_env.store.markRan({TestId::displayIllumination});
     }
     restoreOriginal();
     m_env.dismissTest();

@@ -17,8 +17,8 @@ class SymbolLabel;
 // The full-screen brightness sweep: a slider that sets the backlight directly, the darkest and
 // brightest levels reached, and "Finish", which marks tests 76 and 1 as exercised when both ends
 // were reached and closes through `dismissTest`. The level found when the screen was made is put
-// back on "Finish" and once more when the screen goes, however it goes. Without a backlight the
-// slider moves nothing, and a line above it says so.
+// back on "Finish" and once more when the screen goes, however it goes. The display screen opens
+// it only where the brightness can be set.
 class BrightnessSweepView : public QWidget {
     Q_OBJECT
 
@@ -31,8 +31,6 @@ public:
     const std::optional<Brightness::Snapshot>& original() const { return m_original; }
 
     Slider* slider() const { return m_slider; }
-    // The line above the slider on a device whose brightness cannot be set; null elsewhere.
-    Label* noBacklightLabel() const { return m_noBacklight; }
     Label* titleLabel() const { return m_title; }
     SymbolLabel* darkLabel() const { return m_dark; }
     SymbolLabel* brightLabel() const { return m_bright; }
@@ -59,7 +57,6 @@ private:
     bool m_shown = false;
 
     Label* m_title;
-    Label* m_noBacklight = nullptr;
     Slider* m_slider;
     SymbolLabel* m_dark;
     SymbolLabel* m_bright;

@@ -4,14 +4,15 @@
 #include "ButtonWatcher.h"
 #include "ChargeProbe.h"
 #include "WirelessProbe.h"
+#include "components/AbsentPartLine.h"
 #include "components/InspectionCard.h"
-#include "components/NotPresentLine.h"
 #include "components/TestCard.h"
 #include "platform/Platform.h"
 #include "platform/Session.h"
 #include "results/Catalogue.h"
 #include "results/ResultLine.h"
 #include "results/ResultStore.h"
+#include "results/TestIds.h"
 #include "ui/Button.h"
 #include "ui/InsetGroupedList.h"
 #include "ui/Label.h"
@@ -22,6 +23,21 @@
 #include <QVBoxLayout>
 
 namespace velk {
+
+namespace {
+
+// A button card's content: its reading line with the absent line of its source below.
+QWidget* lineAndAbsentLine(Label* line, AbsentPartLine* absent) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(line);
+    column->addWidget(absent);
+    return content;
+}
+
+} // namespace
 
 PowerTestView::PowerTestView(const Environment& env, QWidget* parent)
     : Page(parent)
@@ -99,36 +115,30 @@ void PowerTestView::buildButtons(ListSection* section) {
     ButtonWatcher* watcher = m_buttons;
 
     m_powerLine = new Label({}, TextStyle::footnote);
+    m_powerAbsent = new AbsentPartLine(m_env.store, TestId::powerButton);
     m_powerCard = section->addRow(new TestCard(
-        m_env, *catalogueTest(30), true,
+        m_env, *catalogueTest(TestId::powerButton), true,
         [watcher] { return watcher->powerSeen() ? QStringLiteral("lock/unlock cycle seen") : QString(); },
-        TestMethod::operatorConfirmed, m_powerLine));
+        TestMethod::operatorConfirmed, lineAndAbsentLine(m_powerLine, m_powerAbsent)));
 
     m_volumeLine = new Label({}, monospacedFont(TextStyle::footnote), color(SystemColor::label));
+    m_volumeAbsent = new AbsentPartLine(m_env.store, TestId::volumeButtons);
     m_volumeCard = section->addRow(new TestCard(
-        m_env, *catalogueTest(31), true,
+        m_env, *catalogueTest(TestId::volumeButtons), true,
         [watcher] {
             const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
             return QStringLiteral("up: ") + flag(watcher->volUp()) + QStringLiteral(", down: ") +
                    flag(watcher->volDown());
         },
-        TestMethod::operatorConfirmed, m_volumeLine));
+        TestMethod::operatorConfirmed, lineAndAbsentLine(m_volumeLine, m_volumeAbsent)));
 
-    section->addRow(new InspectionCard(m_env, *catalogueTest(32)));
+    section->addRow(new InspectionCard(m_env, *catalogueTest(TestId::otherKeys)));
 
     refreshButtons();
     connect(m_buttons, &ButtonWatcher::changed, this, &PowerTestView::refreshButtons);
-    // A card shows its line again after "Retest": a missing source then unlocks it again.
-    m_powerLine->installEventFilter(this);
-    m_volumeLine->installEventFilter(this);
     Session* session = m_env.platform.session.get();
-    for (auto presenceChanged : {&Session::lockPresenceChanged, &Session::outputVolumePresenceChanged}) {
-        connect(session, presenceChanged, this, [this] {
-            refreshButtons();
-            if (m_watching)
-                markMissingSources();
-        });
-    }
+    for (auto presenceChanged : {&Session::lockPresenceChanged, &Session::outputVolumePresenceChanged})
+        connect(session, presenceChanged, this, &PowerTestView::refreshButtons);
 }
 
 bool PowerTestView::lockAbsent() const {
@@ -141,29 +151,20 @@ bool PowerTestView::volumeAbsent() const {
 
 void PowerTestView::refreshButtons() {
     // A return to the foreground still counts without a lock to watch.
-    if (m_buttons->powerSeen())
-        showReadingOrNotPresent(*m_powerLine, QStringLiteral("Power button press detected ✓"), false);
-    else
-        showReadingOrNotPresent(*m_powerLine,
-                                QStringLiteral("Waiting: press the side button, wake and unlock the phone…"),
-                                lockAbsent());
-    const auto mark = [](bool seen) { return seen ? QStringLiteral("✓") : QStringLiteral("…"); };
-    showReadingOrNotPresent(*m_volumeLine,
-                            QStringLiteral("Volume up ") + mark(m_buttons->volUp()) +
-                                QStringLiteral("   Volume down ") + mark(m_buttons->volDown()) +
-                                QStringLiteral("   level ") +
-                                QString::number(int(m_buttons->volume() * 100.0f)) + u'%',
-                            volumeAbsent());
-}
+    const bool powerSeen = m_buttons->powerSeen();
+    m_powerLine->setText(powerSeen
+                             ? QStringLiteral("Power button press detected ✓")
+                             : QStringLiteral("Waiting: press the side button, wake and unlock the phone…"));
+    m_powerLine->setVisible(powerSeen || !lockAbsent());
+    m_powerAbsent->setAbsent(!powerSeen && lockAbsent());
 
-void PowerTestView::markMissingSources() {
-    QList<qint64> missing;
-    if (lockAbsent())
-        missing << 30;
-    if (volumeAbsent())
-        missing << 31;
-    if (!missing.isEmpty())
-        m_env.store.markRan(missing);
+    const auto mark = [](bool seen) { return seen ? QStringLiteral("✓") : QStringLiteral("…"); };
+    m_volumeLine->setText(QStringLiteral("Volume up ") + mark(m_buttons->volUp()) +
+                          QStringLiteral("   Volume down ") + mark(m_buttons->volDown()) +
+                          QStringLiteral("   level ") + QString::number(int(m_buttons->volume() * 100.0f)) +
+                          u'%');
+    m_volumeLine->setVisible(!volumeAbsent());
+    m_volumeAbsent->setAbsent(volumeAbsent());
 }
 
 // A minimised window coming back is no new showing: the watcher keeps its noted absence, which
@@ -173,22 +174,12 @@ void PowerTestView::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     m_buttons->start(m_env.store);
-    m_watching = true;
-    markMissingSources();
 }
 
 void PowerTestView::hideEvent(QHideEvent* event) {
-    if (!event->spontaneous()) {
+    if (!event->spontaneous())
         m_buttons->stop();
-        m_watching = false;
-    }
     Page::hideEvent(event);
-}
-
-bool PowerTestView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && m_watching && (watched == m_powerLine || watched == m_volumeLine))
-        markMissingSources();
-    return Page::eventFilter(watched, event);
 }
 
 } // namespace velk

@@ -5,6 +5,7 @@
 
 namespace velk {
 
+class AbsentPartLine;
 class BatteryHealthCard;
 class ButtonWatcher;
 class Button;
@@ -33,11 +34,12 @@ public:
     TestCard* volumeCard() const { return m_volumeCard; }
     Label* powerLine() const { return m_powerLine; }
     Label* volumeLine() const { return m_volumeLine; }
+    AbsentPartLine* powerAbsentLine() const { return m_powerAbsent; }
+    AbsentPartLine* volumeAbsentLine() const { return m_volumeAbsent; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildCharging(class ListSection* section);
@@ -46,8 +48,6 @@ private:
     void refreshButtons();
     bool lockAbsent() const;
     bool volumeAbsent() const;
-    // Marks the button tests exercised whose source the platform reports absent.
-    void markMissingSources();
 
     Environment m_env;
     ChargeProbe& m_probe;
@@ -63,7 +63,8 @@ private:
     TestCard* m_volumeCard = nullptr;
     Label* m_powerLine = nullptr;
     Label* m_volumeLine = nullptr;
-    bool m_watching = false;
+    AbsentPartLine* m_powerAbsent = nullptr;
+    AbsentPartLine* m_volumeAbsent = nullptr;
 };
 
 } // namespace velk

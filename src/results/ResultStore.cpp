@@ -171,6 +171,8 @@ void ResultStore::record(qint64 testId, TestStatus status, const QString& value,
 void ResultStore::markRan(const QList<qint64>& testIds) {
     bool added = false;
     for (qint64 id : testIds) {
+        // Exercised for real: the mark stays when an absence is taken back.
+        m_ranForAbsence.remove(id);
         if (!m_ran.contains(id)) {
             m_ran.insert(id);
             added = true;
@@ -182,14 +184,52 @@ void ResultStore::markRan(const QList<qint64>& testIds) {
     }
 }
 
+void ResultStore::markAbsent(qint64 testId, const QString& line) {
+    const auto it = m_absent.constFind(testId);
+    const bool lineChanged = it == m_absent.constEnd() || *it != line;
+    m_absent.insert(testId, line);
+    const bool ranAdded = !m_ran.contains(testId);
+    if (ranAdded) {
+        m_ran.insert(testId);
+        m_ranForAbsence.insert(testId);
+    }
+    if (lineChanged)
+        emit absentChanged(testId);
+    if (ranAdded)
+        emit ranChanged();
+    if (lineChanged || ranAdded)
+        emit changed();
+}
+
+void ResultStore::unmarkAbsent(qint64 testId) {
+    if (!m_absent.remove(testId))
+        return;
+    const bool ranRemoved = m_ranForAbsence.remove(testId) && m_ran.remove(testId);
+    emit absentChanged(testId);
+    if (ranRemoved)
+        emit ranChanged();
+    emit changed();
+}
+
+std::optional<QString> ResultStore::absentLine(qint64 testId) const {
+    const auto it = m_absent.constFind(testId);
+    if (it == m_absent.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 void ResultStore::clear(qint64 testId) {
     const bool hadResult = m_results.remove(testId) > 0;
     const bool hadRun = m_ran.remove(testId);
+    const bool hadAbsent = m_absent.remove(testId) > 0;
+    m_ranForAbsence.remove(testId);
     if (hadResult)
         emit resultChanged(testId);
+    if (hadAbsent)
+        emit absentChanged(testId);
     if (hadRun)
         emit ranChanged();
-    if (hadResult || hadRun)
+    if (hadResult || hadRun || hadAbsent)
         emit changed();
     save();
 }
@@ -210,6 +250,8 @@ QString ResultStore::testName(qint64 testId) const {
 void ResultStore::resetAll() {
     m_results.clear();
     m_ran.clear();
+    m_absent.clear();
+    m_ranForAbsence.clear();
     emit resultsReset();
     update(m_cosmetic, {}, &ResultStore::cosmeticChanged);
     update(m_lcd, defaultLcd, &ResultStore::lcdChanged);

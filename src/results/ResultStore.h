@@ -2,6 +2,7 @@
 
 #include "TestResult.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -61,7 +62,17 @@ public:
                 TestMethod method = TestMethod::operatorConfirmed);
     // Marks tests as exercised in this run of the app; saves nothing.
     void markRan(const QList<qint64>& testIds);
-    // Removes one result and its exercised mark, then saves (also when there was nothing to remove).
+    // Marks a test whose part the platform reports absent, with the line its card shows: the test
+    // counts as exercised, and its card offers only N/A and FAIL, with that line as the value.
+    // Kept in memory, like the exercised marks; saves nothing.
+    void markAbsent(qint64 testId, const QString& line);
+    // The part is there after all: takes the absent mark back, and the exercised mark with it
+    // unless the test was also exercised for real (`markRan`).
+    void unmarkAbsent(qint64 testId);
+    // The absent line of a test marked absent; none otherwise.
+    std::optional<QString> absentLine(qint64 testId) const;
+    // Removes one result and its exercised and absent marks, then saves (also when there was
+    // nothing to remove).
     void clear(qint64 testId);
     std::optional<TestStatus> status(qint64 testId) const;
     int doneCount() const { return int(m_results.size()); }
@@ -79,7 +90,9 @@ public:
 signals:
     void resultChanged(qint64 testId);
     void ranChanged();
-    // Every result and every exercised mark were removed at once.
+    // A test was marked absent, its line changed, or its absent mark was taken back.
+    void absentChanged(qint64 testId);
+    // Every result and every exercised and absent mark were removed at once.
     void resultsReset();
     void operatorNameChanged();
     void shopIdChanged();
@@ -117,6 +130,9 @@ private:
     QString m_imei1;
     QString m_imei2;
     QSet<qint64> m_ran;
+    // The absent lines by test, and the tests whose exercised mark only the absence gave.
+    QHash<qint64, QString> m_absent;
+    QSet<qint64> m_ranForAbsence;
     std::optional<QString> m_saveFailure;
 };
 

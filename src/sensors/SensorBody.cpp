@@ -1,5 +1,6 @@
 #include "SensorBody.h"
 
+#include "components/AbsentPartLine.h"
 #include "results/ResultStore.h"
 #include "ui/Label.h"
 #include "ui/Theme.h"
@@ -16,12 +17,14 @@ SensorBody::SensorBody(ResultStore& store, qint64 testId, ReadFunction read, QSt
     , m_read(std::move(read))
     , m_hint(std::move(hint))
     , m_text(new Label({}, monospacedFont(TextStyle::footnote), color(SystemColor::label)))
-    , m_caption(new Label({}, TextStyle::caption)) {
+    , m_caption(new Label({}, TextStyle::caption))
+    , m_absent(new AbsentPartLine(store, testId)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(m_text);
     column->addWidget(m_caption);
+    column->addWidget(m_absent);
     // The caption keeps its line when it is empty, so the card does not jump.
     m_caption->setMinimumHeight(m_caption->fontMetrics().height());
     refresh();
@@ -30,7 +33,9 @@ SensorBody::SensorBody(ResultStore& store, qint64 testId, ReadFunction read, QSt
 void SensorBody::refresh() {
     const Reading reading = m_read();
     const bool absent = reading.presence == SensorPresence::absent;
-    showReadingOrNotPresent(*m_text, reading.text, absent);
+    m_text->setText(reading.text);
+    m_text->setVisible(!absent);
+    m_caption->setVisible(!absent && !m_hint.isEmpty());
     if (absent) {
         m_caption->clear();
     } else if (reading.moved) {
@@ -40,13 +45,13 @@ void SensorBody::refresh() {
         m_caption->setText(QStringLiteral("Now: ") + m_hint);
         m_caption->setColor(SystemColor::orange);
     }
+    m_absent->setAbsent(absent);
 }
 
 void SensorBody::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refresh();
-    const Reading reading = m_read();
-    if (!event->spontaneous() && (reading.presence == SensorPresence::absent || reading.moved))
+    if (!event->spontaneous() && m_read().moved)
         m_store.markRan({m_testId});
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "components/NotPresentLine.h"
 #include "platform/SensorPresence.h"
 
 #include <QString>
@@ -9,13 +8,14 @@
 
 namespace velk {
 
+class AbsentPartLine;
 class Label;
 class ResultStore;
 
-// The content of a motion-sensor card: the live reading (or the not-present line) and whether
-// real movement has been seen. A sensor the platform reports absent counts as exercised each time
-// the body is shown, so that the operator can record N/A; a sensor not heard from yet is waited
-// for. Movement already seen unlocks the card again when it is shown anew (after "Retest").
+// The content of a sensor card: the live reading and, for a sensor that has a hint, whether real
+// movement has been seen; for a sensor the platform reports absent, its absent line instead. A
+// sensor not heard from yet is waited for. Movement already seen unlocks the card again when it
+// is shown anew (after "Retest").
 class SensorBody : public QWidget {
     Q_OBJECT
 
@@ -27,13 +27,16 @@ public:
     };
     using ReadFunction = std::function<Reading()>;
 
-    SensorBody(ResultStore& store, qint64 testId, ReadFunction read, QString hint, QWidget* parent = nullptr);
+    // Without a hint there is no caption, and the reading is all the body shows.
+    SensorBody(ResultStore& store, qint64 testId, ReadFunction read, QString hint = {},
+               QWidget* parent = nullptr);
 
     // Shows the reading of this moment.
     void refresh();
 
     Label* textLabel() const { return m_text; }
     Label* captionLabel() const { return m_caption; }
+    AbsentPartLine* absentLine() const { return m_absent; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,6 +48,7 @@ private:
     QString m_hint;
     Label* m_text;
     Label* m_caption;
+    AbsentPartLine* m_absent;
 };
 
 } // namespace velk

@@ -2,16 +2,14 @@
 
 #include "MotionReader.h"
 #include "SensorBody.h"
-#include "components/NotPresentLine.h"
 #include "components/TestCard.h"
 #include "platform/Brightness.h"
 #include "platform/Platform.h"
 #include "results/Catalogue.h"
 #include "results/ResultStore.h"
+#include "results/TestIds.h"
 #include "ui/InsetGroupedList.h"
-#include "ui/Label.h"
 #include "ui/ListSection.h"
-#include "ui/Theme.h"
 
 #include <QShowEvent>
 
@@ -19,9 +17,34 @@ namespace velk {
 
 namespace {
 
-Label* monospacedLine() {
-    return new Label({}, monospacedFont(TextStyle::footnote), color(SystemColor::label));
-}
+using Sensor = SensorsTestView::Sensor;
+
+enum class Section { motion, proximityAndLight, rotation };
+
+// Every test of the screen and the sensor it rests on, in the screen's order. The hint is the
+// motion cards' "Now:" line.
+struct SensorTest {
+    qint64 id;
+    Sensor sensor;
+    Section section;
+    const char* hint;
+    TestMethod method;
+};
+
+constexpr SensorTest sensorTests[] = {
+    {TestId::accelerometer, Sensor::accelerometer, Section::motion, "tilt / shake",
+     TestMethod::operatorConfirmed},
+    {TestId::gyroscope, Sensor::gyroscope, Section::motion, "turn the phone around",
+     TestMethod::operatorConfirmed},
+    {TestId::magnetometer, Sensor::magnetometer, Section::motion, "turn slowly in a full circle",
+     TestMethod::operatorConfirmed},
+    {TestId::barometer, Sensor::barometer, Section::motion, "wait a moment for the first reading",
+     TestMethod::operatorConfirmed},
+    {TestId::proximity, Sensor::proximity, Section::proximityAndLight, "", TestMethod::operatorConfirmed},
+    {TestId::ambientLight, Sensor::ambientLight, Section::proximityAndLight, "",
+     TestMethod::operatorConfirmed},
+    {TestId::rotation, Sensor::orientation, Section::rotation, "", TestMethod::automated},
+};
 
 } // namespace
 
@@ -33,30 +56,38 @@ SensorsTestView::SensorsTestView(const Environment& env, QWidget* parent)
     m_state.restartBrightness(m_env.platform.brightness->brightness().value_or(0));
 
     auto* list = new InsetGroupedList;
-    buildMotion(list->addSection(QStringLiteral(
-        "Move the phone: the app watches the numbers. When it has seen real movement the verdict unlocks.")));
-    buildProximityAndLight(list->addSection(QStringLiteral("Proximity and light")));
-    buildRotation(list->addSection(QStringLiteral("Rotation")));
+    ListSection* const sections[] = {
+        list->addSection(QStringLiteral("Move the phone: the app watches the numbers. When it has seen real "
+                                        "movement the verdict unlocks.")),
+        list->addSection(QStringLiteral("Proximity and light")),
+        list->addSection(QStringLiteral("Rotation")),
+    };
+    for (const SensorTest& test : sensorTests)
+        addCard(sections[int(test.section)], test.id, test.sensor, QString::fromUtf8(test.hint), test.method);
     setContent(list);
 
-    refreshLines();
     connect(m_motion, &MotionReader::changed, this, &SensorsTestView::onMotionChanged);
-    connect(m_env.platform.motion.get(), &Motion::presenceChanged, this, [this] {
-        refreshBodies();
-        onPresenceChanged();
-    });
+    // A sensor found, or reported absent, shows at once.
+    DeviceSensors* sensors = m_env.platform.deviceSensors.get();
+    connect(m_env.platform.motion.get(), &Motion::presenceChanged, this, &SensorsTestView::refreshBodies);
+    connect(sensors, &DeviceSensors::proximityPresenceChanged, this, &SensorsTestView::refreshBodies);
+    connect(sensors, &DeviceSensors::orientationPresenceChanged, this, &SensorsTestView::refreshBodies);
 }
 
 SensorsTestView::~SensorsTestView() {
     stopWatching();
 }
 
-TestCard* SensorsTestView::addCard(ListSection* section, qint64 testId, std::function<QString()> value,
-                                   TestMethod method, QWidget* content) {
-    auto* card =
-        section->addRow(new TestCard(m_env, *catalogueTest(testId), true, std::move(value), method, content));
-    m_cards.append(card);
-    return card;
+void SensorsTestView::addCard(ListSection* section, qint64 testId, Sensor sensor, const QString& hint,
+                              TestMethod method) {
+    auto* body = new SensorBody(
+        m_env.store, testId,
+        [this, sensor] {
+            return SensorBody::Reading{readingText(sensor), presence(sensor), moved(sensor)};
+        },
+        hint);
+    m_cards.append(section->addRow(new TestCard(
+        m_env, *catalogueTest(testId), true, [this, sensor] { return valueText(sensor); }, method, body)));
 }
 
 TestCard* SensorsTestView::card(qint64 testId) const {
@@ -67,72 +98,98 @@ TestCard* SensorsTestView::card(qint64 testId) const {
     return nullptr;
 }
 
-void SensorsTestView::buildMotion(ListSection* section) {
-    MotionReader* reader = m_motion;
-    Motion* platform = m_env.platform.motion.get();
-    struct Row {
-        qint64 id;
-        QString (MotionReader::*text)() const;
-        std::function<SensorPresence()> presence;
-        std::function<bool()> moved;
-        QString hint;
-    };
-    // A sensor is missing only when the platform says so; before its first reading it is waited for.
-    const auto motionPresence = [platform](MotionSource source) {
-        return [platform, source] { return platform->presence(source); };
-    };
-    const Row rows[] = {
-        {35, &MotionReader::accelText, motionPresence(MotionSource::accelerometer),
-         [reader] { return reader->accelMoved(); }, QStringLiteral("tilt / shake")},
-        {36, &MotionReader::gyroText, motionPresence(MotionSource::gyroscope),
-         [reader] { return reader->gyroMoved(); }, QStringLiteral("turn the phone around")},
-        {37, &MotionReader::magText, motionPresence(MotionSource::magnetometer),
-         [reader] { return reader->magMoved(); }, QStringLiteral("turn slowly in a full circle")},
-        {38, &MotionReader::pressureText, [platform] { return platform->relativeAltitudePresence(); },
-         [reader] { return reader->pressure().has_value(); },
-         QStringLiteral("wait a moment for the first reading")},
-    };
-    for (const Row& row : rows) {
-        const auto text = row.text;
-        auto* body = new SensorBody(
-            m_env.store, row.id,
-            [reader, text, presence = row.presence, moved = row.moved] {
-                return SensorBody::Reading{(reader->*text)(), presence(), moved()};
-            },
-            row.hint);
-        m_bodies.append(body);
-        addCard(
-            section, row.id, [reader, text] { return (reader->*text)(); }, TestMethod::operatorConfirmed,
-            body);
+SensorBody* SensorsTestView::body(qint64 testId) const {
+    TestCard* testCard = card(testId);
+    return testCard ? static_cast<SensorBody*>(testCard->content()) : nullptr;
+}
+
+AbsentPartLine* SensorsTestView::absentLine(qint64 testId) const {
+    SensorBody* sensorBody = body(testId);
+    return sensorBody ? sensorBody->absentLine() : nullptr;
+}
+
+Label* SensorsTestView::proximityLabel() const {
+    return body(TestId::proximity)->textLabel();
+}
+
+Label* SensorsTestView::brightnessLabel() const {
+    return body(TestId::ambientLight)->textLabel();
+}
+
+Label* SensorsTestView::orientationsLabel() const {
+    return body(TestId::rotation)->textLabel();
+}
+
+// A sensor is missing only when the platform says so; before its first answer it is waited for.
+SensorPresence SensorsTestView::presence(Sensor sensor) const {
+    const Motion& motion = *m_env.platform.motion;
+    const DeviceSensors& sensors = *m_env.platform.deviceSensors;
+    switch (sensor) {
+    case Sensor::accelerometer:
+        return motion.presence(MotionSource::accelerometer);
+    case Sensor::gyroscope:
+        return motion.presence(MotionSource::gyroscope);
+    case Sensor::magnetometer:
+        return motion.presence(MotionSource::magnetometer);
+    case Sensor::barometer:
+        return motion.relativeAltitudePresence();
+    case Sensor::proximity:
+        return sensors.proximityPresence();
+    case Sensor::ambientLight:
+        // The light is seen through the screen brightness it moves.
+        return m_env.platform.brightness->isAvailable() ? SensorPresence::present : SensorPresence::absent;
+    case Sensor::orientation:
+        return sensors.orientationPresence();
+    }
+    return SensorPresence::unknown;
+}
+
+QString SensorsTestView::readingText(Sensor sensor) const {
+    switch (sensor) {
+    case Sensor::proximity:
+        return m_state.proximityLine();
+    case Sensor::ambientLight:
+        return m_state.brightnessLine();
+    case Sensor::orientation:
+        return m_state.orientationsLine();
+    default:
+        return valueText(sensor);
     }
 }
 
-void SensorsTestView::buildProximityAndLight(ListSection* section) {
-    m_proximityLine = monospacedLine();
-    addCard(
-        section, 33, [this] { return m_state.proximityValue(); }, TestMethod::operatorConfirmed,
-        m_proximityLine);
-
-    m_brightnessLine = monospacedLine();
-    addCard(
-        section, 34, [this] { return brightnessPresent() ? m_state.brightnessValue() : QStringLiteral("-"); },
-        TestMethod::operatorConfirmed, m_brightnessLine);
-
-    // A card shows its line again after "Retest": a missing sensor then unlocks it again.
-    m_proximityLine->installEventFilter(this);
-    m_brightnessLine->installEventFilter(this);
-    connect(m_env.platform.deviceSensors.get(), &DeviceSensors::proximityPresenceChanged, this,
-            &SensorsTestView::onPresenceChanged);
+QString SensorsTestView::valueText(Sensor sensor) const {
+    switch (sensor) {
+    case Sensor::accelerometer:
+        return m_motion->accelText();
+    case Sensor::gyroscope:
+        return m_motion->gyroText();
+    case Sensor::magnetometer:
+        return m_motion->magText();
+    case Sensor::barometer:
+        return m_motion->pressureText();
+    case Sensor::proximity:
+        return m_state.proximityValue();
+    case Sensor::ambientLight:
+        return m_state.brightnessValue();
+    case Sensor::orientation:
+        return m_state.orientationsValue();
+    }
+    return {};
 }
 
-void SensorsTestView::buildRotation(ListSection* section) {
-    m_orientationsLine = monospacedLine();
-    addCard(
-        section, 41, [this] { return m_state.orientationsValue(); }, TestMethod::automated,
-        m_orientationsLine);
-    m_orientationsLine->installEventFilter(this);
-    connect(m_env.platform.deviceSensors.get(), &DeviceSensors::orientationPresenceChanged, this,
-            &SensorsTestView::onPresenceChanged);
+bool SensorsTestView::moved(Sensor sensor) const {
+    switch (sensor) {
+    case Sensor::accelerometer:
+        return m_motion->accelMoved();
+    case Sensor::gyroscope:
+        return m_motion->gyroMoved();
+    case Sensor::magnetometer:
+        return m_motion->magMoved();
+    case Sensor::barometer:
+        return m_motion->pressure().has_value();
+    default:
+        return false;
+    }
 }
 
 void SensorsTestView::showEvent(QShowEvent* event) {
@@ -145,13 +202,6 @@ void SensorsTestView::hideEvent(QHideEvent* event) {
     if (!event->spontaneous())
         stopWatching();
     Page::hideEvent(event);
-}
-
-bool SensorsTestView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && m_watching &&
-        (watched == m_proximityLine || watched == m_brightnessLine || watched == m_orientationsLine))
-        markMissingSensors();
-    return Page::eventFilter(watched, event);
 }
 
 void SensorsTestView::startWatching() {
@@ -171,9 +221,6 @@ void SensorsTestView::startWatching() {
     m_state.restartBrightness(brightness->brightness().value_or(0));
     m_notices << connect(brightness, &Brightness::brightnessChanged, this,
                          &SensorsTestView::onBrightnessChanged);
-
-    markMissingSensors();
-    refreshLines();
     refreshBodies();
 }
 
@@ -189,32 +236,25 @@ void SensorsTestView::stopWatching() {
     m_env.platform.deviceSensors->endOrientationNotifications();
 }
 
-void SensorsTestView::onPresenceChanged() {
-    refreshLines();
-    if (m_watching)
-        markMissingSensors();
-}
-
 void SensorsTestView::refreshBodies() {
-    for (SensorBody* body : std::as_const(m_bodies))
-        body->refresh();
+    for (const SensorTest& test : sensorTests)
+        body(test.id)->refresh();
 }
 
 void SensorsTestView::onMotionChanged() {
     refreshBodies();
+    // A motion test is exercised when its movement is first seen.
     QList<qint64> unlocked;
-    const auto changedToTrue = [&unlocked](bool& last, bool now, qint64 id) {
-        if (now && !last)
-            unlocked << id;
-        last = now;
-    };
-    changedToTrue(m_accelMoved, m_motion->accelMoved(), 35);
-    changedToTrue(m_gyroMoved, m_motion->gyroMoved(), 36);
-    changedToTrue(m_magMoved, m_motion->magMoved(), 37);
-    if (m_motion->pressure() != m_pressure) {
-        m_pressure = m_motion->pressure();
-        if (m_pressure)
-            unlocked << 38;
+    for (const SensorTest& test : sensorTests) {
+        if (test.section != Section::motion)
+            continue;
+        const bool now = moved(test.sensor);
+        if (now && !m_moved.contains(test.id))
+            unlocked << test.id;
+        if (now)
+            m_moved.insert(test.id);
+        else
+            m_moved.remove(test.id);
     }
     if (!unlocked.isEmpty())
         m_env.store.markRan(unlocked);
@@ -222,59 +262,20 @@ void SensorsTestView::onMotionChanged() {
 
 void SensorsTestView::onProximityChanged() {
     if (m_state.proximityChanged(m_env.platform.deviceSensors->proximityState()))
-        m_env.store.markRan({33});
-    refreshLines();
+        m_env.store.markRan({TestId::proximity});
+    refreshBodies();
 }
 
 void SensorsTestView::onBrightnessChanged(double level) {
     if (m_state.brightnessChanged(m_env.platform.brightness->brightness().value_or(level)))
-        m_env.store.markRan({34});
-    refreshLines();
+        m_env.store.markRan({TestId::ambientLight});
+    refreshBodies();
 }
 
 void SensorsTestView::onOrientationChanged() {
     if (m_state.orientationChanged(m_env.platform.deviceSensors->orientation()))
-        m_env.store.markRan({41});
-    refreshLines();
-}
-
-bool SensorsTestView::proximityPresent() const {
-    return m_env.platform.deviceSensors->proximityPresence() != SensorPresence::absent;
-}
-
-bool SensorsTestView::brightnessPresent() const {
-    return m_env.platform.brightness->isAvailable();
-}
-
-bool SensorsTestView::orientationPresent() const {
-    return m_env.platform.deviceSensors->orientationPresence() != SensorPresence::absent;
-}
-
-void SensorsTestView::markMissingSensors() {
-    QList<qint64> missing;
-    const Motion& motion = *m_env.platform.motion;
-    const std::pair<qint64, MotionSource> motionTests[] = {
-        {35, MotionSource::accelerometer}, {36, MotionSource::gyroscope}, {37, MotionSource::magnetometer}};
-    for (const auto& [id, source] : motionTests) {
-        if (motion.presence(source) == SensorPresence::absent)
-            missing << id;
-    }
-    if (motion.relativeAltitudePresence() == SensorPresence::absent)
-        missing << 38;
-    if (!proximityPresent())
-        missing << 33;
-    if (!brightnessPresent())
-        missing << 34;
-    if (!orientationPresent())
-        missing << 41;
-    if (!missing.isEmpty())
-        m_env.store.markRan(missing);
-}
-
-void SensorsTestView::refreshLines() {
-    showReadingOrNotPresent(*m_proximityLine, m_state.proximityLine(), !proximityPresent());
-    showReadingOrNotPresent(*m_brightnessLine, m_state.brightnessLine(), !brightnessPresent());
-    showReadingOrNotPresent(*m_orientationsLine, m_state.orientationsLine(), !orientationPresent());
+        m_env.store.markRan({TestId::rotation});
+    refreshBodies();
 }
 
 } // namespace velk

@@ -175,9 +175,10 @@ void TestAudioTestView::vibrationWithoutAMotorStillMarks() {
     std::unique_ptr<velk::Haptics> fake = std::move(t.fake.platform().haptics);
     t.fake.platform().haptics = std::make_unique<velk::LinuxHaptics>(QStringLiteral("/nonexistent/input"));
     velk::VibrationCard card(t.env, *velk::catalogueTest(15));
-    card.vibrateButton()->click();
+    card.show();
     QVERIFY(velk::test::waitUntil([&] { return t.store.ran().contains(15); }));
-    QVERIFY(card.vibrateButton()->isEnabled());
+    QVERIFY(card.absentLine()->isVisible());
+    QVERIFY(!card.vibrateButton()->isEnabled());
 }
 
 void TestAudioTestView::absentPartSaysSoAndMarks_data() {
@@ -217,16 +218,17 @@ void TestAudioTestView::absentPartSaysSoAndMarks() {
 
     velk::TestCard* card = missing == Missing::output ? headphone->testCard() : vibration->testCard();
     card->verdictButton(TestStatus::fail)->click();
-    QCOMPARE(t.store.results().value(id).value, QString());
+    QCOMPARE(t.store.results().value(id).value, QStringLiteral("not present on this device: mark N/A"));
     card->retestButton()->click();
     QCOMPARE(card->state(), velk::TestCardState::unlocked);
     card->verdictButton(TestStatus::na)->click();
     QCOMPARE(t.store.results().value(id).status, TestStatus::na);
 
-    // A tap without a motor pulses nothing and marks at once.
+    // Without a motor "Vibrate" is disabled: a tap pulses nothing.
     if (missing == Missing::motor) {
         t.store.resetAll();
         QVERIFY(t.store.hasRun(15));
+        QVERIFY(!vibration->vibrateButton()->isEnabled());
         vibration->vibrateButton()->click();
         QVERIFY(t.fake.haptics.calls.isEmpty());
         QCOMPARE(vibration->vibrateButton()->text(), QStringLiteral("Vibrate (3 pulses)"));

@@ -196,19 +196,34 @@ private slots:
         QCOMPARE(m_t->store.results().value(20).value, "torch on/off tested, flash photo taken");
     }
 
+    // Without a torch the screen says so beside disabled buttons; the line is the value.
     void phoneWithoutTorchOrFlash() {
         addRearMain({});
         auto screen = show<velk::TorchScreen>(20);
-        QCOMPARE(screen->reportLabel()->text(), "This phone reports NO torch.");
-        screen->onButton()->click();
-        screen->offButton()->click();
-        QVERIFY(backend().torchOn.isEmpty());
+        QVERIFY(screen->absentLine()->isVisible());
+        QCOMPARE(screen->absentLine()->text(), "This phone reports NO torch.");
+        QVERIFY(!screen->reportLabel()->isVisible());
+        for (velk::Button* button : {screen->onButton(), screen->offButton(), screen->flashButton()})
+            QVERIFY(!button->isEnabled());
         QVERIFY(m_t->store.ran().contains(20));
-        screen->flashButton()->click();
-        // Without flash support the photo is asked for without it.
-        QCOMPARE(backend().lastSession->photoRequests, QList<bool>{false});
+        QVERIFY(backend().lastSession->photoRequests.isEmpty());
         screen->card()->verdictButton(TestStatus::na)->click();
-        QCOMPARE(m_t->store.results().value(20).value, "torch on/off tested, flash photo taken");
+        QCOMPARE(m_t->store.results().value(20).value, "This phone reports NO torch.");
+    }
+
+    // Until the camera runs its torch is not known: neither line shows and the buttons wait.
+    void torchUnknownUntilTheCameraRuns() {
+        addRearMain({.torch = true});
+        backend().setDevicesListed(false);
+        auto screen = show<velk::TorchScreen>(20);
+        QVERIFY(!screen->absentLine()->isVisible());
+        QVERIFY(!screen->reportLabel()->isVisible());
+        QVERIFY(!m_t->store.ran().contains(20));
+        backend().setDevicesListed(true);
+        velk::test::settle();
+        QVERIFY(screen->reportLabel()->isVisible());
+        QVERIFY(screen->onButton()->isEnabled());
+        QVERIFY(!m_t->store.ran().contains(20));
     }
 
     void verdictWithoutAnyButton() {

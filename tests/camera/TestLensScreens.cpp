@@ -158,6 +158,8 @@ private slots:
         QVERIFY(!screen->infoLabel()->isVisibleTo(screen.get()));
         QVERIFY(m_t->store.ran().contains(id));
         QVERIFY(!screen->captureButton()->isEnabled());
+        // No call to capture a photo that cannot be taken.
+        QVERIFY(!screen->photoLine()->isVisible());
         QVERIFY(screen->cam().image().isNull());
         screen->card()->verdictButton(TestStatus::na)->click();
         QCOMPARE(m_t->store.status(id), TestStatus::na);
@@ -324,36 +326,36 @@ private slots:
         QCOMPARE(backend().lastSession->camera()->id, "ultra");
     }
 
-    // Before the cameras are listed the screen names no lens and offers no unlock; the lenses
+    // Before the cameras are listed the screen names no lens and says none is missing; the lenses
     // come when they are known, and the first is started.
     void extraLensesWaitForTheCameraList() {
         backend().addPhoneCameras();
         backend().setDevicesListed(false);
         auto screen = showExtra();
         QVERIFY(!screen->picker());
-        QVERIFY(!screen->unlockButton());
+        QVERIFY(!screen->absentLine());
         QCOMPARE(backend().accessRequests, 0);
         backend().setDevicesListed(true);
         velk::test::settle();
         QCOMPARE(screen->lensSection()->header(), "Lenses found on this phone: Ultra-wide, Telephoto");
         QVERIFY(screen->picker());
-        QVERIFY(!screen->unlockButton());
+        QVERIFY(!screen->absentLine());
         QCOMPARE(backend().lastSession->camera()->id, "ultra");
         QVERIFY(backend().lastSession->isRunning());
     }
 
-    void phoneWithoutExtraLensOnlyUnlocks() {
+    void phoneWithoutExtraLensTakesTheAbsentPath() {
         backend().addDevice({"wide", velk::CameraPosition::back, velk::CameraType::wideAngle});
         auto screen = showExtra();
         QCOMPARE(screen->lensSection()->header(),
                  "Lenses found on this phone: none (this model has no extra lens)");
         QVERIFY(!screen->picker());
         QCOMPARE(backend().accessRequests, 0);
-        QVERIFY(!m_t->store.ran().contains(18));
-        screen->unlockButton()->click();
+        QVERIFY(screen->absentLine()->isVisible());
         QVERIFY(m_t->store.ran().contains(18));
+        QVERIFY(!screen->card()->verdictButton(TestStatus::pass)->isEnabled());
         screen->card()->verdictButton(TestStatus::na)->click();
-        QCOMPARE(m_t->store.results().value(18).value, "tested: ");
+        QCOMPARE(m_t->store.results().value(18).value, "This model has no extra lens: mark N/A");
     }
 };
 

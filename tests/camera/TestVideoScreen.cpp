@@ -208,6 +208,8 @@ private slots:
         QCOMPARE(screen->player()->state(), velk::MoviePlayer::State::stopped);
         screen->card()->verdictButton(TestStatus::fail)->click();
         QCOMPARE(m_t->store.status(21), TestStatus::fail);
+        // Nothing was recorded and played: the value says what went wrong.
+        QCOMPARE(m_t->store.result(21)->value, line);
 
         session().movieData = m_movie;
         screen->recordButton()->click();
@@ -279,17 +281,16 @@ private slots:
             backend().addDevice({"front", velk::CameraPosition::front, velk::CameraType::wideAngle});
         backend().hasMicrophone = !camera;
         auto screen = show();
-        velk::Label* absent = camera ? screen->microphoneAbsentLine() : screen->cameraAbsentLine();
-        velk::Label* other = camera ? screen->cameraAbsentLine() : screen->microphoneAbsentLine();
+        velk::Label* absent = screen->absentLine();
         QVERIFY(absent->isVisibleTo(screen.get()));
-        QVERIFY(!other->isVisibleTo(screen.get()));
         QCOMPARE(absent->text(), line);
         QCOMPARE(absent->textColor(), velk::color(velk::SystemColor::secondaryLabel));
         QVERIFY(m_t->store.ran().contains(21));
-        // Without the camera there is nothing to record.
-        QCOMPARE(screen->recordButton()->isEnabled(), camera);
+        // Without either there is no video with sound to record.
+        QVERIFY(!screen->recordButton()->isEnabled());
         screen->card()->verdictButton(TestStatus::na)->click();
         QCOMPARE(m_t->store.status(21), TestStatus::na);
+        QCOMPARE(m_t->store.result(21)->value, line);
     }
 
     void nothingIsRecordedWithoutPermission_data() {

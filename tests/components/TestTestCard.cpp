@@ -1,3 +1,4 @@
+#include "components/AbsentPartLine.h"
 #include "components/InspectionCard.h"
 #include "components/ManualRow.h"
 #include "components/TestCard.h"
@@ -276,6 +277,52 @@ private slots:
         QVERIFY(qAbs(count * pass->width() + (count - 1) * 8 - card.width()) <= count);
         QCOMPARE(pass->font(), velk::textFont(velk::TextStyle::subheadline, velk::FontWeight::bold));
         QVERIFY(pass->font().bold());
+    }
+
+    // The card's absent line locks Pass, offers N/A (even on a card without it) and is the value;
+    // the mark it gave goes when the part is found after all, a real exercise's mark stays.
+    void absentPartLineLocksPassAndIsTheValue() {
+        velk::TestEnvironment t;
+        const QString text = QStringLiteral("No touchscreen found on this device.");
+        auto* line = new velk::AbsentPartLine(t.store, 4, text);
+        velk::TestCard card(
+            t.env, *velk::catalogueTest(4), false, [] { return QStringLiteral("0/96 cells"); },
+            TestMethod::automated, line);
+        card.show();
+        QVERIFY(!line->isVisible());
+        QVERIFY(!t.store.hasRun(4));
+
+        line->setAbsent(true);
+        QVERIFY(line->isVisible());
+        QCOMPARE(t.store.absentLine(4), std::optional(text));
+        QCOMPARE(card.state(), TestCardState::unlocked);
+        QVERIFY(!card.verdictButton(TestStatus::pass)->isEnabled());
+        QVERIFY(card.verdictButton(TestStatus::na) && card.verdictButton(TestStatus::na)->isVisible());
+
+        // The part is there after all: the card is as it was, locked.
+        line->setAbsent(false);
+        QVERIFY(!t.store.absentLine(4));
+        QVERIFY(!t.store.hasRun(4));
+        QCOMPARE(card.state(), TestCardState::locked);
+        QVERIFY(!card.verdictButton(TestStatus::na));
+
+        // Exercised for real, the test keeps its mark through an absence that comes and goes.
+        t.store.markRan({4});
+        line->setAbsent(true);
+        line->setAbsent(false);
+        QVERIFY(t.store.hasRun(4));
+        QVERIFY(card.verdictButton(TestStatus::pass)->isEnabled());
+        card.verdictButton(TestStatus::pass)->click();
+        QCOMPARE(t.store.result(4)->value, QStringLiteral("0/96 cells"));
+        QCOMPARE(t.store.result(4)->method, TestMethod::automated);
+
+        // Absent again: the operator's N/A carries the line.
+        t.store.clear(4);
+        line->setAbsent(true);
+        card.verdictButton(TestStatus::na)->click();
+        QCOMPARE(t.store.result(4)->status, TestStatus::na);
+        QCOMPARE(t.store.result(4)->value, text);
+        QCOMPARE(t.store.result(4)->method, TestMethod::operatorConfirmed);
     }
 
     void retestEmptiesTheNoteAndStartsOver() {

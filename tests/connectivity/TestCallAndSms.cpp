@@ -1,3 +1,4 @@
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "connectivity/CallCard.h"
 #include "connectivity/CallWatcher.h"
@@ -337,17 +338,22 @@ void TestCallAndSms::callCardSaysWhatCameOfTheHandOver() {
     card.numberField()->setText(QStringLiteral("+123"));
     card.callButton()->click();
     QCOMPARE(t.fake.callsAndMessages.openedURLs, QStringList{"tel://+123"});
-    QCOMPARE(card.handOverLabel()->isHidden(), line.isEmpty());
+    // Nothing to place calls is the card's absent line; a modem that does not answer is no absence.
+    QCOMPARE(card.absentLine()->isVisible(), marked);
+    QCOMPARE(card.handOverLabel()->isVisible(), !line.isEmpty() && !marked);
     if (!line.isEmpty()) {
-        QCOMPARE(card.handOverLabel()->text(), line);
-        QCOMPARE(card.handOverLabel()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+        const velk::Label* shown = marked ? card.absentLine() : card.handOverLabel();
+        QCOMPARE(shown->text(), line);
+        QCOMPARE(shown->textColor(), velk::color(velk::SystemColor::secondaryLabel));
     }
     QCOMPARE(t.store.hasRun(49), marked);
 
-    // A later call that goes through clears the line.
+    // A later call that goes through clears the line, and the mark the absence gave.
     t.fake.callsAndMessages.handOver = velk::URLHandOver::handedOver;
     card.callButton()->click();
     QVERIFY(card.handOverLabel()->isHidden());
+    QVERIFY(!card.absentLine()->isVisible());
+    QVERIFY(!t.store.hasRun(49));
 }
 
 void TestCallAndSms::smsCardWithoutTexting_data() {
@@ -373,9 +379,15 @@ void TestCallAndSms::smsCardWithoutTexting() {
     t.fake.callsAndMessages.sending = sending;
     velk::SMSCard smsCard(t.env, smsTest);
     smsCard.show();
-    QVERIFY(velk::test::waitUntil([&] { return smsCard.cannotSendLine()->isVisible(); }));
-    QCOMPARE(smsCard.cannotSendLine()->text(), line);
-    QCOMPARE(smsCard.cannotSendLine()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+    // Nothing to send texts is the card's absent line; a modem that does not answer is no absence.
+    const velk::Label* shown =
+        sending == velk::TextSending::impossible ? smsCard.cannotSendLine() : smsCard.modemLine();
+    const velk::Label* other =
+        sending == velk::TextSending::impossible ? smsCard.modemLine() : smsCard.cannotSendLine();
+    QVERIFY(velk::test::waitUntil([&] { return shown->isVisible(); }));
+    QVERIFY(!other->isVisible());
+    QCOMPARE(shown->text(), line);
+    QCOMPARE(shown->textColor(), velk::color(velk::SystemColor::secondaryLabel));
     smsCard.numberField()->setText(QStringLiteral("+1 (23) 456"));
     QVERIFY(!smsCard.composeButton()->isEnabled());
     QVERIFY(!smsCard.outcomeLabel()->isVisible());

@@ -267,8 +267,9 @@ private slots:
         QCOMPARE(card.absentLine()->isVisible(), absent);
         QCOMPARE(card.absentLine()->text(), QStringLiteral("not present on this device: mark N/A"));
         QCOMPARE(card.absentLine()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
-        // No call to pick a Bluetooth device that is not there.
+        // No call to pick a Bluetooth device that is not there, nor a tone to play for it.
         QCOMPARE(card.bluetoothLine()->isVisible(), !absent);
+        QCOMPARE(card.playButton()->isEnabled(), !absent);
         QCOMPARE(t.store.hasRun(72), absent);
         QCOMPARE(card.state(), absent ? velk::TestCardState::unlocked : velk::TestCardState::locked);
         QVERIFY(t.fake.audio.tones().empty());
@@ -293,7 +294,7 @@ private slots:
         QCOMPARE(card.state(), velk::TestCardState::unlocked);
         card.verdictButton(TestStatus::na)->click();
         QCOMPARE(t.store.result(72)->status, TestStatus::na);
-        QCOMPARE(t.store.result(72)->value, QStringLiteral("Speaker (Speaker)"));
+        QCOMPARE(t.store.result(72)->value, QStringLiteral("not present on this device: mark N/A"));
     }
 
     void emptyPickerSaysSo() {

@@ -18,6 +18,7 @@
 #include "ui/MenuPicker.h"
 #include "ui/NavigationStack.h"
 
+#include <QPointingDevice>
 #include <QSignalSpy>
 #include <memory>
 
@@ -84,7 +85,11 @@ class TestDisplayScreens : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { velk::applyAppStyle(*qApp); }
+    // The touch tests need a touchscreen; without one they take the absent path.
+    void initTestCase() {
+        velk::applyAppStyle(*qApp);
+        m_touchScreen.reset(QTest::createTouchDevice());
+    }
 
     void listsTheFiveSectionsAndEveryDisplayTest() {
         velk::TestEnvironment t;
@@ -207,7 +212,6 @@ private slots:
         DisplayScreen screen(t);
         auto* sweep = screen.open<velk::BrightnessSweepView>("Open brightness test");
         QVERIFY(sweep);
-        QVERIFY(!sweep->noBacklightLabel());
         // Nothing is written before the slider moves.
         QCOMPARE(sweep->titleLabel()->text(), QStringLiteral("Brightness 50%"));
         QCOMPARE(t.fake.brightness.requested, QList<double>());
@@ -266,26 +270,18 @@ private slots:
         QVERIFY(t.store.ran().isEmpty());
     }
 
-    void brightnessSweepWithoutABacklightStillCountsTheSlider() {
+    // A screen that never changes is nothing to judge: the sweep does not open, and only test 76
+    // is marked (test 1 is the colour screens' too).
+    void brightnessWithoutABacklightDoesNotOpen() {
         velk::TestEnvironment t;
         t.fake.brightness.available = false;
         DisplayScreen screen(t);
-        auto* sweep = screen.open<velk::BrightnessSweepView>("Open brightness test");
-        QVERIFY(sweep);
-        QVERIFY(!sweep->original());
-        // Said above the slider, in the screen's dimmed white.
-        velk::Label* line = sweep->noBacklightLabel();
-        QVERIFY(line && line->isVisible());
-        QCOMPARE(line->text(),
-                 QStringLiteral("This device's brightness cannot be set here: judge what the screen shows."));
-        QCOMPARE(line->textColor(), velk::color(velk::SystemColor::white, 0.7));
-        QVERIFY(line->geometry().bottom() < sweep->slider()->geometry().top());
-        sweep->slider()->setValue(sweep->slider()->minimum());
-        sweep->slider()->setValue(sweep->slider()->maximum());
-        QTest::mouseClick(sweep->finishButton(), Qt::LeftButton);
-        QCOMPARE(t.store.ran(), (QSet<qint64>{76, 1}));
+        QVERIFY(!screen.button("Open brightness test")->isEnabled());
+        QVERIFY(!screen.open<velk::BrightnessSweepView>("Open brightness test"));
+        QCOMPARE(t.store.ran(), QSet<qint64>{76});
+        QCOMPARE(t.store.absentLine(76),
+                 std::optional(QStringLiteral("This device's brightness cannot be set here: mark N/A")));
         QVERIFY(t.fake.brightness.requested.isEmpty());
-        QVERIFY(t.fake.brightness.restored.isEmpty());
     }
 
     void touchCardsRecordAutomatedWithoutNA() {
@@ -373,6 +369,10 @@ private slots:
         // The parts-history answer alone is enough to decide again.
         QVERIFY(card.decideButton()->isEnabled());
     }
+
+private:
+    // Made once: the window system keeps every touch device until it is deleted.
+    std::unique_ptr<QPointingDevice> m_touchScreen;
 };
 
 VELK_TEST_MAIN(TestDisplayScreens)

@@ -41,6 +41,7 @@ private slots:
     void minimisingKeepsTheAbsence();
     void missingSourceShowsTheNotPresentLine_data();
     void missingSourceShowsTheNotPresentLine();
+    void returnToTheAppCountsWithoutALock();
 };
 
 void TestButtonWatcher::volumeDirections_data() {
@@ -234,19 +235,22 @@ void TestButtonWatcher::missingSourceShowsTheNotPresentLine() {
     velk::PowerTestView view(t.env);
     view.show();
     const qint64 missing = lockMissing ? 30 : 31;
-    velk::Label* line = lockMissing ? view.powerLine() : view.volumeLine();
-    velk::Label* other = lockMissing ? view.volumeLine() : view.powerLine();
+    velk::AbsentPartLine* line = lockMissing ? view.powerAbsentLine() : view.volumeAbsentLine();
+    velk::AbsentPartLine* other = lockMissing ? view.volumeAbsentLine() : view.powerAbsentLine();
+    velk::Label* reading = lockMissing ? view.powerLine() : view.volumeLine();
     QCOMPARE(t.store.ran().contains(missing), !answeredLate);
     if (answeredLate) {
-        QVERIFY(line->text() != velk::AbsentPartLine::defaultText());
+        QVERIFY(!line->isVisible());
+        QVERIFY(reading->isVisible());
         if (lockMissing)
             session.setLockPresence(SensorPresence::absent);
         else
             session.setVolumePresence(SensorPresence::absent);
     }
+    QVERIFY(line->isVisible());
     QCOMPARE(line->text(), velk::AbsentPartLine::defaultText());
-    QCOMPARE(line->textColor(), velk::color(velk::SystemColor::secondaryLabel));
-    QVERIFY(other->text() != velk::AbsentPartLine::defaultText());
+    QVERIFY(!reading->isVisible());
+    QVERIFY(!other->isVisible());
     QCOMPARE(t.store.ran(), (QSet<qint64>{missing}));
 
     // After a failure and "Retest" the test unlocks again.
@@ -256,6 +260,28 @@ void TestButtonWatcher::missingSourceShowsTheNotPresentLine() {
     QVERIFY(t.store.ran().contains(missing));
     card->verdictButton(TestStatus::na)->click();
     QCOMPARE(t.store.status(missing), TestStatus::na);
+    QCOMPARE(t.store.result(missing)->value, velk::AbsentPartLine::defaultText());
+}
+
+// Without a lock to watch the power card is absent until a return to the app counts for the side
+// button; then it is a test like any other.
+void TestButtonWatcher::returnToTheAppCountsWithoutALock() {
+    velk::TestEnvironment t;
+    t.fake.session.lock = SensorPresence::absent;
+    velk::PowerTestView view(t.env);
+    view.show();
+    QVERIFY(view.powerAbsentLine()->isVisible());
+    QVERIFY(!view.powerCard()->verdictButton(TestStatus::pass)->isEnabled());
+
+    emit t.fake.session.willResignActive();
+    t.fake.session.bootMs += 2000;
+    emit t.fake.session.didBecomeActive();
+    QVERIFY(view.buttons()->powerSeen());
+    QVERIFY(!view.powerAbsentLine()->isVisible());
+    QCOMPARE(view.powerLine()->text(), QStringLiteral("Power button press detected ✓"));
+    QVERIFY(t.store.hasRun(30));
+    view.powerCard()->verdictButton(TestStatus::pass)->click();
+    QCOMPARE(t.store.results().value(30).value, QStringLiteral("lock/unlock cycle seen"));
 }
 
 VELK_TEST_MAIN(TestButtonWatcher)

@@ -94,6 +94,41 @@ private slots:
         QCOMPARE(fake.settings.syncCount(), 0);
     }
 
+    // An absent part's mark exercises the test in memory only; taken back, it takes the exercised
+    // mark with it unless the test was exercised for real; "Retest" and a new phone remove it.
+    void absentMarksLiveInMemoryAndGoWithTheirTest() {
+        velk::FakePlatform fake;
+        velk::ResultStore store(fake.platform());
+        QSignalSpy absentSpy(&store, &velk::ResultStore::absentChanged);
+        const QString line = QStringLiteral("not present on this device: mark N/A");
+        store.markAbsent(15, line);
+        store.markAbsent(15, line);
+        QCOMPARE(store.absentLine(15), std::optional(line));
+        QVERIFY(store.hasRun(15));
+        QCOMPARE(absentSpy.count(), 1);
+        QCOMPARE(fake.settings.syncCount(), 0);
+        QVERIFY(!savedDocument(fake).contains(QStringLiteral("absent")));
+
+        store.unmarkAbsent(15);
+        QVERIFY(!store.absentLine(15));
+        QVERIFY(!store.hasRun(15));
+        QCOMPARE(absentSpy.count(), 2);
+
+        store.markAbsent(15, line);
+        store.markRan({15}); // a pulse was felt after all
+        store.unmarkAbsent(15);
+        QVERIFY(store.hasRun(15));
+
+        store.markAbsent(15, line);
+        store.markAbsent(20, QStringLiteral("This phone reports NO torch."));
+        store.clear(15);
+        QVERIFY(!store.absentLine(15));
+        QVERIFY(!store.hasRun(15));
+        store.resetAll();
+        QVERIFY(!store.absentLine(20));
+        QVERIFY(store.ran().isEmpty());
+    }
+
     void clearRemovesResultAndMarkAndAlwaysSaves() {
         velk::FakePlatform fake;
         velk::ResultStore store(fake.platform());

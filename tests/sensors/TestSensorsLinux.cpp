@@ -119,7 +119,7 @@ void TestSensorsLinux::orientationsAreCollected() {
     QVERIFY(velk::test::waitUntil([&] { return seen->text() == QStringLiteral("Seen: portrait"); }));
     // This proxy has no proximity sensor: its card can be marked N/A.
     QVERIFY(store.hasRun(33));
-    QCOMPARE(screen.view->proximityLabel()->text(), velk::AbsentPartLine::defaultText());
+    QVERIFY(screen.view->absentLine(33)->absent());
     QVERIFY(!store.hasRun(41));
 
     QVERIFY(setReading(*mock, QStringLiteral("AccelerometerOrientation"), QStringLiteral("right-up")));
@@ -144,8 +144,8 @@ void TestSensorsLinux::noProxyOnTheBus() {
     // Nobody owns the name: the answer is an error at once, not a wait. Neither sensor exists.
     QVERIFY(
         velk::test::waitUntil([&] { return screen.t.store.hasRun(33) && screen.t.store.hasRun(41); }, 2000));
-    QCOMPARE(screen.view->proximityLabel()->text(), velk::AbsentPartLine::defaultText());
-    QCOMPARE(screen.view->orientationsLabel()->text(), velk::AbsentPartLine::defaultText());
+    QVERIFY(screen.view->absentLine(33)->absent());
+    QVERIFY(screen.view->absentLine(41)->absent());
     screen.view->hide();
 
     // Without any bus it is the same, at once.
@@ -163,9 +163,9 @@ void TestSensorsLinux::noAccelerometerMarksRotation() {
     LinuxSensorsScreen screen(bus.connection());
     screen.view->show();
     QVERIFY(velk::test::waitUntil([&] { return screen.t.store.hasRun(41); }));
-    QCOMPARE(screen.view->orientationsLabel()->text(), velk::AbsentPartLine::defaultText());
+    QVERIFY(screen.view->absentLine(41)->absent());
     QVERIFY(!screen.t.store.hasRun(33));
-    QVERIFY(screen.view->proximityLabel()->text() != velk::AbsentPartLine::defaultText());
+    QVERIFY(!screen.view->absentLine(33)->absent());
 }
 
 void TestSensorsLinux::proxyComingBackIsClaimedAgain() {
@@ -231,8 +231,8 @@ void TestSensorsLinux::presenceOfAnotherTypeIsNoSensor() {
     LinuxSensorsScreen screen(bus.connection());
     screen.view->show();
     QVERIFY(velk::test::waitUntil([&] { return screen.t.store.hasRun(33) && screen.t.store.hasRun(41); }));
-    QCOMPARE(screen.view->proximityLabel()->text(), velk::AbsentPartLine::defaultText());
-    QCOMPARE(screen.view->orientationsLabel()->text(), velk::AbsentPartLine::defaultText());
+    QVERIFY(screen.view->absentLine(33)->absent());
+    QVERIFY(screen.view->absentLine(41)->absent());
 }
 
 void TestSensorsLinux::readingsOfAnotherTypeAreIgnored() {

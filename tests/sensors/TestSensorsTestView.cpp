@@ -27,6 +27,12 @@ velk::SensorBody* body(velk::SensorsTestView& view, qint64 id) {
     return qobject_cast<velk::SensorBody*>(view.card(id)->content());
 }
 
+// The card shows the line of a sensor not present on this device.
+bool shownAbsent(velk::SensorsTestView& view, qint64 id) {
+    const velk::AbsentPartLine* line = view.absentLine(id);
+    return line && line->isVisible() && line->text() == velk::AbsentPartLine::defaultText();
+}
+
 // Presses a card's verdict and gives back what was recorded.
 velk::TestResult giveVerdict(velk::TestEnvironment& t, velk::SensorsTestView& view, qint64 id,
                              TestStatus status = TestStatus::pass) {
@@ -177,17 +183,21 @@ void TestSensorsTestView::missingSensorsUnlockForNA() {
     QVERIFY(t.store.hasRun(38));
     QVERIFY(t.store.hasRun(34));
     QVERIFY(!t.store.hasRun(33));
-    QCOMPARE(body(view, 38)->textLabel()->text(), velk::AbsentPartLine::defaultText());
-    QCOMPARE(body(view, 38)->textLabel()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
-    QVERIFY(body(view, 38)->captionLabel()->text().isEmpty());
-    QCOMPARE(view.brightnessLabel()->text(), velk::AbsentPartLine::defaultText());
-    QCOMPARE(view.brightnessLabel()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+    // The absent line in place of the reading, in the secondary colour and the footnote font.
+    for (qint64 id : {38, 34}) {
+        QVERIFY(shownAbsent(view, id));
+        QVERIFY(!body(view, id)->textLabel()->isVisible());
+        QCOMPARE(view.absentLine(id)->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+        QCOMPARE(view.absentLine(id)->font(), velk::textFont(velk::TextStyle::footnote));
+    }
+    QVERIFY(!body(view, 38)->captionLabel()->isVisible());
+    QVERIFY(!shownAbsent(view, 33));
     QCOMPARE(view.proximityLabel()->text(), QStringLiteral("Near now: no   (covered … then uncovered …)"));
 
     // The platform answers later that there is no proximity sensor.
     t.fake.deviceSensors.setPresence(SensorPresence::absent);
     QVERIFY(t.store.hasRun(33));
-    QCOMPARE(view.proximityLabel()->text(), velk::AbsentPartLine::defaultText());
+    QVERIFY(shownAbsent(view, 33));
 
     // A present sensor waits for its reading and shows it when it comes.
     QVERIFY(!t.store.hasRun(35));
@@ -203,10 +213,11 @@ void TestSensorsTestView::missingSensorsUnlockForNA() {
         QVERIFY2(t.store.hasRun(id), qPrintable(QString::number(id)));
     }
 
-    QCOMPARE(giveVerdict(t, view, 38, TestStatus::na).value, QStringLiteral("-"));
-    QCOMPARE(giveVerdict(t, view, 34, TestStatus::na).value, QStringLiteral("-"));
-    QCOMPARE(giveVerdict(t, view, 33, TestStatus::na).value,
-             QStringLiteral("near seen: false, far seen: false"));
+    // Pass stays locked; the absent line is the value, never a reading that claims a test.
+    for (qint64 id : {36, 38, 34, 33}) {
+        QVERIFY(!view.card(id)->verdictButton(TestStatus::pass)->isEnabled());
+        QCOMPARE(giveVerdict(t, view, id, TestStatus::na).value, velk::AbsentPartLine::defaultText());
+    }
 }
 
 void TestSensorsTestView::motionPresenceAnsweredLater() {
@@ -224,8 +235,9 @@ void TestSensorsTestView::motionPresenceAnsweredLater() {
     t.fake.motion.setPresence(MotionSource::accelerometer, SensorPresence::present);
     t.fake.motion.setAltitudePresence(SensorPresence::absent);
     QCOMPARE(t.store.ran(), (QSet<qint64>{36, 38}));
-    QCOMPARE(body(view, 36)->textLabel()->text(), velk::AbsentPartLine::defaultText());
-    QCOMPARE(body(view, 38)->textLabel()->text(), velk::AbsentPartLine::defaultText());
+    QVERIFY(shownAbsent(view, 36));
+    QVERIFY(shownAbsent(view, 38));
+    QVERIFY(!shownAbsent(view, 35));
     QCOMPARE(body(view, 35)->textLabel()->text(), QStringLiteral("-"));
 }
 
@@ -247,16 +259,17 @@ void TestSensorsTestView::missingOrientationUnlocksRotationForNA() {
         t.fake.deviceSensors.setOrientationPresence(SensorPresence::absent);
     }
     QVERIFY(t.store.hasRun(41));
-    QCOMPARE(view.orientationsLabel()->text(), velk::AbsentPartLine::defaultText());
-    QCOMPARE(view.orientationsLabel()->textColor(), velk::color(velk::SystemColor::secondaryLabel));
+    QVERIFY(shownAbsent(view, 41));
+    QVERIFY(!view.orientationsLabel()->isVisible());
 
     giveVerdict(t, view, 41, TestStatus::fail);
     view.card(41)->retestButton()->click();
     QVERIFY(t.store.hasRun(41));
+    // The operator's N/A for a sensor that is not there, never an automated verdict.
     const velk::TestResult rotation = giveVerdict(t, view, 41, TestStatus::na);
     QCOMPARE(rotation.status, TestStatus::na);
-    QCOMPARE(rotation.value, QString());
-    QCOMPARE(rotation.method, TestMethod::automated);
+    QCOMPARE(rotation.value, velk::AbsentPartLine::defaultText());
+    QCOMPARE(rotation.method, TestMethod::operatorConfirmed);
 }
 
 void TestSensorsTestView::proximityNeedsCoverThenUncover() {
