@@ -74,20 +74,42 @@ CheckRecord nfcRecord(bool readingAvailable, std::optional<qint64> modelNumber) 
     return {45, TestStatus::na, QString(), QStringLiteral("no NFC on this model")};
 }
 
-QList<CheckRecord> biometricRecords(BiometryType type, bool ready) {
-    const QString notSetUp = ready ? QString() : QStringLiteral("not set up: enrol in Settings");
+namespace {
+
+std::optional<QString> unreadObservation(BiometricProblem problem) {
+    switch (problem) {
+    case BiometricProblem::serviceNotAnswering:
+        return QStringLiteral("the fingerprint service did not answer");
+    case BiometricProblem::accessRefused:
+        return QStringLiteral("access to the fingerprint reader was refused");
+    case BiometricProblem::none:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<CheckRecord> biometricRecords(BiometryType type, bool ready, BiometricProblem problem) {
+    const std::optional<QString> unread = ready ? std::nullopt : unreadObservation(problem);
+    const QString notSetUp =
+        ready ? QString() : unread.value_or(QStringLiteral("not set up: enrol in Settings"));
+    const TestStatus detected = unread ? TestStatus::inconclusive : TestStatus::pass;
     switch (type) {
     case BiometryType::touchID:
-        return {{39, TestStatus::pass,
-                 ready ? QStringLiteral("Touch ID ready") : QStringLiteral("Touch ID present"), notSetUp},
+        return {{39, detected, ready ? QStringLiteral("Touch ID ready") : QStringLiteral("Touch ID present"),
+                 notSetUp},
                 {40, TestStatus::na, QString(), QStringLiteral("this model has Touch ID, not Face ID")}};
     case BiometryType::faceID:
-        return {{40, TestStatus::pass,
-                 ready ? QStringLiteral("Face ID ready") : QStringLiteral("Face ID present"), notSetUp},
+        return {{40, detected, ready ? QStringLiteral("Face ID ready") : QStringLiteral("Face ID present"),
+                 notSetUp},
                 {39, TestStatus::na, QString(), QStringLiteral("this model has Face ID, not Touch ID")}};
     case BiometryType::none:
         break;
     }
+    if (unread)
+        return {{39, TestStatus::inconclusive, QString(), *unread},
+                {40, TestStatus::inconclusive, QString(), *unread}};
     const QString none = QStringLiteral("no biometric hardware reported");
     return {{39, TestStatus::na, QString(), none}, {40, TestStatus::na, QString(), none}};
 }
@@ -111,7 +133,8 @@ QCoro::Task<> runBiometricCheck(const RunContext& context) {
     // The kind of hardware is known only once the context has been asked whether it can evaluate.
     const std::unique_ptr<BiometricContext> biometrics = context.platform.biometrics->makeContext();
     const bool ready = co_await biometrics->canEvaluateBiometrics();
-    for (const CheckRecord& check : biometricRecords(biometrics->biometryType(), ready))
+    for (const CheckRecord& check :
+         biometricRecords(biometrics->biometryType(), ready, biometrics->problem()))
         recordCheck(context, check);
 }
 

@@ -32,8 +32,11 @@ CheckRecord jailbreakRecord(const QStringList& foundPaths, bool probeWritten);
 // Test 45: reading available; else an NFC chip by the model number (over 8); else none.
 CheckRecord nfcRecord(bool readingAvailable, std::optional<qint64> modelNumber);
 
-// Tests 39 and 40, the detected kind first; `ready` when the context can evaluate.
-QList<CheckRecord> biometricRecords(BiometryType type, bool ready);
+// Tests 39 and 40, the detected kind first; `ready` when the context can evaluate. Hardware the
+// platform could not read (`problem`) is inconclusive, never absent: the detected kind's test,
+// or both when the kind is not known, with an observation that says why.
+QList<CheckRecord> biometricRecords(BiometryType type, bool ready,
+                                    BiometricProblem problem = BiometricProblem::none);
 
 // Step 18 of the automatic run: the system version (test 68).
 void runVersionCheck(const RunContext& context);

@@ -28,6 +28,18 @@ BiometricKind absentKind(const BiometricKind& detected) {
     return detected == fingerprintKind() ? faceKind() : fingerprintKind();
 }
 
+std::optional<QString> problemText(BiometricProblem problem) {
+    switch (problem) {
+    case BiometricProblem::serviceNotAnswering:
+        return QStringLiteral("The fingerprint service did not answer.");
+    case BiometricProblem::accessRefused:
+        return QStringLiteral("Access to the fingerprint reader was refused.");
+    case BiometricProblem::none:
+        break;
+    }
+    return std::nullopt;
+}
+
 QString authenticationReason(const BiometricKind& kind) {
     return QStringLiteral("QC test: confirm ") + kind.name + QStringLiteral(" works");
 }

@@ -25,6 +25,10 @@ std::optional<BiometricKind> detectedKind(bool canEvaluate, BiometryType type);
 // The other kind, which the phone then does not offer.
 BiometricKind absentKind(const BiometricKind& detected);
 
+// What the screen says when the hardware could not be read; none when it could. Such a reading
+// marks no kind as absent.
+std::optional<QString> problemText(BiometricProblem problem);
+
 // The reason the system's prompt shows.
 QString authenticationReason(const BiometricKind& kind);
 

@@ -13,10 +13,18 @@ namespace velk {
 
 namespace {
 
+struct HardwareAnswer {
+    std::optional<BiometricKind> detected;
+    BiometricProblem problem = BiometricProblem::none;
+};
+
 // Whether the phone can evaluate biometrics and which kind it reports, read after the question.
-QCoro::Task<std::optional<BiometricKind>> askHardware(std::shared_ptr<BiometricContext> context) {
+QCoro::Task<HardwareAnswer> askHardware(std::shared_ptr<BiometricContext> context) {
     const bool canEvaluate = co_await context->canEvaluateBiometrics();
-    co_return detectedKind(canEvaluate, context->biometryType());
+    HardwareAnswer answer;
+    answer.detected = detectedKind(canEvaluate, context->biometryType());
+    answer.problem = context->problem();
+    co_return answer;
 }
 
 } // namespace
@@ -42,14 +50,18 @@ void BiometricsTestView::detect() {
     m_checking->addRow(new Label(QStringLiteral("Checking for a fingerprint reader…"), TextStyle::body,
                                  SystemColor::secondaryLabel));
     QCoro::connect(askHardware(m_context), this,
-                   [this](const std::optional<BiometricKind>& detected) { showHardware(detected); });
+                   [this](const HardwareAnswer& answer) { showHardware(answer.detected, answer.problem); });
 }
 
-void BiometricsTestView::showHardware(const std::optional<BiometricKind>& detected) {
+void BiometricsTestView::showHardware(const std::optional<BiometricKind>& detected,
+                                      BiometricProblem problem) {
     delete m_checking;
     m_checking = nullptr;
+    const std::optional<QString> unread = problemText(problem);
     if (detected)
         showDetected(*detected);
+    else if (unread)
+        showProblem(*unread);
     else
         showNoHardware();
 }
@@ -70,6 +82,10 @@ void BiometricsTestView::showDetected(const BiometricKind& detected) {
     ListSection* missing = m_list->addSection(QStringLiteral("Not present on this device"));
     missing->addRow(new ManualRowForced(m_env, absent.testId, absent.name, TestStatus::na,
                                         QStringLiteral("hardware not present")));
+}
+
+void BiometricsTestView::showProblem(const QString& text) {
+    m_list->addSection()->addRow(new Label(text));
 }
 
 void BiometricsTestView::showNoHardware() {

@@ -19,8 +19,9 @@ class ListSection;
 // The fingerprint and face authentication tests: which biometric hardware the phone offers, and
 // one real authentication whose outcome it records. The kind it does not offer is recorded as
 // not applicable. The hardware is asked once, when the screen is first shown, and the answer is
-// kept for the screen's life; until it comes the screen says it is checking. One authentication
-// runs at a time: its button is disabled until the attempt has ended.
+// kept for the screen's life; until it comes the screen says it is checking. Hardware that could
+// not be read (a service that did not answer, access refused) is said so, and nothing is
+// recorded. One authentication runs at a time: its button is disabled until the attempt has ended.
 class BiometricsTestView : public Page {
     Q_OBJECT
 
@@ -39,8 +40,9 @@ protected:
 
 private:
     void detect();
-    void showHardware(const std::optional<BiometricKind>& detected);
+    void showHardware(const std::optional<BiometricKind>& detected, BiometricProblem problem);
     void showDetected(const BiometricKind& detected);
+    void showProblem(const QString& text);
     void showNoHardware();
     void runRealAuthentication(const BiometricKind& kind);
     // The authentication outlives the screen: its outcome is recorded even when the screen has

@@ -1,20 +1,25 @@
 #include "CheckRecordText.h"
 #include "RunHarness.h"
 #include "auto/SecurityChecks.h"
+#include "platform/linux/biometrics/LinuxBiometrics.h"
 #include "platform/linux/storage/LinuxFileSystem.h"
+#include "support/DBusTestBus.h"
 #include "support/TestMain.h"
+#include "support/Wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+using velk::BiometricProblem;
 using velk::BiometryType;
 using velk::CheckRecord;
 using velk::TestStatus;
 
 Q_DECLARE_METATYPE(CheckRecord)
 Q_DECLARE_METATYPE(BiometryType)
+Q_DECLARE_METATYPE(BiometricProblem)
 
 namespace {
 
@@ -22,6 +27,7 @@ const QString oldIos =
     QStringLiteral("old iOS: updates may be missing, check Settings > General > Software Update");
 const QString canWrite = QStringLiteral("can write outside the app sandbox");
 const QString noBiometrics = QStringLiteral("no biometric hardware reported");
+const QString notAnswering = QStringLiteral("the fingerprint service did not answer");
 
 bool writeFile(const QString& path, const QByteArray& contents) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -218,37 +224,102 @@ private slots:
     void biometrics_data() {
         QTest::addColumn<BiometryType>("type");
         QTest::addColumn<bool>("ready");
+        QTest::addColumn<BiometricProblem>("problem");
         QTest::addColumn<QList<CheckRecord>>("verdicts");
         const QString notSetUp = QStringLiteral("not set up: enrol in Settings");
         const CheckRecord notTouch{39, TestStatus::na, "", "this model has Face ID, not Touch ID"};
         const CheckRecord notFace{40, TestStatus::na, "", "this model has Touch ID, not Face ID"};
+        const BiometricProblem none = BiometricProblem::none;
         QTest::newRow("Face ID with a face enrolled")
-            << BiometryType::faceID << true
+            << BiometryType::faceID << true << none
             << QList<CheckRecord>{{40, TestStatus::pass, "Face ID ready", ""}, notTouch};
         QTest::newRow("Face ID not set up")
-            << BiometryType::faceID << false
+            << BiometryType::faceID << false << none
             << QList<CheckRecord>{{40, TestStatus::pass, "Face ID present", notSetUp}, notTouch};
         QTest::newRow("Touch ID with a finger enrolled")
-            << BiometryType::touchID << true
+            << BiometryType::touchID << true << none
             << QList<CheckRecord>{{39, TestStatus::pass, "Touch ID ready", ""}, notFace};
         QTest::newRow("Touch ID without an enrolled finger")
-            << BiometryType::touchID << false
+            << BiometryType::touchID << false << none
             << QList<CheckRecord>{{39, TestStatus::pass, "Touch ID present", notSetUp}, notFace};
-        QTest::newRow("no hardware") << BiometryType::none << false
+        QTest::newRow("no hardware") << BiometryType::none << false << none
                                      << QList<CheckRecord>{{39, TestStatus::na, "", noBiometrics},
                                                            {40, TestStatus::na, "", noBiometrics}};
+        // Hardware the platform could not read is not known, never absent.
+        QTest::newRow("service did not answer")
+            << BiometryType::none << false << BiometricProblem::serviceNotAnswering
+            << QList<CheckRecord>{{39, TestStatus::inconclusive, "", notAnswering},
+                                  {40, TestStatus::inconclusive, "", notAnswering}};
+        QTest::newRow("a reader whose fingers were not told")
+            << BiometryType::touchID << false << BiometricProblem::serviceNotAnswering
+            << QList<CheckRecord>{{39, TestStatus::inconclusive, "Touch ID present", notAnswering}, notFace};
+        QTest::newRow("access to the reader refused")
+            << BiometryType::touchID << false << BiometricProblem::accessRefused
+            << QList<CheckRecord>{{39, TestStatus::inconclusive, "Touch ID present",
+                                   "access to the fingerprint reader was refused"},
+                                  notFace};
     }
     void biometrics() {
         QFETCH(BiometryType, type);
         QFETCH(bool, ready);
+        QFETCH(BiometricProblem, problem);
         velk::test::RunHarness run;
         // The fake, like the phone, tells the kind only after the question whether it can evaluate.
         run.fake.biometrics.type = type;
         run.fake.biometrics.canEvaluate = ready;
+        run.fake.biometrics.problem = problem;
         QCoro::waitFor(velk::runBiometricCheck(run.context));
         QTEST(run.recorded(), "verdicts");
         QVERIFY(run.allAutomated());
         QCOMPARE(run.fake.biometrics.contextsMade, 1);
+    }
+
+    // A running fprintd that answers after the call's limit, over the bus (fprintd played by a
+    // mock, since the real one cannot be slowed): the pass records that it did not answer.
+    void biometricsOfAnFprintdThatAnswersLate_data() {
+        QTest::addColumn<bool>("slowReaders");
+        QTest::addColumn<QList<CheckRecord>>("verdicts");
+        QTest::newRow("readers listed late")
+            << true
+            << QList<CheckRecord>{{39, TestStatus::inconclusive, "", notAnswering},
+                                  {40, TestStatus::inconclusive, "", notAnswering}};
+        QTest::newRow("fingers listed late")
+            << false
+            << QList<CheckRecord>{{39, TestStatus::inconclusive, "Touch ID present", notAnswering},
+                                  {40, TestStatus::na, "", "this model has Touch ID, not Face ID"}};
+    }
+    void biometricsOfAnFprintdThatAnswersLate() {
+        QFETCH(bool, slowReaders);
+        const QString fprintService = QStringLiteral("net.reactivated.Fprint");
+        const QString manager = QStringLiteral("/net/reactivated/Fprint/Manager");
+        const QString reader = QStringLiteral("/net/reactivated/Fprint/Device/0");
+        velk::test::DBusTestBus bus;
+        velk::test::DBusMock* mock = bus.startMock(fprintService, manager, "net.reactivated.Fprint.Manager");
+        QVERIFY(mock);
+        // Answers long after the limit (the mock is ended with the test).
+        const QString late = QStringLiteral("import time\ntime.sleep(60)\n");
+        QVERIFY(mock->addMethod(
+            manager, "",
+            {"GetDevices", "", "ao", (slowReaders ? late : QString()) + "ret = ['" + reader + "']"}));
+        QVERIFY(mock->addObject(reader, "net.reactivated.Fprint.Device", {},
+                                {{"ListEnrolledFingers", "s", "as",
+                                  (slowReaders ? QString() : late) + "ret = ['right-index-finger']"}}));
+        velk::test::RunHarness run;
+        velk::FakeClock& clock = run.fake.clock;
+        clock.setAutoAdvance(false);
+        run.fake.platform().biometrics = std::make_unique<velk::LinuxBiometrics>(bus.connection(), clock);
+        bool done = false;
+        const auto check = [&]() -> QCoro::Task<> {
+            co_await velk::runBiometricCheck(run.context);
+            done = true;
+        };
+        QCoro::Task<> running = check();
+        const qint64 call = velk::LinuxBiometrics::Limits().call.count();
+        // The slow question is out: the first, or the second once the first was answered.
+        QVERIFY(velk::test::waitUntil([&] { return clock.totalSleptMs() == (slowReaders ? 1 : 2) * call; }));
+        clock.advance(call);
+        QVERIFY(velk::test::waitUntil([&] { return done; }));
+        QTEST(run.recorded(), "verdicts");
     }
 };
 

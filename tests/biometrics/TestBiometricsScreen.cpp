@@ -4,6 +4,7 @@
 #include "platform/linux/biometrics/LinuxBiometrics.h"
 #include "results/ResultStore.h"
 #include "support/DBusTestBus.h"
+#include "support/FprintdTestService.h"
 #include "support/ListOutline.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
@@ -19,11 +20,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+using velk::BiometricProblem;
 using velk::BiometryType;
 using velk::TestMethod;
 using velk::TestStatus;
 using velk::test::DBusMock;
 using velk::test::DBusTestBus;
+using velk::test::FprintdTestService;
 
 namespace {
 
@@ -66,6 +69,8 @@ const QList<QStringList> noHardwareLayout{
     {"", noHardwareNote, "forced 39 Fingerprint sensor", "forced 40 Face authentication hardware"}};
 
 const QList<QStringList> checkingLayout{{"", "Checking for a fingerprint reader…"}};
+const QList<QStringList> notAnsweringLayout{{"", "The fingerprint service did not answer."}};
+const QList<QStringList> refusedLayout{{"", "Access to the fingerprint reader was refused."}};
 
 // A result as its fields read: status, value, observation, method.
 QStringList fields(const velk::ResultStore& store, qint64 testId) {
@@ -101,63 +106,62 @@ bool showAndSettle(velk::BiometricsTestView& view) {
     return settle(view);
 }
 
-// fprintd with one reader: `devices` and `fingers` are the Python code of GetDevices and
-// ListEnrolledFingers; `claim` that of Claim. The verification's statuses come from the test.
-DBusMock* startFprintd(DBusTestBus& bus, const QString& devices, const QString& fingers,
-                       const QString& claim = QString()) {
-    DBusMock* mock = bus.startMock(fprintService, fprintManager, "net.reactivated.Fprint.Manager");
-    if (!mock || !mock->addMethod(fprintManager, "", {"GetDevices", "", "ao", devices}) ||
-        !mock->addObject(fprintDevice, deviceInterface, {},
-                         {{"ListEnrolledFingers", "s", "as", fingers},
-                          {"Claim", "s", "", claim},
-                          {"VerifyStart", "s", "", ""},
-                          {"VerifyStop", "", "", ""},
-                          {"Release", "", "", ""}}))
-        return nullptr;
-    return mock;
-}
-
 const QString oneReader = QStringLiteral("ret = ['/net/reactivated/Fprint/Device/0']");
 const QString oneFinger = QStringLiteral("ret = ['right-index-finger']");
+const QString enrolledFinger = QStringLiteral("right-index-finger");
 
-// The screen on the Linux biometrics over a private bus, on the test's virtual clock.
-struct BusScreen {
-    BusScreen() {
+// The screen on the Linux biometrics over `bus`, on the test's virtual clock.
+struct LinuxScreen {
+    explicit LinuxScreen(QDBusConnection bus)
+        : client(std::move(bus)) {
         t.fake.clock.setAutoAdvance(false);
         t.fake.platform().biometrics = std::make_unique<velk::LinuxBiometrics>(client, t.fake.clock);
     }
-    ~BusScreen() {
+    ~LinuxScreen() {
         // Lets the verification's time limit run out, so nothing waits on the clock after the test.
         t.fake.clock.advance(verifyTimeout.count());
     }
 
-    QList<QVariantList> calls(const QString& method) {
-        return mock ? mock->methodCalls(fprintDevice, method) : QList<QVariantList>();
-    }
-    bool verifyStarted() {
-        return velk::test::waitUntil([&] { return !calls("VerifyStart").isEmpty(); });
-    }
-    // Every answer the mock has sent the screen so far has reached it: the mock answers in order,
-    // so the answer to a ping sent now comes after them.
-    void roundTrip() {
-        client.call(
-            QDBusMessage::createMethodCall(fprintService, fprintManager, "org.freedesktop.DBus.Peer", "Ping"),
-            QDBus::Block, 10'000);
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
     // The attempt has ended: its result is the last thing it writes.
     bool recorded(qint64 testId) {
-        return velk::test::waitUntil([&] { return t.store.result(testId).has_value(); });
+        return velk::test::waitUntil([&] { return t.store.result(testId).has_value(); },
+                                     FprintdTestService::answerWithinMs);
     }
 
-    DBusTestBus bus;
-    QDBusConnection client = bus.connection();
-    DBusMock* mock = nullptr;
+    QDBusConnection client;
     velk::TestEnvironment t;
 };
 
-using Statuses = QList<QPair<QString, bool>>;
+// The screen over fprintd as the test's hand-written mock plays it, for what the real daemon
+// cannot be made to do: start slowly, answer late or not at all.
+struct MockScreen {
+    DBusTestBus bus;
+    DBusMock* mock = nullptr;
+    LinuxScreen screen{bus.connection()};
+    velk::TestEnvironment& t = screen.t;
+};
+
+// The screen over the real fprintd with its virtual reader.
+struct FprintdScreen {
+    explicit FprintdScreen(FprintdTestService::Reader reader = FprintdTestService::Reader::virtualReader)
+        : fprintd(reader) {}
+
+    // Every answer fprintd has sent the screen so far has reached it: fprintd answers one call at a
+    // time, in order, so its answer to a call made now comes after them.
+    void roundTrip() {
+        screen.client.call(QDBusMessage::createMethodCall(fprintService, fprintManager,
+                                                          "net.reactivated.Fprint.Manager", "GetDevices"),
+                           QDBus::Block, FprintdTestService::answerWithinMs);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    // Nobody holds the reader any more: another client can claim it.
+    bool released() { return fprintd.claimReader() && fprintd.releaseReader(); }
+
+    FprintdTestService fprintd;
+    LinuxScreen screen{fprintd.connection()};
+    velk::TestEnvironment& t = screen.t;
+};
 
 // The system's prompt of the verification under way, when it shows.
 QDialog* shownPrompt() {
@@ -203,7 +207,7 @@ QStringList labelTexts(QWidget* widget) {
 } // namespace
 
 Q_DECLARE_METATYPE(BiometryType)
-Q_DECLARE_METATYPE(Statuses)
+Q_DECLARE_METATYPE(BiometricProblem)
 Q_DECLARE_METATYPE(velk::BiometricAuthentication)
 
 class TestBiometricsScreen : public QObject {
@@ -213,30 +217,40 @@ private slots:
     void hardwareDecidesTheLayoutAndTheForcedRows_data() {
         QTest::addColumn<BiometryType>("type");
         QTest::addColumn<bool>("canEvaluate");
+        QTest::addColumn<BiometricProblem>("problem");
         QTest::addColumn<QList<QStringList>>("layout");
         QTest::addColumn<QStringList>("fingerprint");
         QTest::addColumn<QStringList>("face");
+        const BiometricProblem none = BiometricProblem::none;
         QTest::newRow("face enrolled")
-            << BiometryType::faceID << true
+            << BiometryType::faceID << true << none
             << detectedLayout("Face authentication hardware", "forced 39 Fingerprint sensor")
             << notApplicable("hardware not present") << QStringList();
         QTest::newRow("fingerprint enrolled")
-            << BiometryType::touchID << true
+            << BiometryType::touchID << true << none
             << detectedLayout("Fingerprint sensor", "forced 40 Face authentication hardware") << QStringList()
             << notApplicable("hardware not present");
         QTest::newRow("fingerprint reader, nothing enrolled")
-            << BiometryType::touchID << false << noHardwareLayout << notApplicable("not detected/enrolled")
-            << notApplicable("not detected/enrolled");
+            << BiometryType::touchID << false << none << noHardwareLayout
+            << notApplicable("not detected/enrolled") << notApplicable("not detected/enrolled");
         QTest::newRow("another kind of hardware")
-            << BiometryType::none << true << noHardwareLayout << notApplicable("not detected/enrolled")
-            << notApplicable("not detected/enrolled");
+            << BiometryType::none << true << none << noHardwareLayout
+            << notApplicable("not detected/enrolled") << notApplicable("not detected/enrolled");
+        // Hardware that could not be read is not absent: the screen says why and records nothing.
+        QTest::newRow("service did not answer")
+            << BiometryType::none << false << BiometricProblem::serviceNotAnswering << notAnsweringLayout
+            << QStringList() << QStringList();
+        QTest::newRow("access refused") << BiometryType::touchID << false << BiometricProblem::accessRefused
+                                        << refusedLayout << QStringList() << QStringList();
     }
     void hardwareDecidesTheLayoutAndTheForcedRows() {
         QFETCH(BiometryType, type);
         QFETCH(bool, canEvaluate);
+        QFETCH(BiometricProblem, problem);
         velk::TestEnvironment t;
         t.fake.biometrics.type = type;
         t.fake.biometrics.canEvaluate = canEvaluate;
+        t.fake.biometrics.problem = problem;
         velk::BiometricsTestView view(t.env);
         QCOMPARE(view.title(), QStringLiteral("Biometrics"));
         QCOMPARE(t.fake.biometrics.evaluationsAsked, 0); // constructing asks nothing
@@ -350,9 +364,9 @@ private slots:
     }
 
     void aDetectionEndingAfterTheScreenIsDropped() {
-        BusScreen s;
-        s.mock = startFprintd(s.bus, oneReader, oneFinger);
-        QVERIFY(s.mock);
+        FprintdScreen s;
+        QVERIFY(s.fprintd.isValid());
+        QVERIFY(s.fprintd.enrol(enrolledFinger));
         auto view = std::make_unique<velk::BiometricsTestView>(s.t.env);
         view->show(); // the question goes out over the bus
         view.reset();
@@ -360,36 +374,48 @@ private slots:
         // A second screen asks over the same connection, so its answer comes after the first's.
         velk::BiometricsTestView second(s.t.env);
         QVERIFY(showAndSettle(second));
-        QCOMPARE(s.mock->methodCalls(fprintDevice, "ListEnrolledFingers").size(), 2);
+        QCOMPARE(describe(second),
+                 detectedLayout("Fingerprint sensor", "forced 40 Face authentication hardware"));
+        QCOMPARE(s.t.store.results().size(), 1);
         QCOMPARE(fields(s.t.store, 40), notApplicable("hardware not present"));
     }
 
+    // What the reader does once it asks for a finger (lines written to it), against the real fprintd.
     void fprintdVerification_data() {
-        QTest::addColumn<Statuses>("statuses");
+        QTest::addColumn<QByteArrayList>("touches");
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QStringList>("recorded");
-        QTest::addColumn<QString>("resultText");
-        QTest::newRow("match after a retry")
-            << Statuses{{"verify-retry-scan", false}, {"verify-match", true}} << false
-            << QStringList{"PASS", "real auth succeeded", "", "apk-automated"}
-            << "PASS - authentication succeeded";
-        QTest::newRow("no match") << Statuses{{"verify-no-match", true}} << false
-                                  << QStringList{"FAIL", "", "Fingerprint not recognized.", "apk-automated"}
-                                  << "FAIL - Fingerprint not recognized.";
-        QTest::newRow("reader disconnected")
-            << Statuses{{"verify-disconnected", true}} << false
-            << QStringList{"FAIL", "", "The fingerprint reader was disconnected.", "apk-automated"}
-            << "FAIL - The fingerprint reader was disconnected.";
+        QTest::addColumn<bool>("readerStays");
+        const auto failed = [](const QString& observation) {
+            return QStringList{"FAIL", "", observation, "apk-automated"};
+        };
+        const QStringList passed{"PASS", "real auth succeeded", "", "apk-automated"};
+        QTest::newRow("the enrolled finger")
+            << QByteArrayList{"SCAN right-index-finger"} << false << passed << true;
+        QTest::newRow("a match after a retry")
+            << QByteArrayList{"RETRY 0", "SCAN right-index-finger"} << false << passed << true;
+        QTest::newRow("another finger")
+            << QByteArrayList{"SCAN left-thumb"} << false << failed("Fingerprint not recognized.") << true;
+        QTest::newRow("the reader fails")
+            << QByteArrayList{"ERROR 0"} << false << failed("The fingerprint reader failed.") << true;
+        // fprintd's own word for a reader that lost its link; an unplugged one it calls an unknown
+        // error, and the reader then leaves its list.
+        QTest::newRow("the reader loses its link")
+            << QByteArrayList{"ERROR 5"} << false << failed("The fingerprint reader was disconnected.")
+            << true;
+        QTest::newRow("the reader is unplugged")
+            << QByteArrayList{"UNPLUG"} << false << failed("The fingerprint reader was disconnected.")
+            << false;
         QTest::newRow("cancelled at the prompt")
-            << Statuses{} << true << QStringList{"FAIL", "", "Authentication was cancelled.", "apk-automated"}
-            << "FAIL - Authentication was cancelled.";
+            << QByteArrayList{} << true << failed("Authentication was cancelled.") << true;
     }
     void fprintdVerification() {
-        QFETCH(Statuses, statuses);
+        QFETCH(QByteArrayList, touches);
         QFETCH(bool, cancel);
-        BusScreen s;
-        s.mock = startFprintd(s.bus, oneReader, oneFinger);
-        QVERIFY(s.mock);
+        QFETCH(QStringList, recorded);
+        FprintdScreen s;
+        QVERIFY(s.fprintd.isValid());
+        QVERIFY(s.fprintd.enrol(enrolledFinger));
         velk::BiometricsTestView view(s.t.env);
         QVERIFY(showAndSettle(view));
         QCOMPARE(describe(view),
@@ -397,9 +423,7 @@ private slots:
         QCOMPARE(fields(s.t.store, 40), notApplicable("hardware not present"));
 
         QTest::mouseClick(runButton(view), Qt::LeftButton);
-        QVERIFY(s.verifyStarted());
-        QCOMPARE(s.calls("Claim"), QList<QVariantList>{{QString()}}); // the calling user
-        QCOMPARE(s.calls("VerifyStart"), QList<QVariantList>{{QStringLiteral("any")}});
+        QVERIFY(s.fprintd.waitForFingerNeeded());
         QDialog* prompt = shownPrompt();
         QVERIFY(prompt);
         QVERIFY(prompt->isModal());
@@ -408,64 +432,94 @@ private slots:
         if (cancel)
             QTest::mouseClick(prompt->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
                               Qt::LeftButton);
-        for (const auto& [result, done] : statuses)
-            QVERIFY(s.mock->emitSignal(fprintDevice, deviceInterface, "VerifyStatus", "sb", {result, done}));
-        QVERIFY(s.recorded(39));
-        QTEST(fields(s.t.store, 39), "recorded");
-        QTEST(view.resultText(), "resultText");
+        for (const QByteArray& touch : std::as_const(touches))
+            QVERIFY(s.fprintd.touchReader(touch));
+        QVERIFY(s.screen.recorded(39));
+        QCOMPARE(fields(s.t.store, 39), recorded);
+        QCOMPARE(view.resultText(), recorded.value(0) == "PASS"
+                                        ? QStringLiteral("PASS - authentication succeeded")
+                                        : "FAIL - " + recorded.value(2));
         QVERIFY(!shownPrompt());
-        QCOMPARE(s.calls("VerifyStop").size(), 1);
-        QCOMPARE(s.calls("Release").size(), 1);
         QCOMPARE(fields(s.t.store, 40), notApplicable("hardware not present"));
+        // The screen let go of the reader, or the reader has gone.
+        QTEST(s.fprintd.readers() == QStringList{FprintdTestService::readerPath}, "readerStays");
+        if (s.fprintd.readers().size() == 1)
+            QVERIFY(s.released());
     }
 
-    void fprintdThatNeverAnswersTimesOutOnTheClock() {
-        BusScreen s;
-        s.mock = startFprintd(s.bus, oneReader, oneFinger);
-        QVERIFY(s.mock);
+    void aReaderNobodyTouchesTimesOutOnTheClock() {
+        FprintdScreen s;
+        QVERIFY(s.fprintd.isValid());
+        QVERIFY(s.fprintd.enrol(enrolledFinger));
         velk::BiometricsTestView view(s.t.env);
         QVERIFY(showAndSettle(view));
         QTest::mouseClick(runButton(view), Qt::LeftButton);
-        QVERIFY(s.verifyStarted());
+        QVERIFY(s.fprintd.waitForFingerNeeded());
         s.roundTrip(); // VerifyStart's answer is in: only the verification's own limit runs now
         s.t.fake.clock.advance(verifyTimeout.count() - 1);
-        QVERIFY(!velk::test::waitUntil([&] { return s.t.store.result(39).has_value(); }, 100));
+        s.roundTrip();
+        QVERIFY(!s.t.store.result(39));
         s.t.fake.clock.advance(1);
-        QVERIFY(s.recorded(39));
+        QVERIFY(s.screen.recorded(39));
         QCOMPARE(fields(s.t.store, 39),
                  (QStringList{"FAIL", "", "Authentication timed out.", "apk-automated"}));
-        QCOMPARE(s.calls("VerifyStop").size(), 1);
+        QVERIFY(s.released());
     }
 
-    void fprintdLeavingTheBusEndsTheAuthentication() {
-        BusScreen s;
-        s.mock = startFprintd(s.bus, oneReader, oneFinger);
-        QVERIFY(s.mock);
+    // fprintd dies mid-verification; the bus starts it again for the next attempt, which finds
+    // the enrolled finger again (fprintd keeps its prints in the test's folder).
+    void fprintdKilledAndStartedAgain() {
+        FprintdScreen s;
+        QVERIFY(s.fprintd.isValid());
+        QVERIFY(s.fprintd.enrol(enrolledFinger));
         velk::BiometricsTestView view(s.t.env);
         QVERIFY(showAndSettle(view));
         QTest::mouseClick(runButton(view), Qt::LeftButton);
-        QVERIFY(s.verifyStarted());
-        s.mock->stop();
-        QVERIFY(s.recorded(39));
+        QVERIFY(s.fprintd.waitForFingerNeeded());
+        QVERIFY(s.fprintd.killDaemon());
+        QVERIFY(s.screen.recorded(39));
         QCOMPARE(fields(s.t.store, 39),
                  (QStringList{"FAIL", "", "The fingerprint service stopped.", "apk-automated"}));
         QCOMPARE(view.resultText(), QStringLiteral("FAIL - The fingerprint service stopped."));
+        QVERIFY(!shownPrompt());
+
+        QVERIFY(velk::test::waitUntil([&] { return view.runButton()->isEnabled(); }));
+        QTest::mouseClick(runButton(view), Qt::LeftButton);
+        QVERIFY(s.fprintd.waitForFingerNeeded());
+        QVERIFY(s.fprintd.running());
+        QVERIFY(s.fprintd.touchReader("SCAN right-index-finger"));
+        QVERIFY(velk::test::waitUntil([&] { return s.t.store.status(39) == TestStatus::pass; },
+                                      FprintdTestService::answerWithinMs));
+        QVERIFY(s.released());
     }
 
-    void aReaderThatCannotBeClaimedFailsWithItsText() {
-        BusScreen s;
-        s.mock = startFprintd(s.bus, oneReader, oneFinger,
-                              "raise dbus.exceptions.DBusException('Device was already claimed', "
-                              "name='net.reactivated.Fprint.Error.AlreadyInUse')");
-        QVERIFY(s.mock);
+    void aReaderHeldByAnotherClientFailsWithFprintdsText() {
+        FprintdScreen s;
+        QVERIFY(s.fprintd.isValid());
+        QVERIFY(s.fprintd.enrol(enrolledFinger));
         velk::BiometricsTestView view(s.t.env);
         QVERIFY(showAndSettle(view));
+        QVERIFY(s.fprintd.claimReader());
         QTest::mouseClick(runButton(view), Qt::LeftButton);
-        QVERIFY(s.recorded(39));
+        QVERIFY(s.screen.recorded(39));
         QCOMPARE(fields(s.t.store, 39),
                  (QStringList{"FAIL", "", "Device was already claimed", "apk-automated"}));
-        QVERIFY(s.calls("VerifyStart").isEmpty());
-        QVERIFY(s.calls("Release").isEmpty());
+        QVERIFY(!shownPrompt());
+        QVERIFY(s.fprintd.releaseReader());
+    }
+
+    // Outside an active session polkit refuses fprintd's callers: the reader and its finger are
+    // there, but cannot be read. Nothing is marked absent.
+    void aRefusalByPolkitMarksNothingAbsent() {
+        FprintdScreen s;
+        QVERIFY(s.fprintd.isValid());
+        QVERIFY(s.fprintd.enrol(enrolledFinger));
+        QVERIFY(s.fprintd.setAuthorised(false));
+        velk::BiometricsTestView view(s.t.env);
+        QVERIFY(showAndSettle(view));
+        QCOMPARE(describe(view), refusedLayout);
+        QVERIFY(s.t.store.results().isEmpty());
+        QVERIFY(!runButton(view));
     }
 
     void oneAttemptAtATime() {
@@ -497,13 +551,13 @@ private slots:
             << qint64(limits.activation.count() - 1)
             << detectedLayout("Fingerprint sensor", "forced 40 Face authentication hardware") << QStringList()
             << notApplicable("hardware not present");
+        // A service that does not start in time did not answer: nothing is marked absent.
         QTest::newRow("not answered within them")
-            << qint64(limits.activation.count()) << noHardwareLayout << notApplicable("not detected/enrolled")
-            << notApplicable("not detected/enrolled");
+            << qint64(limits.activation.count()) << notAnsweringLayout << QStringList() << QStringList();
     }
     void slowStartOfFprintdIsWaitedFor() {
         QFETCH(qint64, startedAfterMs);
-        BusScreen s;
+        MockScreen s;
         QTemporaryDir directory;
         QVERIFY(makeFprintdStartable(s.bus, directory.path(), 2000));
         velk::BiometricsTestView view(s.t.env);
@@ -518,8 +572,51 @@ private slots:
         QTEST(fields(s.t.store, 40), "face");
     }
 
+    // A running fprintd that answers after a call's limit (a loaded machine) did not answer: the
+    // screen says so and marks nothing absent. An answer just inside the limit is heard.
+    void aLateAnswerIsNoAnswer_data() {
+        QTest::addColumn<bool>("slowReaders");
+        QTest::addColumn<qint64>("answeredAfterMs");
+        QTest::addColumn<QList<QStringList>>("layout");
+        QTest::addColumn<QStringList>("face");
+        const qint64 call = limits.call.count();
+        QTest::newRow("readers listed just inside the limit")
+            << true << call - 1
+            << detectedLayout("Fingerprint sensor", "forced 40 Face authentication hardware")
+            << notApplicable("hardware not present");
+        QTest::newRow("readers listed after the limit")
+            << true << call << notAnsweringLayout << QStringList();
+        QTest::newRow("fingers listed after the limit")
+            << false << call << notAnsweringLayout << QStringList();
+    }
+    void aLateAnswerIsNoAnswer() {
+        QFETCH(bool, slowReaders);
+        QFETCH(qint64, answeredAfterMs);
+        MockScreen s;
+        s.mock = s.bus.startMock(fprintService, fprintManager, "net.reactivated.Fprint.Manager");
+        QVERIFY(s.mock);
+        // The slow answer comes after a second of real time, so that the test's clock can move first.
+        const QString late = QStringLiteral("import time\ntime.sleep(1)\n");
+        QVERIFY(s.mock->addMethod(fprintManager, "",
+                                  {"GetDevices", "", "ao", (slowReaders ? late : QString()) + oneReader}));
+        QVERIFY(s.mock->addObject(
+            fprintDevice, deviceInterface, {},
+            {{"ListEnrolledFingers", "s", "as", (slowReaders ? QString() : late) + oneFinger}}));
+        velk::BiometricsTestView view(s.t.env);
+        view.show();
+        velk::FakeClock& clock = s.t.fake.clock;
+        // The slow question is out: the first, or the second after the first was answered.
+        const qint64 asked = (slowReaders ? 1 : 2) * limits.call.count();
+        QVERIFY(velk::test::waitUntil([&] { return clock.totalSleptMs() == asked; }));
+        clock.advance(answeredAfterMs);
+        QVERIFY(settle(view, 30'000));
+        QTEST(describe(view), "layout");
+        QVERIFY(!s.t.store.result(39));
+        QTEST(fields(s.t.store, 40), "face");
+    }
+
     void silentReadersShareOneDeadline() {
-        BusScreen s;
+        MockScreen s;
         QStringList paths;
         for (int i = 0; i < 20; ++i)
             paths << QStringLiteral("'/net/reactivated/Fprint/Device/%1'").arg(i);
@@ -547,12 +644,15 @@ private slots:
         const qint64 left = limits.detection.count() - 1000 - call;
         QVERIFY(velk::test::waitUntil([&] { return clock.totalSleptMs() == 2 * call + left; }));
         clock.advance(left - 1);
-        QVERIFY(!settle(view, 200));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(view.detecting());
         QCOMPARE(describe(view), checkingLayout);
         clock.advance(1);
         QVERIFY(settle(view));
-        QCOMPARE(describe(view), noHardwareLayout);
-        QCOMPARE(fields(s.t.store, 39), notApplicable("not detected/enrolled"));
+        // Readers that never said whether a finger is enrolled are not readers without one.
+        QCOMPARE(describe(view), notAnsweringLayout);
+        QVERIFY(s.t.store.results().isEmpty());
     }
 
     void noReaderOverTheBus_data() {
@@ -562,17 +662,22 @@ private slots:
     }
     void noReaderOverTheBus() {
         QFETCH(bool, service);
-        BusScreen s;
-        if (service) {
-            s.mock = startFprintd(s.bus, "ret = []", oneFinger);
-            QVERIFY(s.mock);
-        }
-        velk::BiometricsTestView view(s.t.env);
+        // fprintd is started by the screen's question; without one the bus has none to start.
+        std::unique_ptr<FprintdScreen> withService;
+        std::unique_ptr<MockScreen> without;
+        if (service)
+            withService = std::make_unique<FprintdScreen>(FprintdTestService::Reader::none);
+        else
+            without = std::make_unique<MockScreen>();
+        QVERIFY(!withService || withService->fprintd.isValid());
+        velk::TestEnvironment& t = withService ? withService->t : without->t;
+        velk::BiometricsTestView view(t.env);
         QVERIFY(showAndSettle(view));
         QCOMPARE(describe(view), noHardwareLayout);
-        QCOMPARE(fields(s.t.store, 39), notApplicable("not detected/enrolled"));
-        QCOMPARE(fields(s.t.store, 40), notApplicable("not detected/enrolled"));
+        QCOMPARE(fields(t.store, 39), notApplicable("not detected/enrolled"));
+        QCOMPARE(fields(t.store, 40), notApplicable("not detected/enrolled"));
         QVERIFY(!runButton(view));
+        QVERIFY(!withService || withService->fprintd.running());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/linux/system/LinuxIdleTimer.h"
 #include "support/DBusTestBus.h"
 #include "support/FakeClock.h"
+#include "support/FprintdTestService.h"
 #include "support/TestMain.h"
 #include "support/Wait.h"
 
@@ -17,9 +18,11 @@
 
 using velk::test::DBusMock;
 using velk::test::DBusTestBus;
+using velk::test::FprintdTestService;
 using velk::test::MockMethod;
 
 Q_DECLARE_METATYPE(velk::ServiceMap)
+Q_DECLARE_METATYPE(velk::BiometricProblem)
 
 namespace {
 
@@ -35,10 +38,6 @@ const QString modem0 = QStringLiteral("/org/freedesktop/ModemManager1/Modem/0");
 const QString modem1 = QStringLiteral("/org/freedesktop/ModemManager1/Modem/1");
 const QString sim0 = QStringLiteral("/org/freedesktop/ModemManager1/SIM/0");
 const QString sim1 = QStringLiteral("/org/freedesktop/ModemManager1/SIM/1");
-
-const QString fprintService = QStringLiteral("net.reactivated.Fprint");
-const QString fprintManager = QStringLiteral("/net/reactivated/Fprint/Manager");
-const QString fprintDevice = QStringLiteral("/net/reactivated/Fprint/Device/0");
 
 const QString screenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
@@ -334,43 +333,44 @@ private slots:
         QCOMPARE(context->biometryType(), velk::BiometryType::none);
     }
 
+    // Against the real fprintd and its virtual reader; the finger is enrolled through fprintd.
     void biometricsReadsTheReaders_data() {
-        QTest::addColumn<QString>("devices");
-        QTest::addColumn<QString>("fingers");
+        QTest::addColumn<bool>("reader");
+        QTest::addColumn<bool>("enrolled");
+        QTest::addColumn<bool>("authorised");
         QTest::addColumn<velk::BiometryType>("type");
         QTest::addColumn<bool>("ready");
-        const QString noPrints = "raise dbus.exceptions.DBusException('none', "
-                                 "name='net.reactivated.Fprint.Error.NoEnrolledPrints')";
-        QTest::newRow("no reader") << "ret = []" << noPrints << velk::BiometryType::none << false;
+        QTest::addColumn<velk::BiometricProblem>("problem");
+        const velk::BiometricProblem none = velk::BiometricProblem::none;
+        QTest::newRow("no reader") << false << false << true << velk::BiometryType::none << false << none;
         QTest::newRow("a reader without a finger")
-            << "ret = ['" + fprintDevice + "']" << noPrints << velk::BiometryType::touchID << false;
+            << true << false << true << velk::BiometryType::touchID << false << none;
         QTest::newRow("a reader with a finger")
-            << "ret = ['" + fprintDevice + "']"
-            << "ret = ['right-index-finger']" << velk::BiometryType::touchID << true;
-        QTest::newRow("a reader that refuses") << "ret = ['" + fprintDevice + "']"
-                                               << "raise dbus.exceptions.DBusException('no', "
-                                                  "name='net.reactivated.Fprint.Error.PermissionDenied')"
-                                               << velk::BiometryType::touchID << false;
+            << true << true << true << velk::BiometryType::touchID << true << none;
+        // Polkit refuses an app outside the active session: the finger is there but cannot be read.
+        QTest::newRow("a reader that refuses") << true << true << false << velk::BiometryType::touchID
+                                               << false << velk::BiometricProblem::accessRefused;
     }
     void biometricsReadsTheReaders() {
-        QFETCH(QString, devices);
-        QFETCH(QString, fingers);
-        DBusTestBus bus;
-        DBusMock* mock = bus.startMock(fprintService, fprintManager, "net.reactivated.Fprint.Manager");
-        QVERIFY(mock);
-        QVERIFY(mock->addMethod(fprintManager, "", {"GetDevices", "", "ao", devices}));
-        QVERIFY(mock->addObject(fprintDevice, "net.reactivated.Fprint.Device", {},
-                                {{"ListEnrolledFingers", "s", "as", fingers}}));
+        QFETCH(bool, reader);
+        QFETCH(bool, enrolled);
+        QFETCH(bool, authorised);
+        FprintdTestService fprintd(reader ? FprintdTestService::Reader::virtualReader
+                                          : FprintdTestService::Reader::none);
+        QVERIFY(fprintd.isValid());
+        if (enrolled)
+            QVERIFY(fprintd.enrol(QStringLiteral("right-index-finger")));
+        QVERIFY(fprintd.setAuthorised(authorised));
         velk::FakeClock clock;
         clock.setAutoAdvance(false); // the production limits, on a clock that stands still
-        velk::LinuxBiometrics biometrics(bus.connection(), clock);
+        velk::LinuxBiometrics biometrics(fprintd.connection(), clock);
         const auto context = biometrics.makeContext();
         QCOMPARE(context->biometryType(), velk::BiometryType::none); // nothing known before the question
         QTEST(QCoro::waitFor(context->canEvaluateBiometrics()), "ready");
         QTEST(context->biometryType(), "type");
-        const QList<QVariantList> asked = mock->methodCalls(fprintDevice, "ListEnrolledFingers");
-        if (context->biometryType() != velk::BiometryType::none)
-            QCOMPARE(asked, (QList<QVariantList>{{QString()}})); // the calling user
+        QTEST(context->problem(), "problem");
+        // The question started fprintd when it did not run.
+        QVERIFY(fprintd.running());
     }
 
     void idleTimerInhibitsOnceAndUninhibitsWithItsCookie() {

@@ -133,18 +133,21 @@ void DBusMock::stop() {
     m_process->stop();
 }
 
-DBusTestBus::DBusTestBus() {
+DBusTestBus::DBusTestBus(Kind kind) {
     qDBusRegisterMetaType<MockMethod>();
     qDBusRegisterMetaType<QList<MockMethod>>();
     if (!m_dir.isValid() || !QDir(m_dir.path()).mkpath(QStringLiteral("services")))
         return;
+    const QString socket = m_dir.filePath(QStringLiteral("bus"));
     const QByteArray config =
         "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
         "<busconfig>\n"
-        "  <type>session</type>\n"
+        "  <type>" +
+        QByteArray(kind == Kind::system ? "system" : "session") +
+        "</type>\n"
         "  <listen>unix:path=" +
-        escaped(m_dir.filePath(QStringLiteral("bus"))) +
+        escaped(socket) +
         "</listen>\n"
         "  <servicedir>" +
         escaped(m_dir.filePath(QStringLiteral("services"))) +
@@ -158,10 +161,15 @@ DBusTestBus::DBusTestBus() {
     const QString configPath = m_dir.filePath(QStringLiteral("bus.conf"));
     if (!writeFile(configPath, config))
         return;
+    // What the bus starts inherits this: both its buses are this one, never the machine's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + socket);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + socket);
     m_daemon = std::make_unique<TestProcess>(
         QStringLiteral("dbus-daemon"),
         QStringList{QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
-                    QStringLiteral("--nosyslog"), QStringLiteral("--print-address=1")});
+                    QStringLiteral("--nosyslog"), QStringLiteral("--print-address=1")},
+        environment);
     if (!m_daemon->waitForStarted()) {
         qWarning("dbus-daemon did not start");
         return;
@@ -197,9 +205,26 @@ bool DBusTestBus::hasOwner(const QString& name) {
     return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
 }
 
-bool DBusTestBus::addActivatableService(const QString& name, const QStringList& command) {
+qint64 DBusTestBus::ownerProcessId(const QString& name) {
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    message << name;
+    const QDBusMessage reply = m_control.call(message, QDBus::Block, DBusMock::callTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage ? qint64(reply.arguments().value(0).toUInt()) : 0;
+}
+
+bool DBusTestBus::addActivatableService(const QString& name, const QStringList& command,
+                                        const QMap<QString, QString>& environment) {
+    QStringList exec;
+    if (!environment.isEmpty()) {
+        exec << QStringLiteral("/usr/bin/env");
+        for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+            exec << it.key() + u'=' + it.value();
+    }
+    exec << command;
     const QByteArray file =
-        "[D-BUS Service]\nName=" + name.toUtf8() + "\nExec=" + command.join(u' ').toUtf8() + "\n";
+        "[D-BUS Service]\nName=" + name.toUtf8() + "\nExec=" + exec.join(u' ').toUtf8() + "\n";
     if (!writeFile(m_dir.filePath(QStringLiteral("services/") + name + QStringLiteral(".service")), file))
         return false;
     const QDBusMessage reply =

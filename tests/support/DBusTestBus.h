@@ -68,13 +68,16 @@ private:
     std::unique_ptr<TestProcess> m_process;
 };
 
-// A private D-Bus daemon for one test (session type, its configuration and socket in a temporary
-// directory of its own), with python-dbusmock services on it. The code under test gets a
-// connection to it (`connection()`) in place of the system or the session bus. Everything it
-// starts ends with it.
+// A private D-Bus daemon for one test (session type, or system type where the services expect
+// one; its configuration and socket in a temporary directory of its own), with python-dbusmock
+// services on it. The code under test gets a connection to it (`connection()`) in place of the
+// system or the session bus; services the bus starts find it as their system bus too.
+// Everything it starts ends with it.
 class DBusTestBus {
 public:
-    DBusTestBus();
+    enum class Kind { session, system };
+
+    explicit DBusTestBus(Kind kind = Kind::session);
     ~DBusTestBus();
     DBusTestBus(const DBusTestBus&) = delete;
     DBusTestBus& operator=(const DBusTestBus&) = delete;
@@ -99,8 +102,11 @@ public:
     // Whether `name` has an owner on the bus now.
     bool hasOwner(const QString& name);
     // Makes `name` activatable: the bus runs `command` (a program and its arguments, no shell)
-    // when a call asks it to start the service.
-    bool addActivatableService(const QString& name, const QStringList& command);
+    // when a call asks it to start the service, with `environment` added to its own.
+    bool addActivatableService(const QString& name, const QStringList& command,
+                               const QMap<QString, QString>& environment = {});
+    // The process that owns `name` now; 0 when none does.
+    qint64 ownerProcessId(const QString& name);
 
 private:
     DBusMock* startProcess(const QString& busName, const QString& mainPath, const QStringList& arguments);

@@ -31,6 +31,8 @@ public:
     BiometryType type = BiometryType::none;
     // Enrolled and available.
     bool canEvaluate = false;
+    // What kept the hardware from being read, reported once asked.
+    BiometricProblem problem = BiometricProblem::none;
     BiometricAuthentication authentication;
     bool holdAuthentications = false;
     int contextsMade = 0;
@@ -50,6 +52,9 @@ private:
             co_return m_hardware.canEvaluate;
         }
         BiometryType biometryType() const override { return m_asked ? m_hardware.type : BiometryType::none; }
+        BiometricProblem problem() const override {
+            return m_asked ? m_hardware.problem : BiometricProblem::none;
+        }
 
         QCoro::Task<BiometricAuthentication> evaluateBiometrics(QString reason) override {
             FakeBiometrics& hardware = m_hardware;

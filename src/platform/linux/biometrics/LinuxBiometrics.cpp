@@ -93,19 +93,15 @@ QCoro::Task<ServiceState> serviceState(QDBusConnection bus, int timeoutMs) {
     co_return names && names->contains(fprintd::service) ? ServiceState::startable : ServiceState::none;
 }
 
-// The readers and, for each, its enrolled fingers.
-struct Readers {
-    std::optional<QStringList> devices;
-    QList<std::optional<QStringList>> enrolled;
-};
-
-QCoro::Task<Readers> readReaders(QDBusConnection bus, Clock& clock, LinuxBiometrics::Limits limits) {
-    Readers readers;
+QCoro::Task<fprintd::ReadersAnswer> readReaders(QDBusConnection bus, Clock& clock,
+                                                LinuxBiometrics::Limits limits) {
+    fprintd::ReadersAnswer answer;
     if (!bus.isConnected())
-        co_return readers;
+        co_return answer;
     const ServiceState state = co_await serviceState(bus, int(limits.call.count()));
     if (state == ServiceState::none)
-        co_return readers;
+        co_return answer;
+    answer.service = true;
     // The call that makes the bus start fprintd lasts as long as its start. However many readers
     // there are, the whole detection has one deadline.
     const milliseconds devicesLimit = state == ServiceState::startable ? limits.activation : limits.call;
@@ -114,13 +110,26 @@ QCoro::Task<Readers> readReaders(QDBusConnection bus, Clock& clock, LinuxBiometr
     const auto limitLeft = [&](milliseconds limit) {
         return std::min(limit, milliseconds(deadline - clock.nowMs()));
     };
-    readers.devices =
+    answer.devices =
         fprintd::devicesFromReply(co_await callWithin(bus, devicesCall(), clock, limitLeft(devicesLimit)));
-    for (const QString& device : readers.devices.value_or(QStringList())) {
-        readers.enrolled.append(fprintd::enrolledFingersFromReply(
+    for (const QString& device : answer.devices.value_or(QStringList())) {
+        answer.enrolled.append(fprintd::enrolledFingersFromReply(
             co_await callWithin(bus, enrolledFingersCall(device), clock, limitLeft(limits.call))));
     }
-    co_return readers;
+    co_return answer;
+}
+
+BiometricAuthentication readerUnplugged() {
+    return {false, fprintd::disconnectedText};
+}
+
+// Whether fprintd still lists `device`; yes when it does not say.
+QCoro::Task<bool> stillListed(QDBusConnection bus, QString device, Clock& clock, milliseconds limit) {
+    QDBusMessage call = devicesCall();
+    call.setAutoStartService(false);
+    const std::optional<QStringList> devices =
+        fprintd::devicesFromReply(co_await callWithin(bus, call, clock, limit));
+    co_return !devices || devices->contains(device);
 }
 
 QDBusMessage deviceCall(const QString& device, const QString& method) {
@@ -146,10 +155,6 @@ QDBusMessage verifyStopCall(const QString& device) {
 
 QDBusMessage releaseCall(const QString& device) {
     return deviceCall(device, QStringLiteral("Release"));
-}
-
-BiometricAuthentication noEnrolledReader() {
-    return {false, fprintd::noEnrolledReaderText};
 }
 
 // Waits for the end of one verification on a claimed reader: its VerifyStatus signal with a
@@ -185,12 +190,16 @@ public:
             co_await qCoro(this, &VerifyWatch::ended);
         co_return *m_outcome;
     }
+    // The reader's last status; empty when it gave none.
+    const QString& lastStatus() const { return m_lastStatus; }
 
 signals:
     void ended();
 
 private slots:
     void verifyStatus(const QString& result, bool done) {
+        if (!m_outcome)
+            m_lastStatus = result;
         if (const std::optional<BiometricAuthentication> outcome = fprintd::verifyOutcome(result, done))
             end(*outcome);
     }
@@ -210,14 +219,15 @@ private:
     QDBusServiceWatcher m_serviceWatcher;
     FingerprintPrompt m_prompt;
     std::optional<BiometricAuthentication> m_outcome;
+    QString m_lastStatus;
 };
 
 QCoro::Task<BiometricAuthentication> verifyOnce(QDBusConnection bus, QString reason, Clock& clock,
                                                 LinuxBiometrics::Limits limits) {
-    const Readers readers = co_await readReaders(bus, clock, limits);
-    const std::optional<QString> device = fprintd::enrolledReader(readers.devices, readers.enrolled);
+    const fprintd::ReadersAnswer readers = co_await readReaders(bus, clock, limits);
+    const std::optional<QString> device = fprintd::enrolledReader(readers);
     if (!device)
-        co_return noEnrolledReader();
+        co_return fprintd::noReaderFailure(fprintd::readingFrom(readers));
     const QDBusMessage claimed = co_await callWithin(bus, claimCall(*device), clock, limits.call);
     if (claimed.type() != QDBusMessage::ReplyMessage)
         co_return fprintd::callFailure(claimed);
@@ -232,6 +242,12 @@ QCoro::Task<BiometricAuthentication> verifyOnce(QDBusConnection bus, QString rea
         outcome = fprintd::callFailure(started);
     }
     co_await callWithin(bus, releaseCall(*device), clock, limits.call);
+    // fprintd has dropped an unplugged reader by the time it answers the release.
+    if (fprintd::mayHaveLostTheReader(watch->lastStatus())) {
+        const bool listed = co_await stillListed(bus, *device, clock, limits.call);
+        if (!listed)
+            outcome = readerUnplugged();
+    }
     co_return outcome;
 }
 
@@ -243,12 +259,13 @@ public:
         , m_limits(limits) {}
 
     QCoro::Task<bool> canEvaluateBiometrics() override {
-        const Readers readers = co_await readReaders(m_bus, m_clock, m_limits);
-        m_reading = fprintd::readingFrom(readers.devices, readers.enrolled);
+        const fprintd::ReadersAnswer readers = co_await readReaders(m_bus, m_clock, m_limits);
+        m_reading = fprintd::readingFrom(readers);
         co_return m_reading.canEvaluate;
     }
 
     BiometryType biometryType() const override { return m_reading.type; }
+    BiometricProblem problem() const override { return m_reading.problem; }
 
     QCoro::Task<BiometricAuthentication> evaluateBiometrics(QString reason) override {
         return verifyOnce(m_bus, std::move(reason), m_clock, m_limits);
