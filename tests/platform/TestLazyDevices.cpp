@@ -10,11 +10,15 @@
 #include "support/TestMain.h"
 #include "support/Wait.h"
 
+#include <QHash>
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QThread>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -62,6 +66,97 @@ struct Maker {
             });
     }
 };
+
+// How a test makes the real service emit one of its signals, and the arguments the signal carries.
+struct Emission {
+    std::function<void(Maker&)> cause;
+    QVariantList arguments;
+};
+
+using Emissions = QHash<QByteArray, Emission>;
+
+// One row per signal that `interface` declares (beyond QObject's), for a stand-in made before the
+// services and one made after them.
+void addSignalRows(const QMetaObject& interface) {
+    QTest::addColumn<QByteArray>("signature");
+    QTest::addColumn<bool>("standInFirst");
+    for (int i = QObject::staticMetaObject.methodCount(); i < interface.methodCount(); ++i) {
+        const QMetaMethod method = interface.method(i);
+        if (method.methodType() != QMetaMethod::Signal)
+            continue;
+        const QByteArray signature = method.methodSignature();
+        QTest::addRow("%s, stand-in made first", signature.constData()) << signature << true;
+        QTest::addRow("%s, services made first", signature.constData()) << signature << false;
+    }
+}
+
+// The real service emits the row's signal once: it arrives through the stand-in once, with its
+// arguments, and no other signal of the interface does.
+template <typename StandIn, typename Interface> void checkSignalArrives(const Emissions& emissions) {
+    QFETCH(QByteArray, signature);
+    QFETCH(bool, standInFirst);
+    const auto emission = emissions.constFind(signature);
+    if (emission == emissions.constEnd())
+        QFAIL("The table has no way to make the fake emit this signal.");
+
+    Maker maker;
+    const std::shared_ptr<velk::LazyDevices> devices = maker.devices();
+    std::unique_ptr<StandIn> standIn;
+    if (standInFirst)
+        standIn = std::make_unique<StandIn>(devices);
+    devices->services();
+    if (!standInFirst)
+        standIn = std::make_unique<StandIn>(devices);
+
+    const QMetaObject& interface = Interface::staticMetaObject;
+    std::vector<std::pair<QByteArray, std::unique_ptr<QSignalSpy>>> spies;
+    for (int i = QObject::staticMetaObject.methodCount(); i < interface.methodCount(); ++i) {
+        const QMetaMethod method = interface.method(i);
+        if (method.methodType() == QMetaMethod::Signal)
+            spies.emplace_back(method.methodSignature(), std::make_unique<QSignalSpy>(standIn.get(), method));
+    }
+    emission->cause(maker);
+    for (const auto& [spied, spy] : spies) {
+        if (spied != signature) {
+            QVERIFY2(spy->isEmpty(), spied.constData());
+            continue;
+        }
+        QCOMPARE(spy->size(), 1);
+        QCOMPARE(spy->at(0), emission->arguments);
+    }
+}
+
+const Emissions& cameraEmissions() {
+    static const Emissions emissions{
+        {"lensPositionChanged(QString)",
+         {[](Maker& m) { m.camera->moveLens(QStringLiteral("back-wide"), 0.5f); },
+          {QStringLiteral("back-wide")}}},
+        {"devicesChanged()", {[](Maker& m) { m.camera->setDevicesListed(true); }, {}}},
+    };
+    return emissions;
+}
+
+const Emissions& scannerEmissions() {
+    static const Emissions emissions{
+        {"availabilityChanged()", {[](Maker& m) { m.scanners->setAvailable(false); }, {}}},
+    };
+    return emissions;
+}
+
+const Emissions& sessionEmissions() {
+    static const Emissions emissions{
+        {"lockPresenceChanged()",
+         {[](Maker& m) { m.session->setLockPresence(velk::SensorPresence::absent); }, {}}},
+        {"protectedDataWillBecomeUnavailable()",
+         {[](Maker& m) { emit m.session->protectedDataWillBecomeUnavailable(); }, {}}},
+        {"willResignActive()", {[](Maker& m) { emit m.session->willResignActive(); }, {}}},
+        {"didBecomeActive()", {[](Maker& m) { emit m.session->didBecomeActive(); }, {}}},
+        {"outputVolumePresenceChanged()",
+         {[](Maker& m) { m.session->setVolumePresence(velk::SensorPresence::present, 0.3f); }, {}}},
+        {"outputVolumeChanged(float)", {[](Maker& m) { m.session->setVolume(0.25f); }, {0.25f}}},
+    };
+    return emissions;
+}
 
 } // namespace
 
@@ -157,6 +252,22 @@ private slots:
         QCOMPARE(maker.audio->category, velk::AudioCategory::playAndRecord);
         QVERIFY(maker.audio->defaultToSpeaker);
         QCOMPARE(maker.makes, 1);
+    }
+
+    // Every signal of a service's interface reaches the code that holds its stand-in.
+    void cameraSignalsArriveThroughTheStandIn_data() { addSignalRows(velk::CameraBackend::staticMetaObject); }
+    void cameraSignalsArriveThroughTheStandIn() {
+        checkSignalArrives<velk::LazyCameraBackend, velk::CameraBackend>(cameraEmissions());
+    }
+
+    void scannerSignalsArriveThroughTheStandIn_data() { addSignalRows(velk::Scanners::staticMetaObject); }
+    void scannerSignalsArriveThroughTheStandIn() {
+        checkSignalArrives<velk::LazyScanners, velk::Scanners>(scannerEmissions());
+    }
+
+    void sessionSignalsArriveThroughTheStandIn_data() { addSignalRows(velk::Session::staticMetaObject); }
+    void sessionSignalsArriveThroughTheStandIn() {
+        checkSignalArrives<velk::LazySession, velk::Session>(sessionEmissions());
     }
 
     // A window that never paints still gets its services, at the latest when the time is up.

@@ -5,11 +5,28 @@
 #include "platform/linux/DeviceModule.h"
 
 #include <QFutureWatcher>
+#include <QMetaMethod>
 #include <QtConcurrent>
 
 namespace velk {
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Passes every signal that `Interface` declares (all but QObject's own) from the real service on
+// to its stand-in, signal to signal by index, so that a signal added to the interface needs no
+// line here.
+template <typename Interface> void relaySignals(Interface& real, Interface& standIn) {
+    const QMetaObject& interface = Interface::staticMetaObject;
+    for (int i = QObject::staticMetaObject.methodCount(); i < interface.methodCount(); ++i) {
+        const QMetaMethod method = interface.method(i);
+        if (method.methodType() == QMetaMethod::Signal)
+            QObject::connect(&real, method, &standIn, method);
+    }
+}
+
+} // namespace
 
 LazyDevices::LazyDevices(Make make, std::function<void()> load, QObject* parent)
     : QObject(parent)
@@ -68,10 +85,7 @@ void LazyDevices::whenMade(QObject* context, std::function<void()> call) {
 LazyCameraBackend::LazyCameraBackend(std::shared_ptr<LazyDevices> devices, QObject* parent)
     : CameraBackend(parent)
     , m_devices(std::move(devices)) {
-    m_devices->whenMade(this, [this] {
-        connect(&real(), &CameraBackend::lensPositionChanged, this, &CameraBackend::lensPositionChanged);
-        connect(&real(), &CameraBackend::devicesChanged, this, &CameraBackend::devicesChanged);
-    });
+    m_devices->whenMade(this, [this] { relaySignals<CameraBackend>(real(), *this); });
 }
 
 void LazyCameraBackend::requestAccess(QObject* context, std::function<void(bool)> answer) {
@@ -123,9 +137,7 @@ bool LazyCameraBackend::isLensPositionSupported(const QString& deviceId) const {
 LazyScanners::LazyScanners(std::shared_ptr<LazyDevices> devices, QObject* parent)
     : Scanners(parent)
     , m_devices(std::move(devices)) {
-    m_devices->whenMade(this, [this] {
-        connect(&real(), &Scanners::availabilityChanged, this, &Scanners::availabilityChanged);
-    });
+    m_devices->whenMade(this, [this] { relaySignals<Scanners>(real(), *this); });
 }
 
 bool LazyScanners::isKnown() const {
@@ -148,7 +160,9 @@ std::unique_ptr<CodeScanner> LazyScanners::create(const ScanOptions& options) {
 
 LazyAudioRoutePicker::LazyAudioRoutePicker(std::shared_ptr<LazyDevices> devices, QObject* parent)
     : AudioRoutePicker(parent)
-    , m_devices(std::move(devices)) {}
+    , m_devices(std::move(devices)) {
+    m_devices->whenMade(this, [this] { relaySignals<AudioRoutePicker>(real(), *this); });
+}
 
 QList<AudioRoutePicker::Route> LazyAudioRoutePicker::routes() const {
     return real().routes();
@@ -164,7 +178,9 @@ void LazyAudioRoutePicker::choose(const QString& id) {
 
 LazyAudioSession::LazyAudioSession(std::shared_ptr<LazyDevices> devices, QObject* parent)
     : AudioSession(parent)
-    , m_devices(std::move(devices)) {}
+    , m_devices(std::move(devices)) {
+    m_devices->whenMade(this, [this] { relaySignals<AudioSession>(real(), *this); });
+}
 
 bool LazyAudioSession::setCategory(AudioCategory category, bool defaultToSpeaker) {
     return real().setCategory(category, defaultToSpeaker);
@@ -223,16 +239,7 @@ std::unique_ptr<MoviePlayer> LazyAudioSession::makeMoviePlayer() {
 LazySession::LazySession(std::shared_ptr<LazyDevices> devices, QObject* parent)
     : Session(parent)
     , m_devices(std::move(devices)) {
-    m_devices->whenMade(this, [this] {
-        Session* session = &real();
-        connect(session, &Session::lockPresenceChanged, this, &Session::lockPresenceChanged);
-        connect(session, &Session::protectedDataWillBecomeUnavailable, this,
-                &Session::protectedDataWillBecomeUnavailable);
-        connect(session, &Session::willResignActive, this, &Session::willResignActive);
-        connect(session, &Session::didBecomeActive, this, &Session::didBecomeActive);
-        connect(session, &Session::outputVolumePresenceChanged, this, &Session::outputVolumePresenceChanged);
-        connect(session, &Session::outputVolumeChanged, this, &Session::outputVolumeChanged);
-    });
+    m_devices->whenMade(this, [this] { relaySignals<Session>(real(), *this); });
 }
 
 SensorPresence LazySession::lockPresence() const {
