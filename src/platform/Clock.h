@@ -19,8 +19,10 @@ public:
     // Resumes the awaiting coroutine once the time has passed.
     virtual QCoro::Task<> sleep(std::chrono::milliseconds duration) = 0;
 
-    // Runs `action` once after `delay`, unless `context` has gone by then.
-    void callAfter(std::chrono::milliseconds delay, QObject* context, std::function<void()> action);
+    // Runs `action` once after `delay`, unless `context` (an object of the calling thread) has gone
+    // by then. The wait ends with `context`: once it is destroyed nothing of the call is left.
+    virtual void callAfter(std::chrono::milliseconds delay, QObject* context,
+                           std::function<void()> action) = 0;
 };
 
 } // namespace velk

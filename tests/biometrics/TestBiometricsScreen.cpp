@@ -445,6 +445,8 @@ private slots:
         QTEST(s.fprintd.readers() == QStringList{FprintdTestService::readerPath}, "readerStays");
         if (s.fprintd.readers().size() == 1)
             QVERIFY(s.released());
+        // The attempt's time limits, the verification's own included, ended with it.
+        QCOMPARE(s.t.fake.clock.waitingCount(), 0);
     }
 
     void aReaderNobodyTouchesTimesOutOnTheClock() {

@@ -371,6 +371,8 @@ private slots:
         QTEST(context->problem(), "problem");
         // The question started fprintd when it did not run.
         QVERIFY(fprintd.running());
+        // The question's time limits ended with its calls.
+        QCOMPARE(clock.waitingCount(), 0);
     }
 
     void idleTimerInhibitsOnceAndUninhibitsWithItsCookie() {

@@ -1,11 +1,14 @@
 #include "platform/Graphemes.h"
 #include "platform/ModuleEntry.h"
+#include "platform/linux/system/LinuxClock.h"
 #include "support/FakeClock.h"
 #include "support/TestMain.h"
+#include "support/Wait.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QTemporaryDir>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -16,6 +19,29 @@ QCoro::Task<> sleeper(velk::Clock& clock, QStringList& log, QString name, QList<
         co_await clock.sleep(std::chrono::milliseconds(ms));
         log.append(name + QLatin1Char('@') + QString::number(clock.nowMs()));
     }
+}
+
+// The app's clock or the test clock, standing still until the test moves it.
+struct ClockUnderTest {
+    explicit ClockUnderTest(bool system) {
+        if (system) {
+            clock = std::make_unique<velk::LinuxClock>();
+            return;
+        }
+        auto testClock = std::make_unique<velk::FakeClock>(0);
+        testClock->setAutoAdvance(false);
+        fake = testClock.get();
+        clock = std::move(testClock);
+    }
+
+    std::unique_ptr<velk::Clock> clock;
+    velk::FakeClock* fake = nullptr;
+};
+
+void bothClocks() {
+    QTest::addColumn<bool>("system");
+    QTest::newRow("the app's clock") << true;
+    QTest::newRow("the test clock") << false;
 }
 
 } // namespace
@@ -77,6 +103,44 @@ private slots:
         context.reset();
         clock.advance(600);
         QCOMPARE(calls, 10);
+    }
+
+    // A timed call ends with its context: nothing of it waits on, nor keeps what its action holds,
+    // once the context has gone, long before its time.
+    void aTimedCallEndsWithItsContext_data() { bothClocks(); }
+    void aTimedCallEndsWithItsContext() {
+        QFETCH(bool, system);
+        ClockUnderTest c(system);
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> watch = held;
+        auto context = std::make_unique<QObject>();
+        c.clock->callAfter(30s, context.get(), [held] { ++*held; });
+        held.reset();
+        QVERIFY(!watch.expired());
+        context.reset();
+        QVERIFY(watch.expired());
+        if (c.fake)
+            QCOMPARE(c.fake->waitingCount(), 0);
+    }
+
+    // A timed call whose context stays runs once, and then nothing of it is left.
+    void aTimedCallRunsOnceAndEnds_data() { bothClocks(); }
+    void aTimedCallRunsOnceAndEnds() {
+        QFETCH(bool, system);
+        ClockUnderTest c(system);
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> watch = held;
+        QObject context;
+        c.clock->callAfter(1ms, &context, [held] { ++*held; });
+        if (c.fake)
+            c.fake->advance(1);
+        QVERIFY(velk::test::waitUntil([&] { return *held == 1; }));
+        held.reset();
+        velk::test::flushDeletes();
+        QVERIFY(watch.expired());
+        QVERIFY(context.children().isEmpty());
+        if (c.fake)
+            QCOMPARE(c.fake->waitingCount(), 0);
     }
 
     void graphemesCountUserPerceivedCharacters_data() {

@@ -24,15 +24,14 @@ QCoro::Task<> FakeClock::sleep(std::chrono::milliseconds duration) {
     co_await Sleep{this, m_now + ms};
 }
 
-void FakeClock::schedule(qint64 delayMs, QObject* context, std::function<void()> action) {
-    // The task runs on by itself; dropping its handle does not cancel it.
-    runAt(m_now + std::max<qint64>(0, delayMs), context, std::move(action));
+void FakeClock::callAfter(std::chrono::milliseconds delay, QObject* context, std::function<void()> action) {
+    const qint64 ms = std::max<qint64>(0, delay.count());
+    m_totalSlept += ms;
+    enqueueCall(m_now + ms, context, std::move(action));
 }
 
-QCoro::Task<> FakeClock::runAt(qint64 due, QPointer<QObject> context, std::function<void()> action) {
-    co_await Sleep{this, due};
-    if (context)
-        action();
+void FakeClock::schedule(qint64 delayMs, QObject* context, std::function<void()> action) {
+    enqueueCall(m_now + std::max<qint64>(0, delayMs), context, std::move(action));
 }
 
 void FakeClock::setAutoAdvance(bool on) {
@@ -49,8 +48,22 @@ void FakeClock::advance(qint64 ms) {
 }
 
 void FakeClock::enqueue(qint64 due, std::coroutine_handle<> handle) {
-    m_waiting.push_back({due, m_nextOrder++, handle});
+    m_waiting.push_back({due, m_nextOrder++, handle, {}, {}});
     schedulePump();
+}
+
+void FakeClock::enqueueCall(qint64 due, QObject* context, std::function<void()> action) {
+    if (!context)
+        return;
+    const quint64 order = m_nextOrder++;
+    const QMetaObject::Connection gone =
+        connect(context, &QObject::destroyed, this, [this, order] { drop(order); });
+    m_waiting.push_back({due, order, {}, std::move(action), gone});
+    schedulePump();
+}
+
+void FakeClock::drop(quint64 order) {
+    std::erase_if(m_waiting, [order](const Waiter& waiter) { return waiter.order == order; });
 }
 
 void FakeClock::schedulePump() {
@@ -77,10 +90,15 @@ bool FakeClock::resumeEarliestDueBy(qint64 limit) {
         });
     if (earliest->due > limit)
         return false;
-    const Waiter waiter = *earliest;
+    Waiter waiter = std::move(*earliest);
     m_waiting.erase(earliest);
     m_now = std::max(m_now, waiter.due);
-    waiter.handle.resume();
+    if (waiter.handle) {
+        waiter.handle.resume();
+    } else {
+        disconnect(waiter.contextGone);
+        waiter.call();
+    }
     return true;
 }
 

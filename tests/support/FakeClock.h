@@ -24,6 +24,8 @@ public:
 
     qint64 nowMs() const override { return m_now; }
     QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
+    // Counted as a sleep; otherwise as `schedule`.
+    void callAfter(std::chrono::milliseconds delay, QObject* context, std::function<void()> action) override;
 
     void setNow(qint64 ms) { m_now = ms; }
     void setAutoAdvance(bool on);
@@ -31,7 +33,8 @@ public:
     void advance(qint64 ms);
 
     // Runs `action` once the time has moved `delayMs` on, unless `context` has gone by then, in
-    // deadline order with the sleepers. Not counted as a sleep: fakes report in virtual time with it.
+    // deadline order with the sleepers; the call stops waiting when `context` goes. Not counted as
+    // a sleep: fakes report in virtual time with it.
     void schedule(qint64 delayMs, QObject* context, std::function<void()> action);
 
     // The sum of every sleep asked for so far, and how many are waiting now.
@@ -39,15 +42,19 @@ public:
     int waitingCount() const { return int(m_waiting.size()); }
 
 private:
+    // A sleeping coroutine, or else a timed call with the connection that drops it with its context.
     struct Waiter {
         qint64 due;
         quint64 order;
         std::coroutine_handle<> handle;
+        std::function<void()> call;
+        QMetaObject::Connection contextGone;
     };
     struct Sleep;
 
-    QCoro::Task<> runAt(qint64 due, QPointer<QObject> context, std::function<void()> action);
     void enqueue(qint64 due, std::coroutine_handle<> handle);
+    void enqueueCall(qint64 due, QObject* context, std::function<void()> action);
+    void drop(quint64 order);
     void schedulePump();
     void pump();
     bool resumeEarliestDueBy(qint64 limit);
