@@ -31,6 +31,10 @@ class FixedClock final : public velk::Clock {
 public:
     qint64 nowMs() const override { return 1'700'000'000'000; }
     QCoro::Task<> sleep(std::chrono::milliseconds) override { co_return; }
+    void callAfter(std::chrono::milliseconds, QObject* context, std::function<void()> action) override {
+        if (context)
+            action();
+    }
 };
 
 class FixedSystem final : public velk::SystemInfo {
