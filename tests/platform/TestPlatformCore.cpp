@@ -105,8 +105,8 @@ private slots:
         QCOMPARE(calls, 10);
     }
 
-    // A timed call ends with its context: nothing of it waits on, nor keeps what its action holds,
-    // once the context has gone, long before its time.
+    // A timed call ends with its context: once the context has gone, long before the call's time,
+    // nothing of it is left waiting and what its action holds is let go.
     void aTimedCallEndsWithItsContext_data() { bothClocks(); }
     void aTimedCallEndsWithItsContext() {
         QFETCH(bool, system);
@@ -123,7 +123,7 @@ private slots:
             QCOMPARE(c.fake->waitingCount(), 0);
     }
 
-    // A timed call whose context stays runs once, and then nothing of it is left.
+    // A timed call whose context stays runs, and then nothing of it is left.
     void aTimedCallRunsOnceAndEnds_data() { bothClocks(); }
     void aTimedCallRunsOnceAndEnds() {
         QFETCH(bool, system);
