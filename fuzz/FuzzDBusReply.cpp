@@ -209,8 +209,8 @@ void parse(const QDBusMessage& reply) {
     const std::optional<QStringList> devices = velk::fprintd::devicesFromReply(reply);
     if (devices)
         checkPaths(*devices);
-    const std::optional<QStringList> fingers = velk::fprintd::enrolledFingersFromReply(reply);
-    const velk::fprintd::BiometricReading reading = velk::fprintd::readingFrom(devices, {fingers});
+    const velk::fprintd::EnrolledAnswer fingers = velk::fprintd::enrolledFingersFromReply(reply);
+    const velk::fprintd::BiometricReading reading = velk::fprintd::readingFrom({true, devices, {fingers}});
     FUZZ_CHECK(reading.type == velk::BiometryType::none || (devices && !devices->isEmpty()));
 }
 
