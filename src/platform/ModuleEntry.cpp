@@ -19,19 +19,21 @@ bool isWithin(const QString& path, const QString& directory) {
 } // namespace
 
 QStringList moduleCandidates(const QString& builtPath, const QString& buildDirectory,
-                             const QString& programDirectory) {
+                             const QString& programDirectory, const QString& moduleFolder) {
     QStringList candidates;
     if (isWithin(programDirectory, buildDirectory))
         candidates.append(builtPath);
-    candidates.append(
-        QDir(programDirectory)
-            .filePath(QStringLiteral("../lib/velk-diagnostics/") + QFileInfo(builtPath).fileName()));
+    const QString installed = QDir::cleanPath(
+        QDir(programDirectory).filePath(moduleFolder + u'/' + QFileInfo(builtPath).fileName()));
+    if (!candidates.contains(installed))
+        candidates.append(installed);
     return candidates;
 }
 
 QFunctionPointer resolveModuleEntry(const QString& builtPath, const char* symbol, QString* error) {
-    const QStringList candidates = moduleCandidates(builtPath, QStringLiteral(VELK_BUILD_DIRECTORY),
-                                                    QCoreApplication::applicationDirPath());
+    const QStringList candidates =
+        moduleCandidates(builtPath, QStringLiteral(VELK_BUILD_DIRECTORY),
+                         QCoreApplication::applicationDirPath(), QStringLiteral(VELK_MODULE_FOLDER));
     QStringList failures;
     for (const QString& candidate : candidates) {
         if (!QFile::exists(candidate))

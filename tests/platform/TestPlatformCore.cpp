@@ -25,21 +25,45 @@ class TestPlatformCore : public QObject {
 
 private slots:
     // A program in its build tree takes the module the build made; an installed one only the one
-    // installed beside it, whatever is at the build machine's path.
+    // in its module folder, whatever is at the build machine's path.
+    void modulesComeFromTheBuildTreeOnlyForItsOwnPrograms_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("moduleFolder");
+        QTest::addColumn<bool>("inBuildTree");
+        QTest::addColumn<QString>("installed");
+        QTest::newRow("build tree") << "build/bin"
+                                    << "../lib/velk-diagnostics" << true
+                                    << "build/lib/velk-diagnostics/libvelk_devices.so";
+        QTest::newRow("installed, library folder lib")
+            << "usr/bin"
+            << "../lib/velk-diagnostics" << false << "usr/lib/velk-diagnostics/libvelk_devices.so";
+        QTest::newRow("installed, Debian's multiarch library folder")
+            << "usr/bin"
+            << "../lib/x86_64-linux-gnu/velk-diagnostics" << false
+            << "usr/lib/x86_64-linux-gnu/velk-diagnostics/libvelk_devices.so";
+        QTest::newRow("installed, program two folders down")
+            << "opt/velk/libexec/bin"
+            << "../../lib64/velk-diagnostics" << false
+            << "opt/velk/lib64/velk-diagnostics/libvelk_devices.so";
+        QTest::newRow("another build tree")
+            << "build-other/bin"
+            << "../lib/velk-diagnostics" << false << "build-other/lib/velk-diagnostics/libvelk_devices.so";
+    }
+
     void modulesComeFromTheBuildTreeOnlyForItsOwnPrograms() {
+        QFETCH(QString, program);
+        QFETCH(QString, moduleFolder);
+        QFETCH(bool, inBuildTree);
+        QFETCH(QString, installed);
         QTemporaryDir root;
         const QDir dir(root.path());
-        QVERIFY(dir.mkpath(QStringLiteral("build/src")) && dir.mkpath(QStringLiteral("build-other/bin")) &&
-                dir.mkpath(QStringLiteral("usr/bin")));
+        QVERIFY(dir.mkpath(program) && dir.mkpath(QStringLiteral("build/bin")));
         const QString build = dir.filePath(QStringLiteral("build"));
         const QString module = dir.filePath(QStringLiteral("build/src/platform/libvelk_devices.so"));
-        QCOMPARE(velk::moduleCandidates(module, build, dir.filePath(QStringLiteral("build/src"))),
-                 (QStringList{module, dir.filePath(QStringLiteral(
-                                          "build/src/../lib/velk-diagnostics/libvelk_devices.so"))}));
-        for (const QString& program : {QStringLiteral("usr/bin"), QStringLiteral("build-other/bin")})
-            QCOMPARE(velk::moduleCandidates(module, build, dir.filePath(program)),
-                     QStringList{dir.filePath(
-                         program + QStringLiteral("/../lib/velk-diagnostics/libvelk_devices.so"))});
+        QStringList expected{dir.filePath(installed)};
+        if (inBuildTree)
+            expected.prepend(module);
+        QCOMPARE(velk::moduleCandidates(module, build, dir.filePath(program), moduleFolder), expected);
     }
 
     void fakeClockRunsSleepsInVirtualTimeAndOrder() {
