@@ -1,6 +1,8 @@
 # Where the app's own shared library and modules live: one folder below the libraries
 # (CMAKE_INSTALL_LIBDIR/velk-diagnostics), which the app finds from its own folder, so an installed
-# copy works under any prefix. The build tree has the install's layout.
+# copy works under any prefix. The build tree has the install's layout, so the app runs there with
+# the RUNPATH it is installed with: nothing of the build tree, no entry the loader would read
+# against the current folder.
 #
 # VELK_MODULE_FOLDER_FROM_BIN: the module folder, relative to the program's folder.
 # VELK_BUILD_BINDIR, VELK_BUILD_MODULEDIR: the program's and the modules' folders in the build tree.

@@ -14,6 +14,11 @@ namespace velk {
 QStringList moduleCandidates(const QString& builtPath, const QString& buildDirectory,
                              const QString& programDirectory, const QString& moduleFolder);
 
+// Why the file at `path` cannot be a whole shared library of this machine's kind (not one, or cut
+// short: smaller than its program headers, the segments they load or its section headers say);
+// empty when nothing is wrong. The loader would map a cut file and fault on its missing pages.
+QString moduleFileProblem(const QString& path);
+
 // An entry point of one of the app's own modules (`moduleCandidates` for this program and this
 // build). A module that loads stays loaded until the app ends. Null when no candidate loads or has
 // `symbol`; `error` then says why.

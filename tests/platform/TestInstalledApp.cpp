@@ -29,8 +29,8 @@ bool install(const QString& prefix, const QString& destdir, QByteArray* output) 
     return finished && cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0;
 }
 
-QString findProgram(const QString& root, const QString& name) {
-    QDirIterator it(root, {name}, QDir::Files | QDir::Executable, QDirIterator::Subdirectories);
+QString findFile(const QString& root, const QString& name) {
+    QDirIterator it(root, {name}, QDir::Files, QDirIterator::Subdirectories);
     return it.hasNext() ? it.next() : QString();
 }
 
@@ -75,7 +75,7 @@ private slots:
         QByteArray output;
         QVERIFY2(install(prefix, destdir, &output), output.constData());
         const QString root = QFileInfo(QDir::cleanPath(destdir + prefix)).canonicalFilePath();
-        const QString app = findProgram(root, QStringLiteral("velk-diagnostics"));
+        const QString app = findFile(root, QStringLiteral("velk-diagnostics"));
         QVERIFY2(!app.isEmpty(), output.constData());
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -94,6 +94,31 @@ private slots:
             QCOMPARE(paths.size(), 1);
             QVERIFY2(paths.first().startsWith(root + u'/'), qPrintable(paths.first()));
         }
+    }
+
+    // A device module cut short (a partial copy) makes the app say it cannot load it and end, not
+    // fault in the loader.
+    void installedAppWithACutModuleSaysSo() {
+        QTemporaryDir dir;
+        const QString prefix = dir.filePath(QStringLiteral("prefix"));
+        QByteArray output;
+        QVERIFY2(install(prefix, {}, &output), output.constData());
+        const QString module = findFile(prefix, QStringLiteral("libvelk_devices.so"));
+        QVERIFY(!module.isEmpty());
+        QFile file(module);
+        QVERIFY(file.resize(file.size() / 2));
+
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        app.setProcessEnvironment(environment);
+        app.start(findFile(prefix, QStringLiteral("velk-diagnostics")), {});
+        QVERIFY(app.waitForFinished(60'000));
+        const QString said = QString::fromLocal8Bit(app.readAllStandardError());
+        QVERIFY2(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 1, qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("VELK Diagnostics cannot load its device module (") + module +
+                               QStringLiteral(" is cut short (")),
+                 qPrintable(said));
     }
 };
 

@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace std::chrono_literals;
@@ -64,6 +66,50 @@ private slots:
         if (inBuildTree)
             expected.prepend(module);
         QCOMPARE(velk::moduleCandidates(module, build, dir.filePath(program), moduleFolder), expected);
+    }
+
+    // A module file cut short (a partial copy, a full disk during an update) is refused before the
+    // loader maps it, which would fault on its missing pages; so is a file that is no library.
+    void incompleteModulesAreRefusedBeforeLoading_data() {
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("empty") << "0"
+                               << "is not a shared library of this machine";
+        QTest::newRow("its ELF header only") << "64"
+                                             << "is cut short (64 bytes of ";
+        QTest::newRow("half") << "half"
+                              << "is cut short (";
+        QTest::newRow("all but its last byte") << "last"
+                                               << "is cut short (";
+        QTest::newRow("a text file") << "text"
+                                     << "is not a shared library of this machine";
+    }
+
+    void incompleteModulesAreRefusedBeforeLoading() {
+        QFETCH(QString, cut);
+        QFETCH(QString, problem);
+        QFile whole(QStringLiteral(VELK_TEXT_ENGINE_MODULE));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QByteArray bytes = whole.readAll();
+        QCOMPARE(velk::moduleFileProblem(whole.fileName()), QString());
+        if (cut == QLatin1String("half"))
+            bytes.truncate(bytes.size() / 2);
+        else if (cut == QLatin1String("last"))
+            bytes.chop(1);
+        else if (cut == QLatin1String("text"))
+            bytes = QByteArrayLiteral("not a library\n");
+        else
+            bytes.truncate(cut.toInt());
+
+        QTemporaryDir dir;
+        QFile copy(dir.filePath(QFileInfo(whole.fileName()).fileName()));
+        QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size());
+        copy.close();
+        QVERIFY2(velk::moduleFileProblem(copy.fileName()).contains(problem),
+                 qPrintable(velk::moduleFileProblem(copy.fileName())));
+        QString error;
+        QVERIFY(!velk::resolveModuleEntry(copy.fileName(), "velkMakeTextEngine", &error));
+        QVERIFY2(error.startsWith(copy.fileName() + u' ') && error.contains(problem), qPrintable(error));
     }
 
     void fakeClockRunsSleepsInVirtualTimeAndOrder() {
