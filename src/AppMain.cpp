@@ -11,11 +11,11 @@
 #include "results/NetworkClient.h"
 #include "results/ResultStore.h"
 #include "ui/FileDialogs.h"
+#include "ui/StartRefusal.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
 #include <QTimer>
-#include <cstdio>
 
 namespace velk {
 
@@ -64,13 +64,12 @@ int runApp(int argc, char* argv[], std::function<void()> painted) {
     case StoreLock::Outcome::acquired:
         break;
     case StoreLock::Outcome::heldElsewhere:
-        std::fputs("VELK Diagnostics is already running with these saved results.\n", stderr);
+        tellRefusal(QStringLiteral("VELK Diagnostics is already running with these saved results."));
         return 1;
     case StoreLock::Outcome::unavailable:
-        std::fputs(("VELK Diagnostics cannot lock its saved results (" + lock.failure().toLocal8Bit() +
-                    "), so it does not start on them.\n")
-                       .constData(),
-                   stderr);
+        tellRefusal(QStringLiteral(
+                        "VELK Diagnostics cannot lock its saved results (%1), so it does not start on them.")
+                        .arg(lock.failure()));
         return 1;
     }
 

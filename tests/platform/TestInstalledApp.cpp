@@ -96,8 +96,8 @@ private slots:
         }
     }
 
-    // A device module cut short (a partial copy) makes the app say it cannot load it and end, not
-    // fault in the loader.
+    // A device module cut short (a partial copy) makes the app say it cannot load it, on standard
+    // error and in a window, and end, not fault in the loader.
     void installedAppWithACutModuleSaysSo() {
         QTemporaryDir dir;
         const QString prefix = dir.filePath(QStringLiteral("prefix"));
@@ -111,6 +111,7 @@ private slots:
         QProcess app;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("VELK_CLOSE_ALERTS"), QStringLiteral("1"));
         app.setProcessEnvironment(environment);
         app.start(findFile(prefix, QStringLiteral("velk-diagnostics")), {});
         QVERIFY(app.waitForFinished(60'000));
@@ -119,6 +120,10 @@ private slots:
         QVERIFY2(said.contains(QStringLiteral("VELK Diagnostics cannot load its device module (") + module +
                                QStringLiteral(" is cut short (")),
                  qPrintable(said));
+        // In a window too.
+        const QString shown = QString::fromLocal8Bit(app.readAllStandardOutput());
+        QVERIFY2(shown.contains(QStringLiteral("alert: VELK Diagnostics cannot load its device module (")),
+                 qPrintable(shown));
     }
 };
 
