@@ -4,6 +4,7 @@
 #include "app/LaunchSelector.h"
 #include "app/RootView.h"
 #include "platform/Platform.h"
+#include "platform/linux/AfterFirstPaint.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/storage/LinuxKeyValueStore.h"
 #include "platform/linux/storage/StoreLock.h"
@@ -15,35 +16,8 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
-#include <QTimer>
 
 namespace velk {
-
-namespace {
-
-// Calls back once, when the first paint of a window has been drawn.
-class FirstPaint : public QObject {
-public:
-    FirstPaint(QWidget& window, std::function<void()> painted)
-        : m_painted(std::move(painted)) {
-        window.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && m_painted) {
-            watched->removeEventFilter(this);
-            // After the paint has reached the screen.
-            QTimer::singleShot(0, this, std::exchange(m_painted, {}));
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_painted;
-};
-
-} // namespace
 
 int runApp(int argc, char* argv[], std::function<void()> painted) {
     // The launch selector, read before QApplication removes Qt's own options from the arguments.
@@ -82,7 +56,7 @@ int runApp(int argc, char* argv[], std::function<void()> painted) {
     RootView window(env, selector);
     window.setWindowTitle(QStringLiteral("VELK Diagnostics"));
     window.resize(390, 844);
-    const FirstPaint firstPaint(window, std::move(painted));
+    const AfterFirstPaint firstPaint(std::move(painted));
     window.show();
     return app.exec();
 }

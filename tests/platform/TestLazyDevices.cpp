@@ -170,6 +170,20 @@ private slots:
         QCOMPARE(calls, 1);
     }
 
+    // The app's own use (the start-up benchmark): no time limit, the call waits for a paint.
+    void withoutALatestTheCallWaitsForTheFirstPaint() {
+        int calls = 0;
+        velk::AfterFirstPaint after([&] { ++calls; });
+        velk::test::settle();
+        QCOMPARE(calls, 0);
+        QWidget window;
+        window.show();
+        QVERIFY(velk::test::waitUntil([&] { return calls == 1; }));
+        window.update();
+        velk::test::settle();
+        QCOMPARE(calls, 1);
+    }
+
     // This machine's module: it loads and makes every service.
     void moduleMakesThisMachinesServices() {
         const std::shared_ptr<velk::LazyDevices> devices = velk::LazyDevices::fromModule();
