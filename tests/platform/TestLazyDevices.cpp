@@ -126,6 +126,9 @@ private slots:
         QSignalSpy volume(&session, &velk::Session::outputVolumeChanged);
         QSignalSpy lock(&session, &velk::Session::lockPresenceChanged);
 
+        devices->services();
+        lock.clear();
+        listed.clear();
         QVERIFY(camera.devicesListed());
         maker.camera->addPhoneCameras();
         maker.camera->setDevicesListed(true);
