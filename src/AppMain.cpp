@@ -16,6 +16,9 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QThreadPool>
+#include <cstdio>
+#include <cstdlib>
 
 namespace velk {
 
@@ -58,7 +61,13 @@ int runApp(int argc, char* argv[], std::function<void()> painted) {
     window.resize(390, 844);
     const AfterFirstPaint firstPaint(std::move(painted));
     window.show();
-    return app.exec();
+    const int code = app.exec();
+    // Work stuck on the pool does not hold the exit.
+    if (!QThreadPool::globalInstance()->waitForDone(int(poolDeadlineAtExit.count()))) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
 
 } // namespace velk
