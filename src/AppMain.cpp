@@ -4,6 +4,7 @@
 #include "app/LaunchSelector.h"
 #include "app/RootView.h"
 #include "platform/Platform.h"
+#include "platform/linux/AfterFirstPaint.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/storage/LinuxKeyValueStore.h"
 #include "platform/linux/storage/StoreLock.h"
@@ -11,39 +12,15 @@
 #include "results/NetworkClient.h"
 #include "results/ResultStore.h"
 #include "ui/FileDialogs.h"
+#include "ui/StartRefusal.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
-#include <QTimer>
+#include <QThreadPool>
 #include <cstdio>
+#include <cstdlib>
 
 namespace velk {
-
-namespace {
-
-// Calls back once, when the first paint of a window has been drawn.
-class FirstPaint : public QObject {
-public:
-    FirstPaint(QWidget& window, std::function<void()> painted)
-        : m_painted(std::move(painted)) {
-        window.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && m_painted) {
-            watched->removeEventFilter(this);
-            // After the paint has reached the screen.
-            QTimer::singleShot(0, this, std::exchange(m_painted, {}));
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_painted;
-};
-
-} // namespace
 
 int runApp(int argc, char* argv[], std::function<void()> painted) {
     // The launch selector, read before QApplication removes Qt's own options from the arguments.
@@ -64,13 +41,12 @@ int runApp(int argc, char* argv[], std::function<void()> painted) {
     case StoreLock::Outcome::acquired:
         break;
     case StoreLock::Outcome::heldElsewhere:
-        std::fputs("VELK Diagnostics is already running with these saved results.\n", stderr);
+        tellRefusal(QStringLiteral("VELK Diagnostics is already running with these saved results."));
         return 1;
     case StoreLock::Outcome::unavailable:
-        std::fputs(("VELK Diagnostics cannot lock its saved results (" + lock.failure().toLocal8Bit() +
-                    "), so it does not start on them.\n")
-                       .constData(),
-                   stderr);
+        tellRefusal(QStringLiteral(
+                        "VELK Diagnostics cannot lock its saved results (%1), so it does not start on them.")
+                        .arg(lock.failure()));
         return 1;
     }
 
@@ -83,9 +59,15 @@ int runApp(int argc, char* argv[], std::function<void()> painted) {
     RootView window(env, selector);
     window.setWindowTitle(QStringLiteral("VELK Diagnostics"));
     window.resize(390, 844);
-    const FirstPaint firstPaint(window, std::move(painted));
+    const AfterFirstPaint firstPaint(std::move(painted));
     window.show();
-    return app.exec();
+    const int code = app.exec();
+    // Work stuck on the pool does not hold the exit.
+    if (!QThreadPool::globalInstance()->waitForDone(int(poolDeadlineAtExit.count()))) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
 
 } // namespace velk

@@ -221,6 +221,9 @@ private slots:
         QSignalSpy volume(&session, &velk::Session::outputVolumeChanged);
         QSignalSpy lock(&session, &velk::Session::lockPresenceChanged);
 
+        devices->services();
+        lock.clear();
+        listed.clear();
         QVERIFY(camera.devicesListed());
         maker.camera->addPhoneCameras();
         maker.camera->setDevicesListed(true);
@@ -277,6 +280,20 @@ private slots:
         QVERIFY(velk::test::waitUntil([&] { return calls == 1; }));
         QWidget window;
         window.show();
+        velk::test::settle();
+        QCOMPARE(calls, 1);
+    }
+
+    // The app's own use (the start-up benchmark): no time limit, the call waits for a paint.
+    void withoutALatestTheCallWaitsForTheFirstPaint() {
+        int calls = 0;
+        velk::AfterFirstPaint after([&] { ++calls; });
+        velk::test::settle();
+        QCOMPARE(calls, 0);
+        QWidget window;
+        window.show();
+        QVERIFY(velk::test::waitUntil([&] { return calls == 1; }));
+        window.update();
         velk::test::settle();
         QCOMPARE(calls, 1);
     }

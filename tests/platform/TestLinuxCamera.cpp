@@ -129,6 +129,24 @@ private slots:
         QCOMPARE(gated.calls->load(), 1);
     }
 
+    // A listing stuck in a camera driver does not hold the list's end, nor so the app's: it is left
+    // to end on its own once the deadline has passed, and what it finds then goes nowhere.
+    void aStuckListingDoesNotHoldTheEnd() {
+        GatedLister gated;
+        auto cameras =
+            std::make_unique<velk::LinuxCameraList>(gated.lister(), nullptr, std::chrono::milliseconds(10));
+        QVERIFY(velk::test::waitUntil([&] { return gated.ranOn->load() != nullptr; }));
+        cameras.reset();
+        QCOMPARE(gated.calls->load(), 0);
+
+        gated.gate->release();
+        QVERIFY(velk::test::waitUntil([&] { return gated.calls->load() == 1; }));
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            velk::test::flushDeletes();
+        }
+    }
+
     void thisMachineListsNoCamera() {
         auto cameras = std::make_shared<velk::LinuxCameraList>();
         velk::LinuxScanners scanners(cameras);

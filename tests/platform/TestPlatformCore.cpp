@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -51,21 +53,89 @@ class TestPlatformCore : public QObject {
 
 private slots:
     // A program in its build tree takes the module the build made; an installed one only the one
-    // installed beside it, whatever is at the build machine's path.
+    // in its module folder, whatever is at the build machine's path.
+    void modulesComeFromTheBuildTreeOnlyForItsOwnPrograms_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("moduleFolder");
+        QTest::addColumn<bool>("inBuildTree");
+        QTest::addColumn<QString>("installed");
+        QTest::newRow("build tree") << "build/bin"
+                                    << "../lib/velk-diagnostics" << true
+                                    << "build/lib/velk-diagnostics/libvelk_devices.so";
+        QTest::newRow("installed, library folder lib")
+            << "usr/bin"
+            << "../lib/velk-diagnostics" << false << "usr/lib/velk-diagnostics/libvelk_devices.so";
+        QTest::newRow("installed, Debian's multiarch library folder")
+            << "usr/bin"
+            << "../lib/x86_64-linux-gnu/velk-diagnostics" << false
+            << "usr/lib/x86_64-linux-gnu/velk-diagnostics/libvelk_devices.so";
+        QTest::newRow("installed, program two folders down")
+            << "opt/velk/libexec/bin"
+            << "../../lib64/velk-diagnostics" << false
+            << "opt/velk/lib64/velk-diagnostics/libvelk_devices.so";
+        QTest::newRow("another build tree")
+            << "build-other/bin"
+            << "../lib/velk-diagnostics" << false << "build-other/lib/velk-diagnostics/libvelk_devices.so";
+    }
+
     void modulesComeFromTheBuildTreeOnlyForItsOwnPrograms() {
+        QFETCH(QString, program);
+        QFETCH(QString, moduleFolder);
+        QFETCH(bool, inBuildTree);
+        QFETCH(QString, installed);
         QTemporaryDir root;
         const QDir dir(root.path());
-        QVERIFY(dir.mkpath(QStringLiteral("build/src")) && dir.mkpath(QStringLiteral("build-other/bin")) &&
-                dir.mkpath(QStringLiteral("usr/bin")));
+        QVERIFY(dir.mkpath(program) && dir.mkpath(QStringLiteral("build/bin")));
         const QString build = dir.filePath(QStringLiteral("build"));
         const QString module = dir.filePath(QStringLiteral("build/src/platform/libvelk_devices.so"));
-        QCOMPARE(velk::moduleCandidates(module, build, dir.filePath(QStringLiteral("build/src"))),
-                 (QStringList{module, dir.filePath(QStringLiteral(
-                                          "build/src/../lib/velk-diagnostics/libvelk_devices.so"))}));
-        for (const QString& program : {QStringLiteral("usr/bin"), QStringLiteral("build-other/bin")})
-            QCOMPARE(velk::moduleCandidates(module, build, dir.filePath(program)),
-                     QStringList{dir.filePath(
-                         program + QStringLiteral("/../lib/velk-diagnostics/libvelk_devices.so"))});
+        QStringList expected{dir.filePath(installed)};
+        if (inBuildTree)
+            expected.prepend(module);
+        QCOMPARE(velk::moduleCandidates(module, build, dir.filePath(program), moduleFolder), expected);
+    }
+
+    // A module file cut short (a partial copy, a full disk during an update) is refused before the
+    // loader maps it, which would fault on its missing pages; so is a file that is no library.
+    void incompleteModulesAreRefusedBeforeLoading_data() {
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("empty") << "0"
+                               << "is not a shared library of this machine";
+        QTest::newRow("its ELF header only") << "64"
+                                             << "is cut short (64 bytes of ";
+        QTest::newRow("half") << "half"
+                              << "is cut short (";
+        QTest::newRow("all but its last byte") << "last"
+                                               << "is cut short (";
+        QTest::newRow("a text file") << "text"
+                                     << "is not a shared library of this machine";
+    }
+
+    void incompleteModulesAreRefusedBeforeLoading() {
+        QFETCH(QString, cut);
+        QFETCH(QString, problem);
+        QFile whole(QStringLiteral(VELK_TEXT_ENGINE_MODULE));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QByteArray bytes = whole.readAll();
+        QCOMPARE(velk::moduleFileProblem(whole.fileName()), QString());
+        if (cut == QLatin1String("half"))
+            bytes.truncate(bytes.size() / 2);
+        else if (cut == QLatin1String("last"))
+            bytes.chop(1);
+        else if (cut == QLatin1String("text"))
+            bytes = QByteArrayLiteral("not a library\n");
+        else
+            bytes.truncate(cut.toInt());
+
+        QTemporaryDir dir;
+        QFile copy(dir.filePath(QFileInfo(whole.fileName()).fileName()));
+        QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size());
+        copy.close();
+        QVERIFY2(velk::moduleFileProblem(copy.fileName()).contains(problem),
+                 qPrintable(velk::moduleFileProblem(copy.fileName())));
+        QString error;
+        QVERIFY(!velk::resolveModuleEntry(copy.fileName(), "velkMakeTextEngine", &error));
+        QVERIFY2(error.startsWith(copy.fileName() + u' ') && error.contains(problem), qPrintable(error));
     }
 
     void fakeClockRunsSleepsInVirtualTimeAndOrder() {

@@ -362,7 +362,7 @@ private slots:
     }
 
     // The app does not start on saved results that another app uses, nor on ones whose lock it
-    // cannot take: it says so and ends before it reads them.
+    // cannot take: it says so, on standard error and in a window, and ends before it reads them.
     void appRefusesAStoreItCannotLock_data() {
         QTest::addColumn<QString>("obstacle");
         QTest::addColumn<QString>("message");
@@ -398,6 +398,7 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("VELK_CLOSE_ALERTS"), QStringLiteral("1"));
         app.setProcessEnvironment(environment);
         app.start(QStringLiteral(VELK_APP), {});
         if (!app.waitForFinished(20'000)) {
@@ -409,6 +410,9 @@ private slots:
         QCOMPARE(app.exitCode(), 1);
         const QString said = QString::fromLocal8Bit(app.readAllStandardError());
         QVERIFY2(said.contains(message), qPrintable(said));
+        // And in a window, for an app started from a launcher.
+        const QString shown = QString::fromLocal8Bit(app.readAllStandardOutput());
+        QVERIFY2(shown.contains(QStringLiteral("alert: ") + message), qPrintable(shown));
         QVERIFY(!QFileInfo::exists(file));
     }
 };

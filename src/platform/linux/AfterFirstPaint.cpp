@@ -6,12 +6,13 @@
 
 namespace velk {
 
-AfterFirstPaint::AfterFirstPaint(std::function<void()> callback, std::chrono::milliseconds latest,
-                                 QObject* parent)
+AfterFirstPaint::AfterFirstPaint(std::function<void()> callback,
+                                 std::optional<std::chrono::milliseconds> latest, QObject* parent)
     : QObject(parent)
     , m_callback(std::move(callback)) {
     QCoreApplication::instance()->installEventFilter(this);
-    QTimer::singleShot(latest, this, &AfterFirstPaint::fire);
+    if (latest)
+        QTimer::singleShot(*latest, this, &AfterFirstPaint::fire);
 }
 
 AfterFirstPaint::~AfterFirstPaint() {

@@ -3,16 +3,19 @@
 #include <QObject>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace velk {
 
-// Calls `callback` once, on the main thread, after the app's first painted widget has gone out,
-// and at the latest `latest` after it is made (for an app whose window paints late or never).
-// Nothing is called once it is destroyed.
+// The app's first-paint hook: calls `callback` once, on the main thread, after the app's first
+// painted widget has gone out, and, when `latest` is given, at the latest `latest` after it is made
+// (for an app whose window paints late or never). The device module is loaded from here, and the
+// start-up benchmark stops here. Nothing is called once it is destroyed.
 class AfterFirstPaint final : public QObject {
 public:
-    AfterFirstPaint(std::function<void()> callback, std::chrono::milliseconds latest,
-                    QObject* parent = nullptr);
+    explicit AfterFirstPaint(std::function<void()> callback,
+                             std::optional<std::chrono::milliseconds> latest = std::nullopt,
+                             QObject* parent = nullptr);
     ~AfterFirstPaint() override;
 
 protected:

@@ -1,9 +1,10 @@
 #include "platform/linux/DeviceModule.h"
 
 #include "platform/ModuleEntry.h"
+#include "ui/StartRefusal.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace velk {
 
@@ -11,17 +12,17 @@ namespace {
 
 using MakeServices = DeviceServices* (*)();
 
-MakeServices moduleEntry() {
-    static const MakeServices entry = [] {
-        QString error;
-        const auto entry = reinterpret_cast<MakeServices>(
-            resolveModuleEntry(QStringLiteral(VELK_DEVICE_MODULE), "velkMakeDeviceServices", &error));
-        if (!entry) {
-            std::fprintf(stderr, "VELK Diagnostics cannot load its device module (%s).\n",
-                         error.toLocal8Bit().constData());
-            std::_Exit(EXIT_FAILURE);
-        }
-        return entry;
+struct Entry {
+    MakeServices make = nullptr;
+    QString error; // why it is null
+};
+
+const Entry& moduleEntry() {
+    static const Entry entry = [] {
+        Entry loaded;
+        loaded.make = reinterpret_cast<MakeServices>(
+            resolveModuleEntry(QStringLiteral(VELK_DEVICE_MODULE), "velkMakeDeviceServices", &loaded.error));
+        return loaded;
     }();
     return entry;
 }
@@ -33,7 +34,16 @@ void loadDeviceModule() {
 }
 
 std::unique_ptr<DeviceServices> makeModuleDeviceServices() {
-    return std::unique_ptr<DeviceServices>(moduleEntry()());
+    const Entry& entry = moduleEntry();
+    if (!entry.make) {
+        // Told once: a call made while the alert is up ends the app at once.
+        static bool told = false;
+        if (!std::exchange(told, true))
+            tellRefusal(
+                QStringLiteral("VELK Diagnostics cannot load its device module (%1).").arg(entry.error));
+        std::_Exit(EXIT_FAILURE);
+    }
+    return std::unique_ptr<DeviceServices>(entry.make());
 }
 
 } // namespace velk

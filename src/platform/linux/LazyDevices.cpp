@@ -60,6 +60,13 @@ void LazyDevices::load() {
     watcher->setFuture(QtConcurrent::run(m_load));
 }
 
+bool LazyDevices::madeElseLoad() {
+    // Without a worker's load, they are made here and now.
+    if (!isMade())
+        load();
+    return isMade();
+}
+
 DeviceServices& LazyDevices::services() {
     if (!m_services) {
         m_services = m_make();
@@ -86,21 +93,29 @@ LazyCameraBackend::LazyCameraBackend(std::shared_ptr<LazyDevices> devices, QObje
     : CameraBackend(parent)
     , m_devices(std::move(devices)) {
     m_devices->whenMade(this, [this] { relaySignals<CameraBackend>(real(), *this); });
+    // What was answered before is asked again.
+    m_devices->whenMade(this, [this] { emit devicesChanged(); });
 }
 
 void LazyCameraBackend::requestAccess(QObject* context, std::function<void(bool)> answer) {
-    real().requestAccess(context, std::move(answer));
+    m_devices->madeElseLoad();
+    m_devices->whenMade(
+        context, [this, context, answer = std::move(answer)] { real().requestAccess(context, answer); });
 }
 
 bool LazyCameraBackend::devicesListed() const {
-    return real().devicesListed();
+    return m_devices->madeElseLoad() && real().devicesListed();
 }
 
 std::optional<CameraDevice> LazyCameraBackend::defaultDevice(CameraType type, CameraPosition position) const {
+    if (!m_devices->madeElseLoad())
+        return std::nullopt;
     return real().defaultDevice(type, position);
 }
 
 std::optional<CameraDevice> LazyCameraBackend::defaultVideoDevice() const {
+    if (!m_devices->madeElseLoad())
+        return std::nullopt;
     return real().defaultVideoDevice();
 }
 
@@ -109,7 +124,7 @@ std::unique_ptr<CameraSession> LazyCameraBackend::createSession() {
 }
 
 bool LazyCameraBackend::hasTorch(const QString& deviceId) const {
-    return real().hasTorch(deviceId);
+    return m_devices->madeElseLoad() && real().hasTorch(deviceId);
 }
 
 bool LazyCameraBackend::setTorch(const QString& deviceId, bool on) {
@@ -117,7 +132,7 @@ bool LazyCameraBackend::setTorch(const QString& deviceId, bool on) {
 }
 
 bool LazyCameraBackend::isFocusPointSupported(const QString& deviceId) const {
-    return real().isFocusPointSupported(deviceId);
+    return m_devices->madeElseLoad() && real().isFocusPointSupported(deviceId);
 }
 
 bool LazyCameraBackend::focus(const QString& deviceId, QPointF point) {
@@ -125,11 +140,11 @@ bool LazyCameraBackend::focus(const QString& deviceId, QPointF point) {
 }
 
 float LazyCameraBackend::lensPosition(const QString& deviceId) const {
-    return real().lensPosition(deviceId);
+    return m_devices->madeElseLoad() ? real().lensPosition(deviceId) : 0.0f;
 }
 
 bool LazyCameraBackend::isLensPositionSupported(const QString& deviceId) const {
-    return real().isLensPositionSupported(deviceId);
+    return m_devices->madeElseLoad() && real().isLensPositionSupported(deviceId);
 }
 
 // --- Scanners ---
@@ -138,18 +153,19 @@ LazyScanners::LazyScanners(std::shared_ptr<LazyDevices> devices, QObject* parent
     : Scanners(parent)
     , m_devices(std::move(devices)) {
     m_devices->whenMade(this, [this] { relaySignals<Scanners>(real(), *this); });
+    m_devices->whenMade(this, [this] { emit availabilityChanged(); });
 }
 
 bool LazyScanners::isKnown() const {
-    return real().isKnown();
+    return m_devices->madeElseLoad() && real().isKnown();
 }
 
 bool LazyScanners::isSupported() const {
-    return real().isSupported();
+    return m_devices->madeElseLoad() && real().isSupported();
 }
 
 bool LazyScanners::isAvailable() const {
-    return real().isAvailable();
+    return m_devices->madeElseLoad() && real().isAvailable();
 }
 
 std::unique_ptr<CodeScanner> LazyScanners::create(const ScanOptions& options) {
@@ -165,10 +181,14 @@ LazyAudioRoutePicker::LazyAudioRoutePicker(std::shared_ptr<LazyDevices> devices,
 }
 
 QList<AudioRoutePicker::Route> LazyAudioRoutePicker::routes() const {
+    if (!m_devices->madeElseLoad())
+        return {};
     return real().routes();
 }
 
 QString LazyAudioRoutePicker::chosen() const {
+    if (!m_devices->madeElseLoad())
+        return {};
     return real().chosen();
 }
 
@@ -240,10 +260,15 @@ LazySession::LazySession(std::shared_ptr<LazyDevices> devices, QObject* parent)
     : Session(parent)
     , m_devices(std::move(devices)) {
     m_devices->whenMade(this, [this] { relaySignals<Session>(real(), *this); });
+    // The presences answered unknown before; the volume is read again with its presence.
+    m_devices->whenMade(this, [this] {
+        emit lockPresenceChanged();
+        emit outputVolumePresenceChanged();
+    });
 }
 
 SensorPresence LazySession::lockPresence() const {
-    return real().lockPresence();
+    return m_devices->madeElseLoad() ? real().lockPresence() : SensorPresence::unknown;
 }
 
 bool LazySession::isProtectedDataAvailable() const {
@@ -251,7 +276,7 @@ bool LazySession::isProtectedDataAvailable() const {
 }
 
 SensorPresence LazySession::outputVolumePresence() const {
-    return real().outputVolumePresence();
+    return m_devices->madeElseLoad() ? real().outputVolumePresence() : SensorPresence::unknown;
 }
 
 float LazySession::outputVolume() const {
@@ -267,7 +292,28 @@ qint64 LazySession::bootTimeMs() const {
 LazyBluetooth::LazyBluetooth(std::shared_ptr<LazyDevices> devices)
     : m_devices(std::move(devices)) {}
 
+namespace {
+
+// A central asked for before the services are made: unknown until they are, then it passes on the
+// states of the one made then.
+class PendingCentral final : public BluetoothCentral {
+public:
+    PendingCentral(LazyDevices& devices, const BluetoothCentralOptions& options) {
+        devices.whenMade(this, [this, &devices, options] {
+            m_real = devices.services().bluetooth->makeCentral(options);
+            connect(m_real.get(), &BluetoothCentral::stateUpdated, this, &BluetoothCentral::stateUpdated);
+        });
+    }
+
+private:
+    std::unique_ptr<BluetoothCentral> m_real;
+};
+
+} // namespace
+
 std::unique_ptr<BluetoothCentral> LazyBluetooth::makeCentral(const BluetoothCentralOptions& options) {
+    if (!m_devices->madeElseLoad())
+        return std::make_unique<PendingCentral>(*m_devices, options);
     return m_devices->services().bluetooth->makeCentral(options);
 }
 

@@ -8,9 +8,13 @@
 
 namespace velk {
 
-// The device services, made when one of them is first used or soon after the app's first window
-// has been painted, whichever comes first; until then none of their libraries is loaded. The
-// platform holds the stand-ins below, which pass every call and signal on. Main thread.
+// The device services, made soon after the app's first window has been painted, or when one of
+// them is first used; until then none of their libraries is loaded. The platform holds the
+// stand-ins below, which pass every call and signal on. Until the services are made, a stand-in
+// asked what the services know (a camera listed, a scanner available, the lock watched) answers
+// "not known yet" and has the module loaded on a worker, so a screen made early never loads it on
+// the main thread; once they are made, the stand-in signals that change, and the screen follows.
+// Actions (start a session, play, make a central's radio) make the services at once. Main thread.
 class LazyDevices final : public QObject {
     Q_OBJECT
 
@@ -29,6 +33,8 @@ public:
     void makeAfterFirstPaint();
 
     bool isMade() const { return m_services != nullptr; }
+    // Whether the services are made; if not, has them loaded on a worker and made soon after.
+    bool madeElseLoad();
     // The services, made at the first call.
     DeviceServices& services();
     // Runs `call` once the services are made (at once when they are), unless `context` has gone.

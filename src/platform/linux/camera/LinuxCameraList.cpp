@@ -1,18 +1,27 @@
 #include "platform/linux/camera/LinuxCameraList.h"
 
 #include <QCamera>
+#include <QDeadlineTimer>
 #include <QMediaDevices>
+#include <QMutex>
 #include <QThread>
 
 namespace velk {
+
+// The list as its worker reaches it: cleared when the list goes, so a listing that ends after
+// that (one the list stopped waiting for) posts nothing.
+struct LinuxCameraList::Link {
+    QMutex mutex;
+    LinuxCameraList* list = nullptr;
+};
 
 // Lists on the list's thread. The media backend is loaded there by the first listing, so its device
 // watch runs on that thread's event loop, and later listings read the backend's list on the same
 // thread that changes it.
 class LinuxCameraList::Worker : public QObject {
 public:
-    Worker(LinuxCameraList& list, Lister lister, bool watch)
-        : m_list(list)
+    Worker(std::shared_ptr<Link> link, Lister lister, bool watch)
+        : m_link(std::move(link))
         , m_lister(std::move(lister))
         , m_watch(watch) {}
 
@@ -22,28 +31,33 @@ public:
             m_devices = new QMediaDevices(this);
             connect(m_devices, &QMediaDevices::videoInputsChanged, this, &Worker::list);
         }
-        // The list outlives this thread (it stops the thread before it goes).
-        QMetaObject::invokeMethod(
-            &m_list, [list = &m_list, listing] { list->take(listing); }, Qt::QueuedConnection);
+        const QMutexLocker lock(&m_link->mutex);
+        if (LinuxCameraList* list = m_link->list)
+            QMetaObject::invokeMethod(
+                list, [list, listing] { list->take(listing); }, Qt::QueuedConnection);
     }
 
 private:
-    LinuxCameraList& m_list;
+    std::shared_ptr<Link> m_link;
     Lister m_lister;
     bool m_watch;
     QMediaDevices* m_devices = nullptr;
 };
 
 LinuxCameraList::LinuxCameraList(QObject* parent)
-    : LinuxCameraList(listCameras, true, parent) {}
+    : LinuxCameraList(listCameras, true, stopDeadline, parent) {}
 
-LinuxCameraList::LinuxCameraList(Lister lister, QObject* parent)
-    : LinuxCameraList(std::move(lister), false, parent) {}
+LinuxCameraList::LinuxCameraList(Lister lister, QObject* parent, std::chrono::milliseconds stopWithin)
+    : LinuxCameraList(std::move(lister), false, stopWithin, parent) {}
 
-LinuxCameraList::LinuxCameraList(Lister lister, bool watch, QObject* parent)
+LinuxCameraList::LinuxCameraList(Lister lister, bool watch, std::chrono::milliseconds stopWithin,
+                                 QObject* parent)
     : QObject(parent)
-    , m_thread(new QThread(this))
-    , m_worker(new Worker(*this, std::move(lister), watch)) {
+    , m_stopWithin(stopWithin)
+    , m_link(std::make_shared<Link>())
+    , m_thread(new QThread)
+    , m_worker(new Worker(m_link, std::move(lister), watch)) {
+    m_link->list = this;
     m_thread->setObjectName(QStringLiteral("velk.cameras"));
     m_worker->moveToThread(m_thread);
     m_thread->start();
@@ -51,10 +65,21 @@ LinuxCameraList::LinuxCameraList(Lister lister, bool watch, QObject* parent)
 }
 
 LinuxCameraList::~LinuxCameraList() {
-    // A listing under way is finished first; what it posts here is dropped with this object.
+    {
+        const QMutexLocker lock(&m_link->mutex);
+        m_link->list = nullptr;
+    }
+    // A listing under way is waited for until the deadline; what it posted here is dropped with
+    // this object.
     m_thread->quit();
-    m_thread->wait();
-    delete m_worker;
+    if (m_thread->wait(QDeadlineTimer(m_stopWithin))) {
+        delete m_worker;
+        delete m_thread;
+        return;
+    }
+    // Stuck: the thread and its worker end whenever the listing returns.
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
 }
 
 CameraListing LinuxCameraList::listCameras() {

@@ -3,7 +3,9 @@
 #include <QCameraDevice>
 #include <QList>
 #include <QObject>
+#include <chrono>
 #include <functional>
+#include <memory>
 
 class QThread;
 
@@ -28,10 +30,16 @@ class LinuxCameraList : public QObject {
 public:
     using Lister = std::function<CameraListing()>;
 
+    // How long the list waits, when it goes, for a listing under way (a camera driver or a first
+    // scan of the media backend's plugins that stalls): past it the listing is left to end on its
+    // own and what it finds is dropped, so closing the app never hangs on it.
+    static constexpr std::chrono::milliseconds stopDeadline{2000};
+
     // Lists this machine's cameras and watches the system's list.
     explicit LinuxCameraList(QObject* parent = nullptr);
     // Lists with `lister` (on the list's thread) and watches nothing.
-    explicit LinuxCameraList(Lister lister, QObject* parent = nullptr);
+    explicit LinuxCameraList(Lister lister, QObject* parent = nullptr,
+                             std::chrono::milliseconds stopWithin = stopDeadline);
     ~LinuxCameraList() override;
 
     // The cameras as Qt Multimedia lists them now; slow the first time it runs in a process.
@@ -53,9 +61,13 @@ signals:
 private:
     class Worker;
 
-    LinuxCameraList(Lister lister, bool watch, QObject* parent);
+    struct Link;
+
+    LinuxCameraList(Lister lister, bool watch, std::chrono::milliseconds stopWithin, QObject* parent);
     void take(const CameraListing& listing);
 
+    std::chrono::milliseconds m_stopWithin;
+    std::shared_ptr<Link> m_link;
     QThread* m_thread;
     Worker* m_worker;
     CameraListing m_listing;

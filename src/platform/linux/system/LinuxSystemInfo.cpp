@@ -2,11 +2,11 @@
 
 #include "platform/linux/common/SysfsFile.h"
 #include "platform/linux/system/LinuxThermal.h"
-#include "platform/linux/system/UIDeviceInfo.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <sys/utsname.h>
 
 namespace velk {
 
@@ -14,7 +14,11 @@ LinuxSystemInfo::LinuxSystemInfo(QString root)
     : m_root(std::move(root)) {}
 
 QString LinuxSystemInfo::machineIdentifier() const {
-    return UIDeviceInfo::machineIdentifier();
+    // The machine field of uname: on a phone its model identifier, here the architecture.
+    struct utsname info {};
+    if (::uname(&info) != 0)
+        return {};
+    return QString::fromUtf8(info.machine);
 }
 
 std::optional<QString> modelForChassisType(qint64 chassisType) {
