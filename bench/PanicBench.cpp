@@ -1,11 +1,13 @@
 // Panic analysis benchmark: generates report files, analyses them as the panic screen does (read,
 // parse, diagnose) and compares the time with `grep -P -i -c`, run once per signature pattern of
 // the shipped knowledge base over the same files. Also times a few crafted worst cases on their
-// own, each of which must stay well under a second.
+// own, each of which must stay well under a second, and says how much memory the reports of
+// files with a huge version text keep.
 
 #include "PanicReportFiles.h"
 #include "panic/PanicAnalyzer.h"
 #include "panic/PanicFile.h"
+#include "panic/PanicImport.h"
 #include "panic/PanicKB.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <malloc.h>
 #include <thread>
 #include <unistd.h>
 
@@ -140,6 +143,24 @@ void grepOnce(const QString& pattern, const QStringList& paths) {
         qFatal("grep failed on %s: %s", qPrintable(pattern), grep.readAllStandardError().constData());
 }
 
+// Bytes of heap in use, the large blocks the allocator maps on their own included.
+double heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+// How much memory `count` imported reports of the file at `path` keep, in MiB.
+double keptMemory(const QString& path, int count) {
+    const double before = heapInUse();
+    QList<velk::PanicReport> reports;
+    for (int i = 0; i < count; ++i)
+        if (std::optional<velk::PanicReport> report = velk::PanicImport::readReport(path))
+            reports.append(std::move(*report));
+    if (reports.size() != count)
+        qFatal("cannot read %s", qPrintable(path));
+    return std::max(0.0, heapInUse() - before) / 1048576.0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -241,6 +262,15 @@ int main(int argc, char* argv[]) {
     }
     out() << "Slowest crafted file: " << ms(worst) << (worst < 1000 ? " (under 1 s)" : " (OVER 1 s)")
           << Qt::endl;
+
+    // A file whose version text fills it: only what a line shows of it may stay with the report.
+    const QString hugeVersion = velk::bench::writeFile(
+        dir, "panic-huge-version.ips",
+        R"({"bug_type":"210","os_version":")" + QByteArray(largeSize - 200, 'o') +
+            "\"}\n{\"product\":\"iPhone14,2\",\"panicString\":\"panic(cpu 0 caller 0x0): x\"}");
+    for (const int count : {30, 60})
+        out() << "Memory kept by " << count << " reports of a 16 MiB file that is all version text: "
+              << QString::number(keptMemory(hugeVersion, count), 'f', 1) << " MiB" << Qt::endl;
 
     out() << "Panic analysis " << ms(ours) << " vs grep -P -i -c " << ms(grep)
           << ": ratio ours/grep = " << QString::number(ours / grep, 'f', 3)

@@ -195,8 +195,8 @@ PanicReport parseWith(const QString& name, const QString& text, KnowledgeBase kn
                                                                           QLatin1StringView("panicString")});
 
     report.when = firstCharacters(stringOrEmpty(header, QStringLiteral("timestamp")), 26);
-    report.os = stringOrEmpty(header, QStringLiteral("os_version"));
-    report.product = stringOrEmpty(body, QStringLiteral("product"));
+    report.os = cappedText(stringOrEmpty(header, QStringLiteral("os_version")));
+    report.product = cappedText(stringOrEmpty(body, QStringLiteral("product")));
 
     QString panicText = stringOrEmpty(body, QStringLiteral("panicString"));
     if (panicText.isEmpty() &&
