@@ -95,6 +95,14 @@ void checkReport(const QString& name, const QString& text) {
         ofRow = row == before ? ofRow + 1 : 1;
         FUZZ_CHECK(ofRow <= velk::PanicAnalyzer::maxMatchesPerRow);
     }
+
+    // Trying the rows only where they can begin finds what scanning the whole text finds.
+    static const velk::PanicKB scanned = [kb] {
+        velk::PanicKB copy = *kb;
+        copy.rowStarts = velk::PanicRowStarts();
+        return copy;
+    }();
+    FUZZ_CHECK(velk::PanicAnalyzer::captures(*kb, text) == velk::PanicAnalyzer::captures(scanned, text));
 }
 
 } // namespace
