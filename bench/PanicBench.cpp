@@ -157,7 +157,7 @@ double heapInUse() {
     return double(info.uordblks + info.hblkhd);
 }
 
-// How much memory `count` imported reports of the file at `path` keep, in MiB.
+// How much memory `count` imported reports of the file at `path` keep, in KiB.
 double keptMemory(const QString& path, int count) {
     const double before = heapInUse();
     QList<velk::PanicReport> reports;
@@ -166,7 +166,7 @@ double keptMemory(const QString& path, int count) {
             reports.append(std::move(*report));
     if (reports.size() != count)
         qFatal("cannot read %s", qPrintable(path));
-    return std::max(0.0, heapInUse() - before) / 1048576.0;
+    return std::max(0.0, heapInUse() - before) / 1024.0;
 }
 
 } // namespace
@@ -292,7 +292,7 @@ int main(int argc, char* argv[]) {
             "\"}\n{\"product\":\"iPhone14,2\",\"panicString\":\"panic(cpu 0 caller 0x0): x\"}");
     for (const int count : {30, 60})
         out() << "Memory kept by " << count << " reports of a 16 MiB file that is all version text: "
-              << QString::number(keptMemory(hugeVersion, count), 'f', 1) << " MiB" << Qt::endl;
+              << QString::number(keptMemory(hugeVersion, count), 'f', 0) << " KiB" << Qt::endl;
 
     out() << "Panic analysis vs grep -P -i -c, ratio ours/grep: file mix " << ratio(ours, grep)
           << ", finding-dense " << ratio(ourDense, grepDense) << Qt::endl;
