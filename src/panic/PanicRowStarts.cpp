@@ -20,7 +20,7 @@ char16_t asciiLower(char16_t c) {
 
 // Reads a pattern for the texts its matches begin with. A part that this reading does not follow
 // ends the texts there (they still begin every match); syntax that could change the meaning of
-// what follows it (options, quoting, verbs, named or special groups, most escapes) makes the whole
+// what follows it (options, quoting, verbs, named or other groups, most escapes) makes the whole
 // pattern unread.
 class StartReader {
 public:
