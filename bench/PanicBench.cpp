@@ -1,11 +1,15 @@
 // Panic analysis benchmark: generates report files, analyses them as the panic screen does (read,
 // parse, diagnose) and compares the time with `grep -P -i -c`, run once per signature pattern of
-// the shipped knowledge base over the same files. Also times a few crafted worst cases on their
-// own, each of which must stay well under a second.
+// the shipped knowledge base over the same files. Two sets: a mix of light reports of every size,
+// and many reports dense with findings (each names 100 daemons, 100 sensors and 8 more
+// signatures). Goal: at most half of grep's time for each. Also times a few crafted worst cases on
+// their own, each of which must stay well under a second, and says how much memory the reports of
+// files with a huge version text keep.
 
 #include "PanicReportFiles.h"
 #include "panic/PanicAnalyzer.h"
 #include "panic/PanicFile.h"
+#include "panic/PanicImport.h"
 #include "panic/PanicKB.h"
 
 #include <QCoreApplication>
@@ -20,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <malloc.h>
 #include <thread>
 #include <unistd.h>
 
@@ -29,6 +34,8 @@ constexpr int rounds = 5;
 constexpr qint64 smallSize = 200 * 1024;
 constexpr qint64 largeSize = velk::maxPanicFileSize;
 constexpr qint64 nearMissSize = 1024 * 1024;
+constexpr int denseCount = 1000;
+constexpr double goal = 0.5; // of grep's time
 
 QTextStream& out() {
     static QTextStream stream(stdout);
@@ -129,6 +136,10 @@ double bestOf(const std::function<void()>& run) {
     return best;
 }
 
+QString ratio(double ours, double grep) {
+    return QString::number(ours / grep, 'f', 3) + (ours <= goal * grep ? " (goal met)" : " (OVER the goal)");
+}
+
 void grepOnce(const QString& pattern, const QStringList& paths) {
     QProcess grep;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -138,6 +149,24 @@ void grepOnce(const QString& pattern, const QStringList& paths) {
     grep.start(QStringLiteral("grep"), QStringList{"-P", "-i", "-c", "--", pattern} + paths);
     if (!grep.waitForFinished(-1) || grep.exitStatus() != QProcess::NormalExit || grep.exitCode() > 1)
         qFatal("grep failed on %s: %s", qPrintable(pattern), grep.readAllStandardError().constData());
+}
+
+// Bytes of heap in use, the large blocks the allocator maps on their own included.
+double heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+// How much memory `count` imported reports of the file at `path` keep, in KiB.
+double keptMemory(const QString& path, int count) {
+    const double before = heapInUse();
+    QList<velk::PanicReport> reports;
+    for (int i = 0; i < count; ++i)
+        if (std::optional<velk::PanicReport> report = velk::PanicImport::readReport(path))
+            reports.append(std::move(*report));
+    if (reports.size() != count)
+        qFatal("cannot read %s", qPrintable(path));
+    return std::max(0.0, heapInUse() - before) / 1024.0;
 }
 
 } // namespace
@@ -174,6 +203,10 @@ int main(int argc, char* argv[]) {
     nearMiss.append(velk::bench::writeFile(dir, "panic-full-near-miss.ips",
                                            velk::bench::panicHeaderLine(200) + nearMissText(nearMissSize)));
     const QStringList all = small + large + nearMiss;
+    QStringList dense;
+    for (int i = 0; i < denseCount; ++i)
+        dense.append(velk::bench::writeFile(dir, "panic-full-dense-" + QString::number(i) + ".ips",
+                                            velk::bench::craftedReportFile(random, i)));
     ::sync(); // no write-back of the new files while timing
 
     qint64 totalBytes = 0;
@@ -191,11 +224,21 @@ int main(int argc, char* argv[]) {
     out() << "velk:  200 KiB set " << ms(ourSmall) << ", 16 MiB set " << ms(ourLarge) << ", near-miss "
           << ms(ourNearMiss) << "; all files " << ms(ours) << " (best of " << rounds << ")" << Qt::endl;
 
-    const double grep = bestOf([&] {
-        for (const velk::PanicKB::Row& row : kb->rows)
-            grepOnce(row.regex, all);
-    });
+    const auto grepAll = [&](const QStringList& paths) {
+        return bestOf([&] {
+            for (const velk::PanicKB::Row& row : kb->rows)
+                grepOnce(row.regex, paths);
+        });
+    };
+    const double grep = grepAll(all);
     out() << "grep:  " << kb->rows.size() << " runs of grep -P -i -c, all files " << ms(grep) << " (best of "
+          << rounds << ")" << Qt::endl;
+
+    out() << "Finding-dense set: " << denseCount << " x 46 KB, 118 findings each; diagnosis "
+          << analyse(dense) << Qt::endl;
+    const double ourDense = bestOf([&] { analyse(dense); });
+    const double grepDense = grepAll(dense);
+    out() << "velk:  finding-dense set " << ms(ourDense) << "; grep: " << ms(grepDense) << " (best of "
           << rounds << ")" << Qt::endl;
 
     // Crafted files, each analysed on its own: every one must stay well under a second.
@@ -242,8 +285,16 @@ int main(int argc, char* argv[]) {
     out() << "Slowest crafted file: " << ms(worst) << (worst < 1000 ? " (under 1 s)" : " (OVER 1 s)")
           << Qt::endl;
 
-    out() << "Panic analysis " << ms(ours) << " vs grep -P -i -c " << ms(grep)
-          << ": ratio ours/grep = " << QString::number(ours / grep, 'f', 3)
-          << (ours <= grep ? " (target met)" : " (SLOWER than grep)") << Qt::endl;
+    // A file whose version text fills it: only what a line shows of it may stay with the report.
+    const QString hugeVersion = velk::bench::writeFile(
+        dir, "panic-huge-version.ips",
+        R"({"bug_type":"210","os_version":")" + QByteArray(largeSize - 200, 'o') +
+            "\"}\n{\"product\":\"iPhone14,2\",\"panicString\":\"panic(cpu 0 caller 0x0): x\"}");
+    for (const int count : {30, 60})
+        out() << "Memory kept by " << count << " reports of a 16 MiB file that is all version text: "
+              << QString::number(keptMemory(hugeVersion, count), 'f', 0) << " KiB" << Qt::endl;
+
+    out() << "Panic analysis vs grep -P -i -c, ratio ours/grep: file mix " << ratio(ours, grep)
+          << ", finding-dense " << ratio(ourDense, grepDense) << Qt::endl;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "panic/PanicFile.h"
 #include "panic/PanicKB.h"
 #include "platform/Graphemes.h"
+#include "platform/OutsideText.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -74,8 +75,8 @@ void checkReport(const QString& name, const QString& text) {
     const QJsonObject header = objectOf(lineFeed < 0 ? QStringView(text) : QStringView(text).left(lineFeed));
     const QJsonObject body = lineFeed < 0 ? QJsonObject() : objectOf(QStringView(text).mid(lineFeed + 1));
     FUZZ_CHECK(report.when == velk::graphemePrefix(stringMember(header, u"timestamp"_s), 26));
-    FUZZ_CHECK(report.os == stringMember(header, u"os_version"_s));
-    FUZZ_CHECK(report.product == stringMember(body, u"product"_s));
+    FUZZ_CHECK(report.os == velk::cappedText(stringMember(header, u"os_version"_s)));
+    FUZZ_CHECK(report.product == velk::cappedText(stringMember(body, u"product"_s)));
 
     FUZZ_CHECK(report.sensors.size() <= velk::PanicAnalyzer::maxSensorEntries);
     if (!report.isPanic)
@@ -94,6 +95,14 @@ void checkReport(const QString& name, const QString& text) {
         ofRow = row == before ? ofRow + 1 : 1;
         FUZZ_CHECK(ofRow <= velk::PanicAnalyzer::maxMatchesPerRow);
     }
+
+    // Trying the rows only where they can begin finds what scanning the whole text finds.
+    static const velk::PanicKB scanned = [kb] {
+        velk::PanicKB copy = *kb;
+        copy.rowStarts = velk::PanicRowStarts();
+        return copy;
+    }();
+    FUZZ_CHECK(velk::PanicAnalyzer::captures(*kb, text) == velk::PanicAnalyzer::captures(scanned, text));
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <optional>
 #include <utility>
 
 namespace velk::PanicAnalyzer {
@@ -129,41 +131,55 @@ QString daemonDescription(const PanicKB& kb, const QString& name) {
     return QStringLiteral("a system service");
 }
 
-// The captures (group 1, or empty) of the first matches of one row, in order.
-QStringList rowCaptures(const PanicKB::Row& row, const QString& panicText) {
+QString captureOf(const QRegularExpressionMatch& match, bool hasGroup) {
+    return hasGroup && match.hasCaptured(1) ? match.captured(1) : QString();
+}
+
+// The captures (group 1, or empty) of the first matches of one row, in order, scanning the panic
+// text from `from` on.
+QStringList rowCaptures(const PanicKB::Row& row, const QString& panicText, qsizetype from = 0,
+                        QRegularExpression::MatchOptions options = QRegularExpression::NoMatchOption) {
     QStringList captures;
     if (!row.expression.isValid())
         return captures;
     const bool hasGroup = row.expression.captureCount() >= 1;
-    auto matches = row.expression.globalMatch(panicText);
-    while (captures.size() < maxMatchesPerRow && matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        captures.append(hasGroup && match.hasCaptured(1) ? match.captured(1) : QString());
+    auto matches = row.expression.globalMatch(panicText, from, QRegularExpression::NormalMatch, options);
+    while (captures.size() < maxMatchesPerRow && matches.hasNext())
+        captures.append(captureOf(matches.next(), hasGroup));
+    return captures;
+}
+
+// The same, trying the row only at the places where its matches can begin (ascending). The first
+// match at or after the end of the last one begins at one of them, so this finds what a scan finds.
+QStringList rowCapturesAt(const PanicKB::Row& row, const QString& panicText, const QList<qsizetype>& places) {
+    QStringList captures;
+    if (!row.expression.isValid())
+        return captures;
+    const bool hasGroup = row.expression.captureCount() >= 1;
+    qsizetype end = 0;
+    for (const qsizetype place : places) {
+        if (captures.size() >= maxMatchesPerRow)
+            break;
+        if (place < end)
+            continue;
+        const QRegularExpressionMatch match =
+            row.expression.match(panicText, place, QRegularExpression::NormalMatch,
+                                 QRegularExpression::AnchorAtOffsetMatchOption |
+                                     QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (match.hasMatch()) {
+            captures.append(captureOf(match, hasGroup));
+            end = match.capturedEnd(0);
+        }
     }
     return captures;
 }
 
-// Every row's captures, by row. Each row is a scan of the whole panic text, so a long text has its
-// rows scanned on the thread pool; the result is in row order, as if scanned one after the other.
-QList<QStringList> allCaptures(const PanicKB& kb, const QString& panicText) {
-    constexpr qsizetype parallelFrom = 256 * 1024; // characters
-    const auto scan = [&panicText](const PanicKB::Row& row) { return rowCaptures(row, panicText); };
-    if (panicText.size() < parallelFrom) {
-        QList<QStringList> captures;
-        captures.reserve(kb.rows.size());
-        for (const PanicKB::Row& row : kb.rows)
-            captures.append(scan(row));
-        return captures;
-    }
-    return QtConcurrent::blockingMapped<QList<QStringList>>(kb.rows, scan);
-}
-
 void matchRows(PanicReport& report, const QString& panicText, const PanicKB& kb) {
-    const QList<QStringList> captures = allCaptures(kb, panicText);
+    const QList<QStringList> found = captures(kb, panicText);
     QSet<std::pair<QString, QString>> seen; // (row id, detail) of the findings made so far
     for (qsizetype index = 0; index < kb.rows.size(); ++index) {
         const PanicKB::Row& row = kb.rows[index];
-        for (const QString& capture : captures[index]) {
+        for (const QString& capture : found[index]) {
             QString detail;
             if (row.id == missingSensorRow)
                 detail = addSensorEntries(report, capture, kb);
@@ -195,8 +211,8 @@ PanicReport parseWith(const QString& name, const QString& text, KnowledgeBase kn
                                                                           QLatin1StringView("panicString")});
 
     report.when = firstCharacters(stringOrEmpty(header, QStringLiteral("timestamp")), 26);
-    report.os = stringOrEmpty(header, QStringLiteral("os_version"));
-    report.product = stringOrEmpty(body, QStringLiteral("product"));
+    report.os = cappedText(stringOrEmpty(header, QStringLiteral("os_version")));
+    report.product = cappedText(stringOrEmpty(body, QStringLiteral("product")));
 
     QString panicText = stringOrEmpty(body, QStringLiteral("panicString"));
     if (panicText.isEmpty() &&
@@ -219,6 +235,44 @@ PanicReport parseWith(const QString& name, const QString& text, KnowledgeBase kn
 }
 
 } // namespace
+
+// One pass over the panic text finds where each row can begin; a row is then tried only there, or
+// scanned when it can begin anywhere or at too many places. A long text has its rows scanned on
+// the thread pool; the result is in row order either way.
+QList<QStringList> captures(const PanicKB& kb, const QString& panicText) {
+    constexpr qsizetype parallelFrom = 256 * 1024; // characters
+    // Scanning a text costs about as much as trying a row at one place per thousand characters.
+    const qsizetype placeLimit = 8 + panicText.size() / 1024;
+    std::optional<QList<PanicRowStarts::Places>> places;
+    if (kb.rowStarts.rowCount() == kb.rows.size())
+        places = kb.rowStarts.find(panicText, placeLimit);
+
+    const auto scan = [&](qsizetype index) {
+        const PanicKB::Row& row = kb.rows[index];
+        if (!places)
+            return rowCaptures(row, panicText);
+        // The text was found to be whole UTF-16 on the way.
+        const PanicRowStarts::Places& at = (*places)[index];
+        if (at.anywhere)
+            return rowCaptures(row, panicText, 0, QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (at.offsets.isEmpty())
+            return QStringList();
+        if (at.many)
+            return rowCaptures(row, panicText, at.offsets.first(),
+                               QRegularExpression::DontCheckSubjectStringMatchOption);
+        return rowCapturesAt(row, panicText, at.offsets);
+    };
+    QList<qsizetype> indexes(kb.rows.size());
+    std::iota(indexes.begin(), indexes.end(), 0);
+    if (panicText.size() < parallelFrom) {
+        QList<QStringList> result;
+        result.reserve(kb.rows.size());
+        for (const qsizetype index : indexes)
+            result.append(scan(index));
+        return result;
+    }
+    return QtConcurrent::blockingMapped<QList<QStringList>>(indexes, scan);
+}
 
 PanicReport parse(const QString& name, const QString& text) {
     return parseWith(name, text, [] { return PanicKB::shared(); });

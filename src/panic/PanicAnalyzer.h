@@ -27,6 +27,10 @@ PanicReport parse(const QString& name, const QString& text);
 // The same against the given knowledge base (null: none).
 PanicReport parse(const QString& name, const QString& text, const PanicKB* kb);
 
+// The captures of every row of `kb` in `panicText`, by row: group 1 (or an empty text) of each of
+// the row's first maxMatchesPerRow matches, in order.
+QList<QStringList> captures(const PanicKB& kb, const QString& panicText);
+
 // The verdict over `reports`, in their order. The shared knowledge base is read only when at
 // least one report is a kernel panic (for the repair procedure).
 PanicDiagnosis diagnose(const QList<PanicReport>& reports);

@@ -46,8 +46,10 @@ std::optional<PanicKB::Row> decodeRow(const QJsonValue& value) {
         *field = *text;
     }
     row.expression = QRegularExpression(row.regex, QRegularExpression::CaseInsensitiveOption);
-    if (row.expression.isValid())
+    if (row.expression.isValid()) {
         row.expression.optimize();
+        row.starts = matchStarts(row.regex);
+    }
     return row;
 }
 
@@ -94,6 +96,10 @@ std::optional<PanicKB> PanicKB::fromJson(const QByteArray& json) {
             return std::nullopt;
         kb.rows.append(std::move(*row));
     }
+    QList<QStringList> starts;
+    for (const Row& row : kb.rows)
+        starts.append(row.starts);
+    kb.rowStarts = PanicRowStarts(starts);
     const QJsonObject sensorTable = sensors.toObject();
     for (auto it = sensorTable.begin(); it != sensorTable.end(); ++it) {
         auto sensor = decodeSensor(it.value());

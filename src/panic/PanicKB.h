@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PanicRowStarts.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -15,7 +17,8 @@ namespace velk {
 // named by watchdog panics and the repair procedure. Read-only once loaded.
 struct PanicKB {
     // One signature. `expression` is `regex` compiled once, case-insensitive; it is invalid when
-    // `regex` does not compile, and such a row is never matched.
+    // `regex` does not compile, and such a row is never matched. `starts` are the texts its
+    // matches begin with (see matchStarts), empty for an invalid row.
     struct Row {
         QString id;
         QString regex;
@@ -27,6 +30,7 @@ struct PanicKB {
         QString action;
         QString confidence;
         QRegularExpression expression;
+        QStringList starts;
     };
 
     struct Sensor {
@@ -39,6 +43,9 @@ struct PanicKB {
     QHash<QString, Sensor> sensors;  // keyed by sensor token in lower case
     QHash<QString, QString> daemons; // keyed by daemon name in lower case
     QStringList procedure;
+    // Where the rows can begin in a text, for all rows in one pass. Rows it was not made for (a
+    // default one has none) are scanned whole.
+    PanicRowStarts rowStarts;
 
     // The app's knowledge base, read from the resource "panic_kb.json" on the first call and kept
     // for the app's life; null when the resource is missing or malformed. A failed load is not

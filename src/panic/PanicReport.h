@@ -34,10 +34,12 @@ struct PanicSensorEntry {
 // One opened report file.
 struct PanicReport {
     QUuid id;
-    QString name;    // the file name
-    QString when;    // the first 26 characters of the header's "timestamp"
-    QString os;      // the header's "os_version"
-    QString product; // the body's "product"
+    QString name; // the file name
+    QString when; // the first 26 characters of the header's "timestamp"
+    // The header's "os_version" and the body's "product", as much of each as a line shows
+    // (cappedText): a crafted file may make either megabytes long, and reports are kept.
+    QString os;
+    QString product;
     bool isPanic = false;
     QList<PanicFinding> findings;    // in knowledge-base row order, then match order
     QList<PanicSensorEntry> sensors; // in match order, duplicates included

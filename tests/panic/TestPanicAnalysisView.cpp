@@ -1,6 +1,7 @@
 #include "panic/PanicAnalysisView.h"
 #include "panic/PanicAnalyzer.h"
 #include "panic/PanicKB.h"
+#include "platform/OutsideText.h"
 #include "support/FakeFileDialogs.h"
 #include "support/TestMain.h"
 #include "support/Wait.h"
@@ -538,7 +539,8 @@ private slots:
         pick(*view, dialogs, QStringList{writeFile("huge.ips", panicWithOsVersion(os))});
         settle();
 
-        QCOMPARE(view->state().reports().first().os.size(), os.size()); // kept whole, only shown short
+        // Only what is shown is kept: a few such files must not hold the whole text each.
+        QVERIFY(view->state().reports().first().os.size() <= velk::maxShownTextLength);
         const QString line = texts(*view, QStringLiteral("Step 1: What happened")).last();
         QVERIFY2(line.size() < 1000, qPrintable(QString::number(line.size())));
         QVERIFY(line.contains(QStringLiteral("ooo\u2026")));

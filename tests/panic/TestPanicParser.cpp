@@ -200,6 +200,16 @@ private slots:
             << "x.ips" << header({{"timestamp", QStringLiteral("2024-03-01 10:11:12.00 +0\U0001F600 tail")}})
             << false << QStringLiteral("2024-03-01 10:11:12.00 +0\U0001F600") << ""
             << "";
+        // Only the start of a long version or product is kept: as much as a line shows of it.
+        QTest::newRow("long version and product keep what is shown")
+            << "x.ips"
+            << reportFile({{"os_version", "iPhone OS " + QString(1'000'000, u'7')}},
+                          {{"product", QString(301, u'p')}})
+            << false << ""
+            << "iPhone OS " + QString(289, u'7') + u'\u2026' << QString(299, u'p') + u'\u2026';
+        QTest::newRow("version and product at the shown length stay whole")
+            << "x.ips" << reportFile({{"os_version", QString(300, u'o')}}, {{"product", QString(300, u'p')}})
+            << false << "" << QString(300, u'o') << QString(300, u'p');
     }
     void readsHeaderAndBody() {
         QFETCH(QString, name);
