@@ -50,7 +50,10 @@ PulseAudioTestServer::PulseAudioTestServer(Input input)
     m_environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.filePath(QStringLiteral("runtime")));
     m_environment.insert(QStringLiteral("PULSE_STATE_PATH"), m_dir.filePath(QStringLiteral("state")));
     m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("home")));
-    m_environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // No session bus and no display: with a display the bus library starts one through X11 and
+    // servers running side by side share it, then fight over their well-known name.
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
+        m_environment.remove(QString::fromLatin1(name));
     if (!start())
         return;
     m_environment.insert(QStringLiteral("PULSE_SERVER"), m_address);
