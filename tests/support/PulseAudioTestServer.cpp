@@ -314,13 +314,16 @@ bool PulseAudioTestServer::setUp() {
 }
 
 bool PulseAudioTestServer::startTone() {
-    // A live source: the sine plays in real time, as a microphone hears.
+    // A live source: the sine plays in real time, as a microphone hears. Its short buffer keeps
+    // the sink, and so the monitor, in short blocks from the start, as a sound card's are (an idle
+    // null sink of PulseAudio's sleeps up to 2 s).
     m_tone = std::make_unique<TestProcess>(
         QStringLiteral("gst-launch-1.0"),
         QStringList{QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("is-live=true"),
                     QStringLiteral("wave=sine"), QStringLiteral("freq=440"), QStringLiteral("volume=0.5"),
                     QStringLiteral("!"), QStringLiteral("audio/x-raw,format=F32LE,rate=44100,channels=1"),
-                    QStringLiteral("!"), QStringLiteral("pulsesink"),
+                    QStringLiteral("!"), QStringLiteral("pulsesink"), QStringLiteral("buffer-time=100000"),
+                    QStringLiteral("latency-time=20000"),
                     QStringLiteral("device=") + QString::fromLatin1(toneSinkName)},
         m_environment, m_dir.filePath(QStringLiteral("tone.log")));
     return m_tone->waitForStarted();
