@@ -280,8 +280,9 @@ void TestMeterLoop::routeNamesTheNullSink() {
 }
 
 // PulseAudio is then left with no sink or source at all. PipeWire's server keeps a dummy sink,
-// "auto_null" (with its monitor), whenever no other is there: no route and no microphone, but the
-// tone plays into it.
+// "auto_null" ("Dummy Output", with its monitor), whenever no other is there, and its session
+// manager makes it the default: the app's route names it and the tone plays into it, but no
+// microphone is there to hear it.
 void TestMeterLoop::withoutDevicesNothingPlaysOrIsCaptured() {
     QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QStringLiteral("module-remap-source")}));
     QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}));
@@ -291,14 +292,13 @@ void TestMeterLoop::withoutDevicesNothingPlaysOrIsCaptured() {
         if (!dummy)
             return state.sinks.isEmpty() && state.sources.isEmpty();
         return state.sinks.size() == 1 && state.sinks[0].name == QStringLiteral("auto_null") &&
-               state.sources.size() == 1 && state.sources[0].monitor;
+               state.defaultSink == QStringLiteral("auto_null") && state.sources.size() == 1 &&
+               state.sources[0].monitor;
     }));
     TestEnvironment t;
     useLinuxAudio(t);
-    // PipeWire names no default sink while only the dummy is there: the app has no route.
-    if (dummy)
-        QCOMPARE(m_pulse->state().defaultSink, QStringLiteral("@DEFAULT_SINK@"));
-    QCOMPARE(velk::outputRouteDescription(t.env), QString());
+    QCOMPARE(velk::outputRouteDescription(t.env),
+             dummy ? QStringLiteral("Dummy Output (Unknown)") : QString());
     QVERIFY(waitUntil([] { return QMediaDevices::audioInputs().isEmpty(); }));
     // There is no consent to give on Linux: the meter tells that there is no input.
     QCOMPARE(QCoro::waitFor(velk::requestMic(t.env)), true);
