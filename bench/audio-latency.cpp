@@ -1,9 +1,10 @@
-// How soon the sound meter hears: starts a private PulseAudio server whose default input is a
-// sine source that delivers in real time, then, round by round, times the meter's first level
-// from its start and counts its levels in the first 0.8 s (the loudspeaker test's room window),
-// beside the first data of `parec --latency-msec=20` on the same input in the same run. The
-// levels of both are printed too, to show the meter still hears what parec hears. Run it by
-// hand on the release build:
+// How soon the sound meter hears, on each sound server (PulseAudio, then PipeWire's PulseAudio
+// server): starts a private server whose default input hears a sine played in real time, then,
+// round by round, times the meter's first level from its start and counts its levels in the first
+// 0.8 s (the loudspeaker test's room window), beside the first data of `parec --latency-msec=20`
+// on the same input in the same run. The levels of both are printed too, to show the meter still
+// hears what parec hears. Each server is measured in a process of its own, as the app meets one
+// server in its life. Run it by hand on the release build:
 //
 //     build/release/bench/audio-latency [ROUNDS]
 
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,16 +99,12 @@ Round parecRound() {
     return round;
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+// The rounds on one server, in this process.
+int measure(PulseAudioTestServer::Kind kind, int rounds) {
     QTextStream out(stdout);
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
-
-    const PulseAudioTestServer server(PulseAudioTestServer::Input::sine);
+    const PulseAudioTestServer server(kind, PulseAudioTestServer::Input::sine);
     if (!server.isValid()) {
-        out << "pulseaudio did not start\n";
+        out << PulseAudioTestServer::kindName(kind) << " did not start\n";
         return 1;
     }
     QTemporaryDir settings;
@@ -156,4 +154,33 @@ int main(int argc, char* argv[]) {
         << velk::bench::number(parecMs)
         << " ms = " << velk::bench::number(parecMs > 0 ? meterMs / parecMs : 0, 2) << "x\n";
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    const QString serverOption = QStringLiteral("--server=");
+    const bool roundsGiven = !arguments.isEmpty() && !arguments.constLast().startsWith(serverOption);
+    const int rounds = roundsGiven ? std::max(1, arguments.constLast().toInt()) : 5;
+    if (!arguments.isEmpty() && arguments.constFirst().startsWith(serverOption)) {
+        const bool pipeWire = arguments.constFirst().mid(serverOption.size()) == QStringLiteral("pipewire");
+        return measure(
+            pipeWire ? PulseAudioTestServer::Kind::pipeWire : PulseAudioTestServer::Kind::pulseAudio, rounds);
+    }
+    QTextStream out(stdout);
+    int failed = 0;
+    for (const auto& [kind, name] : {std::pair(PulseAudioTestServer::Kind::pulseAudio, "pulseaudio"),
+                                     std::pair(PulseAudioTestServer::Kind::pipeWire, "pipewire")}) {
+        out << (kind == PulseAudioTestServer::Kind::pipeWire ? "\n== " : "== ")
+            << PulseAudioTestServer::kindName(kind) << " ==" << Qt::endl;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(app.applicationFilePath(),
+                    {serverOption + QString::fromLatin1(name), QString::number(rounds)});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            ++failed;
+    }
+    return failed == 0 ? 0 : 1;
 }

@@ -183,11 +183,13 @@ void TestAudioCardsLoop::loudspeakerRunIsLoudAndClear() {
     const QString& result = run.result;
     QVERIFY2(run.good, qPrintable(result));
     QVERIFY2(result.endsWith(QStringLiteral("dB: loud and clear")), qPrintable(result));
-    // A 0.9 sine is -3.9 dBFS, a little less over a window that ends in silence; the null sink's
-    // room is digital silence, measured however late the capture's first level comes.
+    // A 0.9 sine is -3.9 dBFS, a little less over a window that ends in silence (and 3 dB more
+    // through PipeWire's mix); the null sink's room is digital silence, measured however late the
+    // capture's first level comes.
     const std::optional<std::pair<int, int>> levels = toneAndRoom(result);
     QVERIFY2(levels, qPrintable(result));
-    QVERIFY2(levels->first <= -4 && levels->first >= -7, qPrintable(result));
+    const double gain = m_server->monoMixGainDb();
+    QVERIFY2(levels->first <= -4 + gain && levels->first >= -7 + gain, qPrintable(result));
     QVERIFY2(levels->second == -120, qPrintable(result));
 }
 
@@ -226,7 +228,7 @@ void TestAudioCardsLoop::roomIsTheBackgroundLevel() {
         sinkModule = QString::fromLatin1(sink->trimmed());
         QVERIFY(listenTo(heardSink));
     }
-    // A steady sine of RMS 0.01: a room at -40 dBFS.
+    // A steady sine of RMS 0.01: a room at -40 dBFS (-37 through PipeWire's mix).
     const std::unique_ptr<velk::test::TestProcess> background = play(heardSink, 0.01 * std::sqrt(2.0));
     QVERIFY(background);
     QVERIFY(inputDelivers());
@@ -236,7 +238,7 @@ void TestAudioCardsLoop::roomIsTheBackgroundLevel() {
     const QString& result = run.result;
     const std::optional<std::pair<int, int>> levels = toneAndRoom(result);
     QVERIFY2(levels, qPrintable(result));
-    QVERIFY2(std::abs(levels->second - -40) <= 2, qPrintable(result));
+    QVERIFY2(std::abs(levels->second - (-40 + m_server->monoMixGainDb())) <= 2, qPrintable(result));
     QCOMPARE(run.good, toneHeard);
     QVERIFY2(result.endsWith(toneHeard ? QStringLiteral("dB: loud and clear")
                                        : QStringLiteral("dB: too weak: speaker may be dead or blocked")),

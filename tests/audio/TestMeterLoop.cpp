@@ -190,6 +190,8 @@ void TestMeterLoop::meterAsksTheInputForOneBlockAtATime() {
     QVERIFY(meter.start(std::nullopt, false));
     // The input runs at the latency its stream asks for: one block of 2048 frames (42.7 ms at
     // 48 kHz). A stream that leaves it to the server gets about 2 s, and its first level as late.
+    // PulseAudio shows it as the source's configured latency; PipeWire reports 0 there and puts
+    // it in the stream's node.latency ("frames/rate"), which the source's own streams lack.
     const QByteArray name = QByteArrayLiteral("Name: ") + PulseAudioTestServer::sourceName;
     const auto configuredUsec = [&]() -> qint64 {
         const QByteArray sources =
@@ -201,8 +203,22 @@ void TestMeterLoop::meterAsksTheInputForOneBlockAtATime() {
         const qsizetype start = configured + qsizetype(qstrlen("configured "));
         return sources.mid(start, sources.indexOf(' ', start) - start).toLongLong();
     };
+    const auto streamUsec = [&]() -> qint64 {
+        const QByteArray streams =
+            m_server->pactl({QStringLiteral("list"), QStringLiteral("source-outputs")}).value_or("");
+        const QByteArray key = "node.latency = \"";
+        const qsizetype at = streams.indexOf(key);
+        if (at < 0)
+            return -1;
+        const qsizetype start = at + key.size();
+        const QList<QByteArray> fraction = streams.mid(start, streams.indexOf('"', start) - start).split('/');
+        const qint64 rate = fraction.value(1).toLongLong();
+        return fraction.size() == 2 && rate > 0 ? fraction[0].toLongLong() * 1'000'000 / rate : -1;
+    };
     QVERIFY(waitUntil([&] { return !meter.samples().isEmpty(); }, 15'000));
-    const qint64 latency = configuredUsec();
+    if (m_server->isPipeWire())
+        QCOMPARE(configuredUsec(), 0);
+    const qint64 latency = m_server->isPipeWire() ? streamUsec() : configuredUsec();
     meter.stop();
     QVERIFY2(latency > 0 && latency <= 50'000, qPrintable(QString::number(latency)));
 }
@@ -259,18 +275,30 @@ void TestMeterLoop::routeNamesTheNullSink() {
     const std::optional<QByteArray> sinks =
         m_server->pactl({QStringLiteral("list"), QStringLiteral("sinks")});
     QVERIFY(sinks);
-    QVERIFY(sinks->contains("Description: Null Output"));
-    QCOMPARE(velk::outputRouteDescription(t.env), QStringLiteral("Null Output (Unknown)"));
+    QVERIFY(sinks->contains("Description: " + m_server->sinkDescription().toUtf8()));
+    QCOMPARE(velk::outputRouteDescription(t.env), m_server->sinkDescription() + QStringLiteral(" (Unknown)"));
 }
 
+// PulseAudio is then left with no sink or source at all. PipeWire's server keeps a dummy sink,
+// "auto_null" ("Dummy Output", with its monitor), whenever no other is there, and its session
+// manager makes it the default: the app's route names it and the tone plays into it, but no
+// microphone is there to hear it.
 void TestMeterLoop::withoutDevicesNothingPlaysOrIsCaptured() {
     QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QStringLiteral("module-remap-source")}));
     QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}));
-    QVERIFY(
-        waitUntil([&] { return m_pulse->state().sinks.isEmpty() && m_pulse->state().sources.isEmpty(); }));
+    const bool dummy = m_server->isPipeWire();
+    QVERIFY(waitUntil([&] {
+        const velk::PulseState& state = m_pulse->state();
+        if (!dummy)
+            return state.sinks.isEmpty() && state.sources.isEmpty();
+        return state.sinks.size() == 1 && state.sinks[0].name == QStringLiteral("auto_null") &&
+               state.defaultSink == QStringLiteral("auto_null") && state.sources.size() == 1 &&
+               state.sources[0].monitor;
+    }));
     TestEnvironment t;
     useLinuxAudio(t);
-    QCOMPARE(velk::outputRouteDescription(t.env), QString());
+    QCOMPARE(velk::outputRouteDescription(t.env),
+             dummy ? QStringLiteral("Dummy Output (Unknown)") : QString());
     QVERIFY(waitUntil([] { return QMediaDevices::audioInputs().isEmpty(); }));
     // There is no consent to give on Linux: the meter tells that there is no input.
     QCOMPARE(QCoro::waitFor(velk::requestMic(t.env)), true);
@@ -278,9 +306,9 @@ void TestMeterLoop::withoutDevicesNothingPlaysOrIsCaptured() {
     SoundMeter meter(t.env);
     QVERIFY(!meter.start(std::nullopt, false));
     QVERIFY(!meter.statusText().isEmpty());
-    QVERIFY(waitUntil([] { return QMediaDevices::audioOutputs().isEmpty(); }));
+    QVERIFY(waitUntil([&] { return QMediaDevices::audioOutputs().size() == (dummy ? 1 : 0); }));
     velk::sharedTone(t.env).play(1.0, 0);
-    QVERIFY(!velk::sharedTone(t.env).sounding());
+    QCOMPARE(velk::sharedTone(t.env).sounding(), dummy);
 }
 
 void TestMeterLoop::cleanupTestCase() {

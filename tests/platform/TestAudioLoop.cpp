@@ -30,8 +30,8 @@ double decibels(double level) {
 
 } // namespace
 
-// The sound server of the tests: what a stream plays into its null sink comes back on the
-// default input at the level it was played.
+// The sound server of the tests: what a one-channel stream plays into its null sink comes back on
+// the default input at the level it was played (PulseAudio) or 3 dB louder (PipeWire's mix).
 class TestAudioLoop : public QObject {
     Q_OBJECT
 
@@ -89,10 +89,12 @@ private slots:
             }
             bestRms = std::max(bestRms, std::sqrt(sum / window));
         }
-        const double expectedRms = decibels(amplitude / std::sqrt(2.0)); // -9.03 dBFS
+        const double gain = m_server->monoMixGainDb();
+        const double expectedRms = decibels(amplitude / std::sqrt(2.0)) + gain; // -9.03 dBFS + gain
         QVERIFY2(std::abs(decibels(bestRms) - expectedRms) < 1.0,
                  qPrintable(QString::number(decibels(bestRms))));
-        QVERIFY2(std::abs(decibels(peak) - decibels(amplitude)) < 1.0, qPrintable(QString::number(peak)));
+        QVERIFY2(std::abs(decibels(peak) - (decibels(amplitude) + gain)) < 1.0,
+                 qPrintable(QString::number(peak)));
     }
 };
 

@@ -115,6 +115,7 @@ private slots:
     // with the default-to-speaker option) is the system's default output, until the category
     // changes.
     void appsSoundGoesWhereItsCategorySays_data() {
+        const QString nullOutput = m_server->sinkDescription();
         QTest::addColumn<AudioCategory>("category");
         QTest::addColumn<bool>("defaultToSpeaker");
         QTest::addColumn<AudioPortOverride>("port");
@@ -125,16 +126,16 @@ private slots:
             << AudioCategory::playback << false << AudioPortOverride::none << false << second << "Second";
         QTest::newRow("play-and-record stays on the default")
             << AudioCategory::playAndRecord << false << AudioPortOverride::none << false << defaultSink
-            << "Null Output";
+            << nullOutput;
         QTest::newRow("play-and-record to the speaker")
             << AudioCategory::playAndRecord << true << AudioPortOverride::none << false << defaultSink
-            << "Null Output";
+            << nullOutput;
         QTest::newRow("loudspeaker forced")
             << AudioCategory::playAndRecord << true << AudioPortOverride::speaker << false << defaultSink
-            << "Null Output";
+            << nullOutput;
         QTest::newRow("loudspeaker forced in playback")
             << AudioCategory::playback << false << AudioPortOverride::speaker << false << defaultSink
-            << "Null Output";
+            << nullOutput;
         QTest::newRow("a new category ends the override")
             << AudioCategory::playback << false << AudioPortOverride::speaker << true << second << "Second";
     }

@@ -72,7 +72,7 @@ private slots:
         const std::optional<QList<velk::AudioInput>> inputs = session.availableInputs();
         m_server->resume();
         QCOMPARE(outputs.size(), 1);
-        QCOMPARE(outputs.value(0).name, QStringLiteral("Null Output"));
+        QCOMPARE(outputs.value(0).name, m_server->sinkDescription());
         QVERIFY(inputs);
         QCOMPARE(inputs->size(), 1); // the loopback; the sink's monitor is no microphone
         QCOMPARE(inputs->value(0).id, QString::fromLatin1(PulseAudioTestServer::sourceName));
