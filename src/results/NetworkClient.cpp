@@ -183,14 +183,26 @@ QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJso
         QObject::connect(timer, &QTimer::timeout, timer,
                          [pastDeadline, replyPtr = reply.get()] { abortLater(replyPtr, pastDeadline); });
     }
-    // The status decides as soon as the headers are in: after a 200 the server has the document,
-    // and whatever its body does then is not waited for.
+    // A 200 decides once the whole document has gone: the server has it then, and whatever the
+    // answer's body does is not waited for. A server that answers while the document is still
+    // going gets the rest of it first: until then the answer is not taken.
     auto accepted = std::make_shared<bool>(false);
+    auto uploaded = std::make_shared<bool>(false);
+    const auto acceptOnce = [accepted, uploaded, replyPtr = reply.get()] {
+        if (*uploaded && replyPtr->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+            abortLater(replyPtr, accepted);
+    };
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &frameGuard,
+                     [uploaded, acceptOnce](qint64 sent, qint64 total) {
+                         if (*uploaded || total < 0 || sent != total)
+                             return;
+                         *uploaded = true;
+                         acceptOnce();
+                     });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &headersDeadline,
-                     [&headersDeadline, accepted, replyPtr = reply.get()] {
+                     [&headersDeadline, acceptOnce] {
                          headersDeadline.stop();
-                         if (replyPtr->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
-                             abortLater(replyPtr, accepted);
+                         acceptOnce();
                      });
     deadline.start(m_deadline);
     headersDeadline.start(m_headersDeadline);
@@ -201,7 +213,11 @@ QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJso
     if (*pastDeadline)
         co_return SubmitError::network(serverHost, QStringLiteral("timed out"));
     replyBody.readFrom(*reply);
-    co_return outcome(*reply, replyBody, serverHost);
+    std::optional<SubmitError> result = outcome(*reply, replyBody, serverHost);
+    // A 200 that ended before the whole document went is no proof that the server has it.
+    if (!result && !*uploaded)
+        co_return SubmitError::network(serverHost, QStringLiteral("the document was cut short"));
+    co_return result;
 }
 
 } // namespace velk

@@ -51,9 +51,10 @@ public:
     QSslConfiguration tlsConfiguration() const;
 
     // Sends `payload` with "code" set to the trimmed, upper-cased pairing code. Gives nothing when the
-    // server answered 200 (known once its headers are in; its body is not waited for), else the error. A code
-    // of fewer than 4 or more than 10 characters is a `badCode` error and nothing is sent. Once the request
-    // is out, the call no longer uses the client.
+    // server answered 200 and the whole document has gone (the answer's body is not waited for once
+    // both are known; a 200 that comes while the document is still going waits for it), else the
+    // error. A code of fewer than 4 or more than 10 characters is a `badCode` error and nothing is
+    // sent. Once the request is out, the call no longer uses the client.
     QCoro::Task<std::optional<SubmitError>> submit(QString code, QJsonObject payload) const;
 
 private:

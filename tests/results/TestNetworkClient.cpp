@@ -383,6 +383,30 @@ private slots:
         QCOMPARE(submitWithin(client, 5'000), SubmitError::server("127.0.0.1", 400, "unknown error"));
     }
 
+    // A hasty server answers before it has read the document through: the send waits until the
+    // whole document has gone, and the server gets all of it.
+    void answerBeforeTheWholeDocumentWaitsForItToGo_data() {
+        QTest::addColumn<qsizetype>("answerAfterBytes");
+        QTest::newRow("answer after the headers") << qsizetype(0);
+        QTest::newRow("answer after 64 KiB of the document") << qsizetype(64 * 1024);
+    }
+
+    void answerBeforeTheWholeDocumentWaitsForItToGo() {
+        QFETCH(qsizetype, answerAfterBytes);
+        m_server->setEarlyAnswer(answerAfterBytes);
+        // Larger than what the sockets on both sides hold, so the answer comes while it is going.
+        const QJsonObject document{{"pad", QString(12 * 1024 * 1024, 'x')}};
+        QJsonObject expected = document;
+        expected.insert("code", "ABCDEF");
+        const QByteArray whole = QJsonDocument(expected).toJson(QJsonDocument::Compact);
+
+        const Outcome outcome = submit(*m_client, "ABCDEF", document);
+
+        QCOMPARE(outcome, Outcome());
+        QVERIFY(velk::test::waitUntil([&] { return !m_server->requests().isEmpty(); }, 5'000));
+        QCOMPARE(m_server->requests().first().body.size(), whole.size());
+    }
+
     // Once the server has said 200 it has the document: a body that trickles in afterwards is not
     // waited for, and the send is no failure to be repeated.
     void acceptedAnswerIsSuccessWhateverItsBodyDoes_data() {

@@ -77,8 +77,9 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-// A request parsed from the start of `buffer`: none while it is incomplete.
-std::optional<HttpsTestServer::Request> parseRequest(const QByteArray& buffer) {
+// The request line and headers at the start of `buffer`, with whatever of the body follows them;
+// none while the headers are incomplete.
+std::optional<HttpsTestServer::Request> parseHead(const QByteArray& buffer) {
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
     if (headerEnd < 0)
         return std::nullopt;
@@ -92,10 +93,19 @@ std::optional<HttpsTestServer::Request> parseRequest(const QByteArray& buffer) {
         if (colon > 0)
             request.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
     }
-    const qsizetype length = request.header("Content-Length").toLongLong();
-    if (buffer.size() < headerEnd + 4 + length)
+    request.body = buffer.mid(headerEnd + 4);
+    return request;
+}
+
+// A request parsed from the start of `buffer`: none while it is incomplete.
+std::optional<HttpsTestServer::Request> parseRequest(const QByteArray& buffer) {
+    std::optional<HttpsTestServer::Request> request = parseHead(buffer);
+    if (!request)
         return std::nullopt;
-    request.body = buffer.mid(headerEnd + 4, length);
+    const qsizetype length = request->header("Content-Length").toLongLong();
+    if (request->body.size() < length)
+        return std::nullopt;
+    request->body.truncate(length);
     return request;
 }
 
@@ -173,6 +183,10 @@ void HttpsTestServer::accept() {
 }
 
 void HttpsTestServer::serve(QSslSocket* socket) {
+    if (m_earlyAnswerAfter >= 0) {
+        serveEarlyAnswer(socket);
+        return;
+    }
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QIODevice::readyRead, this, [this, socket, buffer] {
         *buffer += socket->readAll();
@@ -194,6 +208,30 @@ void HttpsTestServer::serve(QSslSocket* socket) {
         m_requests.append(*std::move(request));
         if (!m_silent)
             answer(socket);
+    });
+}
+
+void HttpsTestServer::serveEarlyAnswer(QSslSocket* socket) {
+    auto buffer = std::make_shared<QByteArray>();
+    auto answered = std::make_shared<bool>(false);
+    connect(socket, &QIODevice::readyRead, this, [this, socket, buffer, answered] {
+        *buffer += socket->readAll();
+        if (buffer->size() > maxHeaderBytes + maxBodyBytes) {
+            socket->abort();
+            return;
+        }
+        if (*answered)
+            return;
+        const std::optional<Request> head = parseHead(*buffer);
+        if (!head || head->body.size() < m_earlyAnswerAfter)
+            return;
+        *answered = true;
+        send(socket, replyBytes({m_earlyAnswerStatus, {}, {}}));
+    });
+    connect(socket, &QAbstractSocket::disconnected, this, [this, socket, buffer] {
+        *buffer += socket->readAll();
+        if (std::optional<Request> request = parseHead(*buffer); request && m_requests.size() < m_maxRequests)
+            m_requests.append(*std::move(request));
     });
 }
 
