@@ -2,6 +2,7 @@
 
 #include "platform/Graphemes.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -10,6 +11,7 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent>
 #include <memory>
 
 namespace velk {
@@ -113,6 +115,29 @@ void abortLater(QNetworkReply* reply, const std::shared_ptr<bool>& reason) {
         Qt::QueuedConnection);
 }
 
+QList<QSslCertificate> processSystemAuthorities() {
+    static const QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    return authorities;
+}
+
+// Qt's default settings with peer verification; the authorities set in full when given (setting
+// them switches off Qt's own lookup of the system's).
+QSslConfiguration verifyingConfiguration(const std::optional<QList<QSslCertificate>>& authorities) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (authorities)
+        tls.setCaCertificates(*authorities);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return tls;
+}
+
+QCoro::Task<QSslConfiguration> configurationWith(QFuture<QList<QSslCertificate>> system,
+                                                 QList<QSslCertificate> extra) {
+    if (extra.isEmpty())
+        co_return verifyingConfiguration(std::nullopt);
+    const QList<QSslCertificate> systemAuthorities = co_await system;
+    co_return verifyingConfiguration(systemAuthorities + extra);
+}
+
 // The submission resumes inside the reply's finished signal, where neither the reply nor its
 // manager may be deleted.
 struct DeleteLater {
@@ -128,25 +153,25 @@ NetworkClient& NetworkClient::shared() {
 
 NetworkClient::NetworkClient(QString base, QList<QSslCertificate> extraCaCertificates,
                              std::chrono::milliseconds timeout, std::chrono::milliseconds deadline,
-                             std::chrono::milliseconds headersDeadline)
+                             std::chrono::milliseconds headersDeadline, AuthorityReader readSystemAuthorities)
     : m_base(std::move(base))
     , m_extraCaCertificates(std::move(extraCaCertificates))
     , m_timeout(timeout)
     , m_deadline(deadline)
-    , m_headersDeadline(headersDeadline) {}
+    , m_headersDeadline(headersDeadline) {
+    if (m_extraCaCertificates.isEmpty())
+        return;
+    if (!readSystemAuthorities)
+        readSystemAuthorities = processSystemAuthorities;
+    m_systemAuthorities = QtConcurrent::run(std::move(readSystemAuthorities));
+}
 
 QString NetworkClient::host() const {
     return QUrl(m_base).host();
 }
 
-QSslConfiguration NetworkClient::tlsConfiguration() const {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    // Set in full: Qt's default loads the system's authorities only on demand, and adding to it
-    // would switch that off and leave only the extra ones. Read once, as reading them is slow.
-    static const QList<QSslCertificate> systemAuthorities = QSslConfiguration::systemCaCertificates();
-    tls.setCaCertificates(systemAuthorities + m_extraCaCertificates);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return tls;
+QCoro::Task<QSslConfiguration> NetworkClient::tlsConfiguration() const {
+    return configurationWith(m_systemAuthorities, m_extraCaCertificates);
 }
 
 QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJsonObject payload) const {
@@ -159,8 +184,12 @@ QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJso
     const std::optional<QUrl> url = submitUrl(m_base);
     if (!url)
         co_return SubmitError::network(serverHost, QStringLiteral("bad URL"));
-    const QNetworkRequest request = submitRequest(*url, tlsConfiguration(), m_timeout);
+    const std::chrono::milliseconds timeout = m_timeout;
+    const std::chrono::milliseconds wholeDeadline = m_deadline;
+    const std::chrono::milliseconds headersDeadlineLength = m_headersDeadline;
+    QCoro::Task<QSslConfiguration> configuration = tlsConfiguration();
     const QByteArray body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+    const QNetworkRequest request = submitRequest(*url, co_await configuration, timeout);
 
     CappedBody replyBody;
     // Ends the reading connection with this frame, wherever the reply is deleted.
@@ -204,8 +233,8 @@ QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJso
                          headersDeadline.stop();
                          acceptOnce();
                      });
-    deadline.start(m_deadline);
-    headersDeadline.start(m_headersDeadline);
+    deadline.start(wholeDeadline);
+    headersDeadline.start(headersDeadlineLength);
 
     co_await reply.get();
     if (*accepted)

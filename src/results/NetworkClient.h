@@ -3,12 +3,14 @@
 #include "SubmitError.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QJsonObject>
 #include <QList>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace velk {
@@ -27,6 +29,10 @@ public:
     // The most of a reply's body that is read; a longer reply counts as one without a detail.
     static constexpr qsizetype maxReplyBytes = 1024 * 1024;
 
+    // Reads the system's authorities: by default Qt's reading of the system's store, once for the
+    // process. It takes a good part of a second, so it runs on a worker thread.
+    using AuthorityReader = std::function<QList<QSslCertificate>()>;
+
     // The one client of the app, made on first use with the base URL the app was built with.
     static NetworkClient& shared();
 
@@ -35,20 +41,22 @@ public:
     // exchange may go without any progress before it fails; `deadline` is how long the whole exchange
     // may take, however steadily a slow or endless answer trickles in; `headersDeadline` is how long
     // the answer's status and headers may take to arrive from the start, which also bounds the memory
-    // an endless header line can take.
+    // an endless header line can take. `readSystemAuthorities` is used only with extra authorities.
     explicit NetworkClient(QString base, QList<QSslCertificate> extraCaCertificates = {},
                            std::chrono::milliseconds timeout = defaultTimeout,
                            std::chrono::milliseconds deadline = defaultDeadline,
-                           std::chrono::milliseconds headersDeadline = defaultHeadersDeadline);
+                           std::chrono::milliseconds headersDeadline = defaultHeadersDeadline,
+                           AuthorityReader readSystemAuthorities = {});
     NetworkClient(const NetworkClient&) = delete;
     NetworkClient& operator=(const NetworkClient&) = delete;
 
     const QString& base() const { return m_base; }
     // The host name of the base URL, as the texts that name the server show it.
     QString host() const;
-    // The TLS settings of every request: the system's authorities and the extra ones, the server's
-    // certificate always verified.
-    QSslConfiguration tlsConfiguration() const;
+    // The TLS settings of every request, the server's certificate always verified. Without extra
+    // authorities Qt looks up the system's own as a handshake needs them, on its network thread;
+    // with extra ones the system's are read on a worker thread, once, when the client is made.
+    QCoro::Task<QSslConfiguration> tlsConfiguration() const;
 
     // Sends `payload` with "code" set to the trimmed, upper-cased pairing code. Gives nothing when the
     // server answered 200 and the whole document has gone (the answer's body is not waited for once
@@ -63,6 +71,8 @@ private:
     std::chrono::milliseconds m_timeout;
     std::chrono::milliseconds m_deadline;
     std::chrono::milliseconds m_headersDeadline;
+    // The system's authorities being read, when there are extra ones to add to them.
+    QFuture<QList<QSslCertificate>> m_systemAuthorities;
 };
 
 } // namespace velk

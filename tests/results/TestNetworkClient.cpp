@@ -9,6 +9,8 @@
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QThread>
+#include <atomic>
 #include <sys/resource.h>
 
 using velk::NetworkClient;
@@ -108,12 +110,49 @@ private slots:
     void extraAuthoritiesAreAddedToTheSystemOnes() {
         const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
         QVERIFY(!system.isEmpty());
-        const QSslConfiguration shared = NetworkClient::shared().tlsConfiguration();
-        QCOMPARE(shared.caCertificates(), system);
+        // Left to Qt, which looks the system's authorities up as a handshake needs them.
+        const QSslConfiguration shared = QCoro::waitFor(NetworkClient::shared().tlsConfiguration());
+        QCOMPARE(shared.caCertificates(), QSslConfiguration::defaultConfiguration().caCertificates());
         QCOMPARE(shared.peerVerifyMode(), QSslSocket::VerifyPeer);
-        const QSslConfiguration withExtra = m_client->tlsConfiguration();
+        const QSslConfiguration withExtra = QCoro::waitFor(m_client->tlsConfiguration());
         QCOMPARE(withExtra.caCertificates(), system + QList{m_server->caCertificate()});
         QCOMPARE(withExtra.peerVerifyMode(), QSslSocket::VerifyPeer);
+    }
+
+    // Reading the system's authorities blocks for a good part of a second: it is never done on the
+    // GUI thread, and not at all where Qt can look them up itself.
+    void systemAuthoritiesAreNeverReadOnTheGuiThread_data() {
+        QTest::addColumn<bool>("extraAuthority");
+        QTest::addColumn<int>("readsElsewhere");
+        QTest::newRow("with an extra authority") << true << 1;
+        QTest::newRow("the system's only") << false << 0;
+    }
+
+    void systemAuthoritiesAreNeverReadOnTheGuiThread() {
+        QFETCH(bool, extraAuthority);
+        QFETCH(int, readsElsewhere);
+        struct Reads {
+            std::atomic<int> onGuiThread = 0;
+            std::atomic<int> elsewhere = 0;
+        };
+        auto reads = std::make_shared<Reads>();
+        QThread* guiThread = QThread::currentThread();
+        const auto reader = [reads, guiThread] {
+            ++(QThread::currentThread() == guiThread ? reads->onGuiThread : reads->elsewhere);
+            return QSslConfiguration::systemCaCertificates();
+        };
+        const QList<QSslCertificate> extra =
+            extraAuthority ? QList{m_server->caCertificate()} : QList<QSslCertificate>();
+        const NetworkClient client(m_server->url(), extra, testTimeout, NetworkClient::defaultDeadline,
+                                   NetworkClient::defaultHeadersDeadline, reader);
+
+        const Outcome outcome = submit(client, "ABCDEF");
+        submit(client, "ABCDEF");
+
+        // Without the test server's authority its certificate is refused.
+        QCOMPARE(outcome.has_value(), !extraAuthority);
+        QCOMPARE(reads->onGuiThread.load(), 0);
+        QCOMPARE(reads->elsewhere.load(), readsElsewhere);
     }
 
     void postsTheDocumentWithTheCodeAsJson() {
