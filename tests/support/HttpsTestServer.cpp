@@ -77,9 +77,9 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-// The request line and headers at the start of `buffer`, with whatever of the body follows them;
-// none while the headers are incomplete.
-std::optional<HttpsTestServer::Request> parseHead(const QByteArray& buffer) {
+// The request line and headers at the start of `buffer` (its body left empty) and where its body
+// starts; none while the headers are incomplete.
+std::optional<std::pair<HttpsTestServer::Request, qsizetype>> parseHead(const QByteArray& buffer) {
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
     if (headerEnd < 0)
         return std::nullopt;
@@ -93,19 +93,19 @@ std::optional<HttpsTestServer::Request> parseHead(const QByteArray& buffer) {
         if (colon > 0)
             request.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
     }
-    request.body = buffer.mid(headerEnd + 4);
-    return request;
+    return std::pair{request, headerEnd + 4};
 }
 
 // A request parsed from the start of `buffer`: none while it is incomplete.
 std::optional<HttpsTestServer::Request> parseRequest(const QByteArray& buffer) {
-    std::optional<HttpsTestServer::Request> request = parseHead(buffer);
-    if (!request)
+    std::optional<std::pair<HttpsTestServer::Request, qsizetype>> head = parseHead(buffer);
+    if (!head)
         return std::nullopt;
-    const qsizetype length = request->header("Content-Length").toLongLong();
-    if (request->body.size() < length)
+    auto& [request, bodyStart] = *head;
+    const qsizetype length = request.header("Content-Length").toLongLong();
+    if (buffer.size() < bodyStart + length)
         return std::nullopt;
-    request->body.truncate(length);
+    request.body = buffer.mid(bodyStart, length);
     return request;
 }
 
@@ -222,16 +222,19 @@ void HttpsTestServer::serveEarlyAnswer(QSslSocket* socket) {
         }
         if (*answered)
             return;
-        const std::optional<Request> head = parseHead(*buffer);
-        if (!head || head->body.size() < m_earlyAnswerAfter)
+        const auto head = parseHead(*buffer);
+        if (!head || buffer->size() - head->second < m_earlyAnswerAfter)
             return;
         *answered = true;
         send(socket, replyBytes({m_earlyAnswerStatus, {}, {}}));
     });
     connect(socket, &QAbstractSocket::disconnected, this, [this, socket, buffer] {
         *buffer += socket->readAll();
-        if (std::optional<Request> request = parseHead(*buffer); request && m_requests.size() < m_maxRequests)
-            m_requests.append(*std::move(request));
+        auto head = parseHead(*buffer);
+        if (!head || m_requests.size() >= m_maxRequests)
+            return;
+        head->first.body = buffer->mid(head->second);
+        m_requests.append(std::move(head->first));
     });
 }
 
