@@ -201,8 +201,9 @@ QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJso
 
     // The idle timeout does not end an answer that keeps trickling in (an endless header line, a
     // body of a byte a second): the deadline bounds the whole exchange. Qt shows nothing of the
-    // headers until they end and keeps them whole in memory meanwhile: their own, shorter deadline
-    // bounds that memory too.
+    // headers until they end, counts none of their bytes and keeps them whole in memory meanwhile:
+    // their own, shorter deadline bounds that memory. It runs from when the document has gone, as
+    // Qt reads no answer before, so that a slow upload does not eat into it.
     // Shared: a queued abort may run after an answer that ended just in time has ended the frame.
     auto pastDeadline = std::make_shared<bool>(false);
     QTimer deadline;
@@ -221,20 +222,24 @@ QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJso
         if (*uploaded && replyPtr->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
             abortLater(replyPtr, accepted);
     };
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &frameGuard,
-                     [uploaded, acceptOnce](qint64 sent, qint64 total) {
+    auto headersIn = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &headersDeadline,
+                     [&headersDeadline, headersDeadlineLength, uploaded, headersIn,
+                      acceptOnce](qint64 sent, qint64 total) {
                          if (*uploaded || total < 0 || sent != total)
                              return;
                          *uploaded = true;
+                         if (!*headersIn)
+                             headersDeadline.start(headersDeadlineLength);
                          acceptOnce();
                      });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &headersDeadline,
-                     [&headersDeadline, acceptOnce] {
+                     [&headersDeadline, headersIn, acceptOnce] {
+                         *headersIn = true;
                          headersDeadline.stop();
                          acceptOnce();
                      });
     deadline.start(wholeDeadline);
-    headersDeadline.start(headersDeadlineLength);
 
     co_await reply.get();
     if (*accepted)

@@ -25,7 +25,9 @@ class NetworkClient {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{60'000};
     static constexpr std::chrono::milliseconds defaultDeadline{60'000};
-    static constexpr std::chrono::milliseconds defaultHeadersDeadline{10'000};
+    // Time for the server to answer once it has the document; Qt keeps an answer's headers whole
+    // until they end, so this also bounds what an endless header line can take.
+    static constexpr std::chrono::milliseconds defaultHeadersDeadline{5'000};
     // The most of a reply's body that is read; a longer reply counts as one without a detail.
     static constexpr qsizetype maxReplyBytes = 1024 * 1024;
 
@@ -40,8 +42,9 @@ public:
     // `extraCaCertificates` are trusted beside the system's own authorities. `timeout` is how long an
     // exchange may go without any progress before it fails; `deadline` is how long the whole exchange
     // may take, however steadily a slow or endless answer trickles in; `headersDeadline` is how long
-    // the answer's status and headers may take to arrive from the start, which also bounds the memory
-    // an endless header line can take. `readSystemAuthorities` is used only with extra authorities.
+    // the answer's status and headers may take to arrive once the document has gone, which also
+    // bounds the memory an endless header line can take. `readSystemAuthorities` is used only with extra
+    // authorities.
     explicit NetworkClient(QString base, QList<QSslCertificate> extraCaCertificates = {},
                            std::chrono::milliseconds timeout = defaultTimeout,
                            std::chrono::milliseconds deadline = defaultDeadline,

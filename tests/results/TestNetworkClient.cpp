@@ -412,6 +412,17 @@ private slots:
         QVERIFY2(grownKiB < 256 * 1024, qPrintable(QString::number(grownKiB) + " KiB more"));
     }
 
+    // The headers' deadline runs from when the document has gone: a document that takes longer to
+    // go than the deadline is not cut short by it.
+    void headersDeadlineStartsOnceTheDocumentHasGone() {
+        const NetworkClient client(m_server->url(), {m_server->caCertificate()}, testTimeout,
+                                   NetworkClient::defaultDeadline, std::chrono::milliseconds(100));
+        const QJsonObject document{{"pad", QString(12 * 1024 * 1024, 'x')}};
+
+        QCOMPARE(submit(client, "ABCDEF", document), Outcome());
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
     // The headers' deadline ends with the headers: a body that takes longer is waited for.
     void bodyPastTheHeadersDeadlineIsWaitedFor() {
         m_server->setSlowBody(150, 10, 400);
