@@ -21,7 +21,8 @@ constexpr int switchHeight = 31;
 } // namespace
 
 TextField::TextField(const QString& placeholder, Look look, QWidget* parent)
-    : QLineEdit(parent) {
+    : QLineEdit(parent)
+    , m_look(look) {
     setPlaceholderText(placeholder);
     setProperty("roundedBorder", look == Look::roundedBorder);
     styleControl(*this, StyledControl::textField);
@@ -68,6 +69,21 @@ void TextField::setPlaceholderShown(bool shown) {
     setPalette(colours);
 }
 
+void TextField::setFramed(bool framed) {
+    framed = framed || m_look == Look::roundedBorder;
+    if (framed == isFramed())
+        return;
+    setProperty("roundedBorder", framed);
+    // The style sheet reads the property when the field is polished.
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}
+
+bool TextField::isFramed() const {
+    return property("roundedBorder").toBool();
+}
+
 CaptionedField::CaptionedField(TextField* field, QWidget* parent)
     : QWidget(parent)
     , m_field(field)
@@ -92,6 +108,8 @@ bool CaptionedField::eventFilter(QObject* watched, QEvent* event) {
 void CaptionedField::fit() {
     const bool fits = m_field->placeholderFits();
     m_field->setPlaceholderShown(fits);
+    // Without its placeholder a borderless field is a blank band: its frame shows where to type.
+    m_field->setFramed(!fits);
     m_caption->setText(m_field->placeholderText());
     m_caption->setVisible(!fits);
 }

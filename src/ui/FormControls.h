@@ -34,11 +34,16 @@ public:
     // Whether the field draws its placeholder; the placeholder text itself stays.
     void setPlaceholderShown(bool shown);
     bool isPlaceholderShown() const { return m_placeholderShown; }
+    // Gives a plain field the rounded border, or takes it away again; a field made with the
+    // rounded border keeps it.
+    void setFramed(bool framed);
+    bool isFramed() const;
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    Look m_look;
     bool m_placeholderShown = true;
 };
 

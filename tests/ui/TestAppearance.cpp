@@ -163,6 +163,34 @@ private slots:
         QCOMPARE(button.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     }
 
+    // A field whose placeholder went to the caption under it still shows where to type: it
+    // has its frame while it is empty, and loses it again once the placeholder fits.
+    void fieldWithItsPlaceholderInTheCaptionIsFramed() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new velk::TextField(QStringLiteral("6-character code from the PC (Pair phone)"));
+        auto* captioned = new velk::CaptionedField(field);
+        column->addWidget(captioned);
+        column->addStretch();
+        window.resize(160, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The field's edge and its middle differ only where a border is drawn.
+        const auto edgeDiffersFromMiddle = [field] {
+            const QImage image = field->grab().toImage();
+            const int middle = image.height() / 2;
+            return image.pixel(0, middle) != image.pixel(image.width() / 2, middle);
+        };
+
+        QVERIFY(captioned->caption()->isVisible());
+        QVERIFY(edgeDiffersFromMiddle());
+
+        window.resize(600, 120);
+        QCoreApplication::processEvents();
+        QVERIFY(!captioned->caption()->isVisible());
+        QVERIFY(!edgeDiffersFromMiddle());
+    }
+
     // A field the operator is not in shows the start of a long text, whether the text was set
     // from the store or typed before the operator moved on.
     void fieldNotFocusedShowsTheStartOfItsText() {
