@@ -15,6 +15,7 @@
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFontInfo>
 #include <QGridLayout>
@@ -189,6 +190,30 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!captioned->caption()->isVisible());
         QVERIFY(!edgeDiffersFromMiddle());
+    }
+
+    // A picker's list keeps inside the window, however long its options.
+    void pickerListStaysInsideTheWindow() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* picker = new velk::MenuPicker(
+            QStringLiteral("Battery"),
+            {QStringLiteral("Original"),
+             QStringLiteral(
+                 "Aftermarket cell of another make, fitted by a repair shop without the maker's tools")});
+        column->addWidget(picker);
+        column->addStretch();
+        window.setGeometry(120, 40, 390, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        picker->comboBox()->showPopup();
+        QWidget* popup = picker->comboBox()->view()->window();
+        QVERIFY(popup->isVisible());
+        const QRect bounds = window.frameGeometry();
+        QVERIFY2(bounds.contains(popup->frameGeometry()), qPrintable(QString::number(popup->geometry().right()) +
+                                                                " past " + QString::number(bounds.right())));
+        picker->comboBox()->hidePopup();
     }
 
     // A field the operator is not in shows the start of a long text, whether the text was set
