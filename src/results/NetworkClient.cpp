@@ -146,6 +146,10 @@ struct DeleteLater {
 
 } // namespace
 
+bool NetworkClient::acceptsCode(const QString& code) {
+    return normalisedCode(code).has_value();
+}
+
 NetworkClient& NetworkClient::shared() {
     static NetworkClient client(QStringLiteral(VELK_RESULTS_BASE_URL));
     return client;

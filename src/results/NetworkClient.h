@@ -35,6 +35,9 @@ public:
     // process. It takes a good part of a second, so it runs on a worker thread.
     using AuthorityReader = std::function<QList<QSslCertificate>()>;
 
+    // Whether a send would post `code`: 4 to 10 characters once trimmed and upper-cased.
+    static bool acceptsCode(const QString& code);
+
     // The one client of the app, made on first use with the base URL the app was built with.
     static NetworkClient& shared();
 
