@@ -206,8 +206,8 @@ QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJso
     // The idle timeout does not end an answer that keeps trickling in (an endless header line, a
     // body of a byte a second): the deadline bounds the whole exchange. Qt shows nothing of the
     // headers until they end, counts none of their bytes and keeps them whole in memory meanwhile:
-    // their own, shorter deadline bounds that memory. It runs from when the document has gone, as
-    // Qt reads no answer before, so that a slow upload does not eat into it.
+    // their own, shorter deadline bounds that memory. It runs from when the document has gone (Qt
+    // reads no HTTP/1.1 answer before), so that a slow upload does not eat into it.
     // Shared: a queued abort may run after an answer that ended just in time has ended the frame.
     auto pastDeadline = std::make_shared<bool>(false);
     QTimer deadline;
