@@ -211,8 +211,9 @@ private slots:
         QWidget* popup = picker->comboBox()->view()->window();
         QVERIFY(popup->isVisible());
         const QRect bounds = window.frameGeometry();
-        QVERIFY2(bounds.contains(popup->frameGeometry()), qPrintable(QString::number(popup->geometry().right()) +
-                                                                " past " + QString::number(bounds.right())));
+        QVERIFY2(bounds.contains(popup->frameGeometry()),
+                 qPrintable(QString::number(popup->frameGeometry().right()) + " past " +
+                            QString::number(bounds.right())));
         picker->comboBox()->hidePopup();
     }
 
