@@ -43,6 +43,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void applyPlaceholderColour();
+
     Look m_look;
     bool m_placeholderShown = true;
 };
@@ -70,6 +72,7 @@ private:
 
     TextField* m_field;
     Label* m_caption;
+    bool m_fitting = false;
 };
 
 // A horizontal slider over a continuous range (0 to 1 by default). `setPosition` is the code
