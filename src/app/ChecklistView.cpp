@@ -113,6 +113,10 @@ void ChecklistView::addSubmitSection() {
 
     m_error = section->addRow(new Label(QString(), TextStyle::footnote, SystemColor::red));
     m_error->hide();
+    connect(&m_env.store, &ResultStore::pairingCodeChanged, this, [this] {
+        if (m_errorRefusedCode && NetworkClient::acceptsCode(m_env.store.pairingCode()))
+            m_error->hide();
+    });
     m_submittedLine = section->addRow(new Label(
         QStringLiteral("Submitted. On the PC, in the Devices / Reports page, press 'Sync now' to pull "
                        "these results in."),
@@ -168,6 +172,7 @@ void ChecklistView::showSubmitOutcome(ResultSends::Kind kind, const SendOutcome&
     } else {
         m_error->setText(outcome.message);
         m_error->show();
+        m_errorRefusedCode = outcome.codeRefused;
     }
 }
 

@@ -67,6 +67,7 @@ private:
     PairingCodeRows* m_pairing = nullptr;
     Button* m_send = nullptr;
     Label* m_error = nullptr;
+    bool m_errorRefusedCode = false;
     Label* m_submittedLine = nullptr;
 };
 

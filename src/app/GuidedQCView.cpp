@@ -9,6 +9,7 @@
 #include "ui/Label.h"
 #include "ui/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,6 +19,9 @@ namespace velk {
 namespace {
 
 constexpr int standardPadding = 16;
+// The status line's height in lines, whatever it says: it never grows or shrinks under the
+// operator's pointer as verdicts come in.
+constexpr int statusLines = 2;
 
 } // namespace
 
@@ -43,6 +47,9 @@ GuidedQCView::GuidedQCView(const Environment& env, int index, QWidget* parent)
     headerLayout->addWidget(m_heading);
     headerLayout->addWidget(m_progress);
     headerLayout->addWidget(m_status);
+    m_status->setFixedHeight(statusLines * m_status->fontMetrics().lineSpacing());
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_status->installEventFilter(this);
 
     auto* holderLayout = new QVBoxLayout(m_screenHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
@@ -109,16 +116,35 @@ void GuidedQCView::refreshFrame() {
     const GuidedStep& step = guidedSteps().at(m_index);
     m_heading->setText(stepHeading(step));
     m_progress->setProgress(m_index + 1, guidedStepCount());
-    const std::optional<StepStatusLine> status = stepStatusLine(m_env.store, step);
-    m_status->setVisible(status.has_value());
-    if (status) {
-        m_status->setText(status->text);
-        m_status->setColor(status->allDone ? SystemColor::green : SystemColor::orange);
-    }
+    m_statusLine = stepStatusLine(m_env.store, step);
+    m_status->setVisible(m_statusLine.has_value());
+    if (m_statusLine)
+        m_status->setColor(m_statusLine->allDone ? SystemColor::green : SystemColor::orange);
+    fitStatusLine();
     const bool last = m_index == guidedStepCount() - 1;
     m_back->setEnabled(m_index > 0);
     m_next->setText(last ? QStringLiteral("Finished") : QStringLiteral("Next step"));
     m_next->setEnabled(!last);
+}
+
+bool GuidedQCView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_status && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
+        if (event->type() == QEvent::FontChange)
+            m_status->setFixedHeight(statusLines * m_status->fontMetrics().lineSpacing());
+        fitStatusLine();
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void GuidedQCView::fitStatusLine() {
+    if (!m_statusLine)
+        return;
+    const QFontMetrics metrics = m_status->fontMetrics();
+    const int width = m_status->contentsRect().width();
+    const int room = statusLines * metrics.lineSpacing();
+    m_status->setText(fittedStatusText(*m_statusLine, [&](const QString& text) {
+        return metrics.boundingRect(QRect(0, 0, width, room * 4), Qt::TextWordWrap, text).height() <= room;
+    }));
 }
 
 Page* GuidedQCView::makeStepScreen(int index) const {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "GuidedSteps.h"
 #include "results/Environment.h"
 #include "ui/Page.h"
 
 #include <QPointer>
+#include <optional>
 
 namespace velk {
 
@@ -32,9 +34,13 @@ public:
     void goNext();
     void skipStep();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void enterStep(int index);
     void refreshFrame();
+    void fitStatusLine();
     Page* makeStepScreen(int index) const;
 
     Environment m_env;
@@ -42,6 +48,7 @@ private:
     Label* m_heading;
     ProgressBar* m_progress;
     Label* m_status;
+    std::optional<StepStatusLine> m_statusLine;
     QWidget* m_screenHolder;
     QPointer<Page> m_screen;
     Button* m_back;

@@ -16,11 +16,15 @@ QList<qint64> without(QList<qint64> ids, std::initializer_list<qint64> left) {
     return ids;
 }
 
-QString openNames(const ResultStore& store, const QList<qint64>& open) {
+QStringList openNameList(const ResultStore& store, const QList<qint64>& open) {
     QStringList names;
     for (qint64 id : open)
         names.append(store.testName(id));
-    return names.join(QStringLiteral(", "));
+    return names;
+}
+
+QString openNames(const ResultStore& store, const QList<qint64>& open) {
+    return openNameList(store, open).join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -82,12 +86,29 @@ std::optional<StepStatusLine> stepStatusLine(const ResultStore& store, const Gui
     const QList<qint64> open = openTests(store, step);
     const QString total = QString::number(step.ids.size());
     if (open.isEmpty())
-        return StepStatusLine{
-            QStringLiteral("All ") + total + QStringLiteral(" tests of this step have a result."), true};
+        return StepStatusLine{QStringLiteral("All ") + total +
+                                  QStringLiteral(" tests of this step have a result."),
+                              true,
+                              {},
+                              {}};
     const QString done = QString::number(step.ids.size() - open.size());
-    return StepStatusLine{done + QStringLiteral(" of ") + total + QStringLiteral(" done. Open: ") +
-                              openNames(store, open),
-                          false};
+    const QString lead = done + QStringLiteral(" of ") + total + QStringLiteral(" done. Open: ");
+    const QStringList names = openNameList(store, open);
+    return StepStatusLine{lead + names.join(QStringLiteral(", ")), false, lead, names};
+}
+
+QString fittedStatusText(const StepStatusLine& line, const std::function<bool(const QString&)>& fits) {
+    if (line.allDone || fits(line.text))
+        return line.text;
+    // The most names that fit with the count of the others; at least the count.
+    for (qsizetype shown = line.openNames.size() - 1; shown > 0; --shown) {
+        const QString text = line.lead + line.openNames.mid(0, shown).join(QStringLiteral(", ")) +
+                             QStringLiteral(" and ") + QString::number(line.openNames.size() - shown) +
+                             QStringLiteral(" more");
+        if (fits(text))
+            return text;
+    }
+    return line.lead + QString::number(line.openNames.size()) + QStringLiteral(" tests");
 }
 
 QString openTestsTitle(qsizetype openCount) {

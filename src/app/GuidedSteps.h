@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace velk {
@@ -37,8 +39,15 @@ QString stepHeading(const GuidedStep& step);
 struct StepStatusLine {
     QString text;
     bool allDone = false;
+    // The orange line's parts: "3 of 10 done. Open: " and the open tests' names.
+    QString lead;
+    QStringList openNames;
 };
 std::optional<StepStatusLine> stepStatusLine(const ResultStore& store, const GuidedStep& step);
+
+// The status line cut to the room it has, so that it keeps one height while verdicts come in:
+// the whole line when `fits` accepts it, else as many names as fit followed by "and N more".
+QString fittedStatusText(const StepStatusLine& line, const std::function<bool(const QString&)>& fits);
 
 // The open-tests alert of a step.
 QString openTestsTitle(qsizetype openCount);

@@ -1,6 +1,7 @@
 #include "RoutePicker.h"
 
 #include "platform/AudioRoutePicker.h"
+#include "ui/WindowBounds.h"
 
 #include <QMenu>
 
@@ -30,7 +31,11 @@ void RoutePicker::openMenu() {
         const QString id = route.id;
         connect(action, &QAction::triggered, this, [this, id] { m_picker.choose(id); });
     }
-    m_menu->popup(mapToGlobal(QPoint(0, height())));
+    // Inside the window, however long a device's name: Qt keeps a menu only on the screen.
+    const QRect bounds = window()->frameGeometry();
+    m_menu->setMaximumWidth(bounds.width());
+    const QSize size = m_menu->sizeHint().boundedTo(m_menu->maximumSize());
+    m_menu->popup(insideWindow(QRect(mapToGlobal(QPoint(0, height())), size), bounds).topLeft());
 }
 
 } // namespace velk

@@ -140,6 +140,7 @@ void ReportView::addSubmitSection() {
 
     m_message = section->addRow(new Label(QString(), TextStyle::footnote));
     m_message->hide();
+    connect(&m_env.store, &ResultStore::pairingCodeChanged, this, &ReportView::dropStaleCodeMessage);
 }
 
 void ReportView::addGroupSections() {
@@ -190,7 +191,7 @@ void ReportView::send() {
 
 void ReportView::showSendOutcome(ResultSends::Kind kind, const SendOutcome& outcome) {
     if (kind == ResultSends::Kind::report)
-        setMessage(outcome.message, outcome.ok);
+        setMessage(outcome.message, outcome.ok, outcome.codeRefused);
 }
 
 bool ReportView::isSending() const {
@@ -203,10 +204,16 @@ void ReportView::refreshSendButton() {
     m_send->setEnabled(!sending && m_env.store.doneCount() > 0);
 }
 
-void ReportView::setMessage(const std::optional<QString>& message, bool ok) {
+void ReportView::setMessage(const std::optional<QString>& message, bool ok, bool codeRefused) {
     m_message->setText(message.value_or(QString()));
     m_message->setColor(ok ? SystemColor::green : SystemColor::red);
     m_message->setVisible(message.has_value());
+    m_messageRefusedCode = message && codeRefused;
+}
+
+void ReportView::dropStaleCodeMessage() {
+    if (m_messageRefusedCode && NetworkClient::acceptsCode(m_env.store.pairingCode()))
+        setMessage(std::nullopt, false);
 }
 
 } // namespace velk

@@ -66,7 +66,8 @@ private:
     void send();
     void showSendOutcome(ResultSends::Kind kind, const SendOutcome& outcome);
     void refreshSendButton();
-    void setMessage(const std::optional<QString>& message, bool ok);
+    void setMessage(const std::optional<QString>& message, bool ok, bool codeRefused = false);
+    void dropStaleCodeMessage();
 
     Environment m_env;
     InsetGroupedList* m_list;
@@ -83,6 +84,7 @@ private:
     PairingCodeRows* m_pairing = nullptr;
     Button* m_send = nullptr;
     Label* m_message = nullptr;
+    bool m_messageRefusedCode = false;
     std::optional<QString> m_pdf;
 };
 

@@ -6,6 +6,15 @@
 
 namespace velk {
 
+namespace {
+
+SendOutcome failure(const SubmitError& error) {
+    return SendOutcome{error.description(), false,
+                       std::holds_alternative<SubmitError::BadCode>(error.reason)};
+}
+
+} // namespace
+
 QCoro::Task<SendOutcome> sendResults(ResultStore& store, const NetworkClient& client) {
     store.setSubmitted(true);
     store.save();
@@ -22,7 +31,7 @@ QCoro::Task<SendOutcome> sendResults(ResultStore& store, const NetworkClient& cl
             true};
     store.setSubmitted(false);
     store.save();
-    co_return SendOutcome{error->description(), false};
+    co_return failure(*error);
 }
 
 ResultSends::ResultSends(ResultStore& store, const NetworkClient& client)
@@ -43,7 +52,7 @@ QCoro::Task<SendOutcome> ResultSends::checklistSend() {
     QCoro::Task<std::optional<SubmitError>> submission =
         m_client.submit(m_store.pairingCode(), m_store.payload());
     const std::optional<SubmitError> error = co_await submission;
-    co_return error ? SendOutcome{error->description(), false} : SendOutcome{QString(), true};
+    co_return error ? failure(*error) : SendOutcome{QString(), true};
 }
 
 void ResultSends::end(Kind kind, const SendOutcome& outcome) {

@@ -15,6 +15,9 @@ struct Environment;
 struct SendOutcome {
     QString message;
     bool ok = false;
+    // The pairing code was refused before anything was sent: the message is stale once a code
+    // that can be sent is typed.
+    bool codeRefused = false;
 
     friend bool operator==(const SendOutcome&, const SendOutcome&) = default;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Graphemes.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -10,6 +11,7 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent>
 #include <memory>
 
 namespace velk {
@@ -113,6 +115,29 @@ void abortLater(QNetworkReply* reply, const std::shared_ptr<bool>& reason) {
         Qt::QueuedConnection);
 }
 
+QList<QSslCertificate> processSystemAuthorities() {
+    static const QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    return authorities;
+}
+
+// Qt's default settings with peer verification; the authorities set in full when given (setting
+// them switches off Qt's own lookup of the system's).
+QSslConfiguration verifyingConfiguration(const std::optional<QList<QSslCertificate>>& authorities) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (authorities)
+        tls.setCaCertificates(*authorities);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return tls;
+}
+
+QCoro::Task<QSslConfiguration> configurationWith(QFuture<QList<QSslCertificate>> system,
+                                                 QList<QSslCertificate> extra) {
+    if (extra.isEmpty())
+        co_return verifyingConfiguration(std::nullopt);
+    const QList<QSslCertificate> systemAuthorities = co_await system;
+    co_return verifyingConfiguration(systemAuthorities + extra);
+}
+
 // The submission resumes inside the reply's finished signal, where neither the reply nor its
 // manager may be deleted.
 struct DeleteLater {
@@ -121,6 +146,10 @@ struct DeleteLater {
 
 } // namespace
 
+bool NetworkClient::acceptsCode(const QString& code) {
+    return normalisedCode(code).has_value();
+}
+
 NetworkClient& NetworkClient::shared() {
     static NetworkClient client(QStringLiteral(VELK_RESULTS_BASE_URL));
     return client;
@@ -128,25 +157,25 @@ NetworkClient& NetworkClient::shared() {
 
 NetworkClient::NetworkClient(QString base, QList<QSslCertificate> extraCaCertificates,
                              std::chrono::milliseconds timeout, std::chrono::milliseconds deadline,
-                             std::chrono::milliseconds headersDeadline)
+                             std::chrono::milliseconds headersDeadline, AuthorityReader readSystemAuthorities)
     : m_base(std::move(base))
     , m_extraCaCertificates(std::move(extraCaCertificates))
     , m_timeout(timeout)
     , m_deadline(deadline)
-    , m_headersDeadline(headersDeadline) {}
+    , m_headersDeadline(headersDeadline) {
+    if (m_extraCaCertificates.isEmpty())
+        return;
+    if (!readSystemAuthorities)
+        readSystemAuthorities = processSystemAuthorities;
+    m_systemAuthorities = QtConcurrent::run(std::move(readSystemAuthorities));
+}
 
 QString NetworkClient::host() const {
     return QUrl(m_base).host();
 }
 
-QSslConfiguration NetworkClient::tlsConfiguration() const {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    // Set in full: Qt's default loads the system's authorities only on demand, and adding to it
-    // would switch that off and leave only the extra ones. Read once, as reading them is slow.
-    static const QList<QSslCertificate> systemAuthorities = QSslConfiguration::systemCaCertificates();
-    tls.setCaCertificates(systemAuthorities + m_extraCaCertificates);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return tls;
+QCoro::Task<QSslConfiguration> NetworkClient::tlsConfiguration() const {
+    return configurationWith(m_systemAuthorities, m_extraCaCertificates);
 }
 
 QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJsonObject payload) const {
@@ -159,8 +188,12 @@ QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJso
     const std::optional<QUrl> url = submitUrl(m_base);
     if (!url)
         co_return SubmitError::network(serverHost, QStringLiteral("bad URL"));
-    const QNetworkRequest request = submitRequest(*url, tlsConfiguration(), m_timeout);
+    const std::chrono::milliseconds timeout = m_timeout;
+    const std::chrono::milliseconds wholeDeadline = m_deadline;
+    const std::chrono::milliseconds headersDeadlineLength = m_headersDeadline;
+    QCoro::Task<QSslConfiguration> configuration = tlsConfiguration();
     const QByteArray body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+    const QNetworkRequest request = submitRequest(*url, co_await configuration, timeout);
 
     CappedBody replyBody;
     // Ends the reading connection with this frame, wherever the reply is deleted.
@@ -172,8 +205,9 @@ QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJso
 
     // The idle timeout does not end an answer that keeps trickling in (an endless header line, a
     // body of a byte a second): the deadline bounds the whole exchange. Qt shows nothing of the
-    // headers until they end and keeps them whole in memory meanwhile: their own, shorter deadline
-    // bounds that memory too.
+    // headers until they end, counts none of their bytes and keeps them whole in memory meanwhile:
+    // their own, shorter deadline bounds that memory. It runs from when the document has gone (Qt
+    // reads no HTTP/1.1 answer before), so that a slow upload does not eat into it.
     // Shared: a queued abort may run after an answer that ended just in time has ended the frame.
     auto pastDeadline = std::make_shared<bool>(false);
     QTimer deadline;
@@ -183,17 +217,33 @@ QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJso
         QObject::connect(timer, &QTimer::timeout, timer,
                          [pastDeadline, replyPtr = reply.get()] { abortLater(replyPtr, pastDeadline); });
     }
-    // The status decides as soon as the headers are in: after a 200 the server has the document,
-    // and whatever its body does then is not waited for.
+    // A 200 decides once the whole document has gone: the server has it then, and whatever the
+    // answer's body does is not waited for. A server that answers while the document is still
+    // going gets the rest of it first: until then the answer is not taken.
     auto accepted = std::make_shared<bool>(false);
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &headersDeadline,
-                     [&headersDeadline, accepted, replyPtr = reply.get()] {
-                         headersDeadline.stop();
-                         if (replyPtr->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
-                             abortLater(replyPtr, accepted);
+    auto uploaded = std::make_shared<bool>(false);
+    const auto acceptOnce = [accepted, uploaded, replyPtr = reply.get()] {
+        if (*uploaded && replyPtr->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+            abortLater(replyPtr, accepted);
+    };
+    auto headersIn = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &headersDeadline,
+                     [&headersDeadline, headersDeadlineLength, uploaded, headersIn,
+                      acceptOnce](qint64 sent, qint64 total) {
+                         if (*uploaded || total < 0 || sent != total)
+                             return;
+                         *uploaded = true;
+                         if (!*headersIn)
+                             headersDeadline.start(headersDeadlineLength);
+                         acceptOnce();
                      });
-    deadline.start(m_deadline);
-    headersDeadline.start(m_headersDeadline);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &headersDeadline,
+                     [&headersDeadline, headersIn, acceptOnce] {
+                         *headersIn = true;
+                         headersDeadline.stop();
+                         acceptOnce();
+                     });
+    deadline.start(wholeDeadline);
 
     co_await reply.get();
     if (*accepted)
@@ -201,7 +251,11 @@ QCoro::Task<std::optional<SubmitError>> NetworkClient::submit(QString code, QJso
     if (*pastDeadline)
         co_return SubmitError::network(serverHost, QStringLiteral("timed out"));
     replyBody.readFrom(*reply);
-    co_return outcome(*reply, replyBody, serverHost);
+    std::optional<SubmitError> result = outcome(*reply, replyBody, serverHost);
+    // A 200 that ended before the whole document went is no proof that the server has it.
+    if (!result && !*uploaded)
+        co_return SubmitError::network(serverHost, QStringLiteral("the document was cut short"));
+    co_return result;
 }
 
 } // namespace velk

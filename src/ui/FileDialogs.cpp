@@ -1,5 +1,7 @@
 #include "FileDialogs.h"
 
+#include "WindowBounds.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -38,6 +40,7 @@ void QtFileDialogs::chooseSaveLocation(QWidget* presenter, const QString& sugges
     QObject::connect(dialog, &QFileDialog::fileSelected, presenter,
                      [chosen = std::move(chosen)](const QString& path) { chosen(path); });
     dialog->open();
+    keepInsideWindow(*dialog, *presenter);
 }
 
 void QtFileDialogs::chooseFiles(QWidget* presenter, const QStringList& nameFilters,
@@ -48,6 +51,7 @@ void QtFileDialogs::chooseFiles(QWidget* presenter, const QStringList& nameFilte
     QObject::connect(dialog, &QFileDialog::filesSelected, presenter,
                      [chosen = std::move(chosen)](const QStringList& paths) { chosen(paths); });
     dialog->open();
+    keepInsideWindow(*dialog, *presenter);
 }
 
 } // namespace velk

@@ -21,7 +21,8 @@ constexpr int switchHeight = 31;
 } // namespace
 
 TextField::TextField(const QString& placeholder, Look look, QWidget* parent)
-    : QLineEdit(parent) {
+    : QLineEdit(parent)
+    , m_look(look) {
     setPlaceholderText(placeholder);
     setProperty("roundedBorder", look == Look::roundedBorder);
     styleControl(*this, StyledControl::textField);
@@ -62,10 +63,30 @@ void TextField::setPlaceholderShown(bool shown) {
     if (shown == m_placeholderShown)
         return;
     m_placeholderShown = shown;
+    applyPlaceholderColour();
+}
+
+void TextField::applyPlaceholderColour() {
     QPalette colours = palette();
     colours.setColor(QPalette::PlaceholderText,
-                     shown ? color(SystemColor::placeholder) : QColor(Qt::transparent));
+                     m_placeholderShown ? color(SystemColor::placeholder) : QColor(Qt::transparent));
     setPalette(colours);
+}
+
+void TextField::setFramed(bool framed) {
+    framed = framed || m_look == Look::roundedBorder;
+    if (framed == isFramed())
+        return;
+    setProperty("roundedBorder", framed);
+    // The style sheet reads the property when the field is polished, and sets the palette anew.
+    style()->unpolish(this);
+    style()->polish(this);
+    applyPlaceholderColour();
+    update();
+}
+
+bool TextField::isFramed() const {
+    return property("roundedBorder").toBool();
 }
 
 CaptionedField::CaptionedField(TextField* field, QWidget* parent)
@@ -90,10 +111,17 @@ bool CaptionedField::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CaptionedField::fit() {
+    // The frame's own style change comes back here: the look was judged before it changed.
+    if (m_fitting)
+        return;
+    m_fitting = true;
     const bool fits = m_field->placeholderFits();
     m_field->setPlaceholderShown(fits);
+    // Without its placeholder a borderless field is a blank band: its frame shows where to type.
+    m_field->setFramed(!fits);
     m_caption->setText(m_field->placeholderText());
     m_caption->setVisible(!fits);
+    m_fitting = false;
 }
 
 Slider::Slider(double minimum, double maximum, QWidget* parent)

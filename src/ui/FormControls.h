@@ -34,11 +34,18 @@ public:
     // Whether the field draws its placeholder; the placeholder text itself stays.
     void setPlaceholderShown(bool shown);
     bool isPlaceholderShown() const { return m_placeholderShown; }
+    // Gives a plain field the rounded border, or takes it away again; a field made with the
+    // rounded border keeps it.
+    void setFramed(bool framed);
+    bool isFramed() const;
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void applyPlaceholderColour();
+
+    Look m_look;
     bool m_placeholderShown = true;
 };
 
@@ -65,6 +72,7 @@ private:
 
     TextField* m_field;
     Label* m_caption;
+    bool m_fitting = false;
 };
 
 // A horizontal slider over a continuous range (0 to 1 by default). `setPosition` is the code

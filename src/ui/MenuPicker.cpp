@@ -3,7 +3,9 @@
 #include "Label.h"
 #include "Symbols.h"
 #include "Theme.h"
+#include "WindowBounds.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -44,6 +46,12 @@ public:
 
     QSize sizeHint() const override { return QSize(oneLineWidth(), oneLineHeight()); }
     QSize minimumSizeHint() const override { return QSize(chevronSide + 40, oneLineHeight()); }
+
+    void showPopup() override {
+        QComboBox::showPopup();
+        // A long option is cut in the list rather than the list leaving the window.
+        keepInsideWindow(*view()->window(), *this);
+    }
 
 protected:
     void wheelEvent(QWheelEvent* event) override {

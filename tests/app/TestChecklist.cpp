@@ -166,6 +166,7 @@ private slots:
         // A typed code goes out; success shows the green line and leaves the store's flag alone.
         QTest::keyClicks(home.codeField(), QStringLiteral("ab12cd"));
         QCOMPARE(t.store.pairingCode(), QStringLiteral("AB12CD"));
+        QVERIFY(home.errorLabel()->isHidden()); // the complaint went with the code it was about
         server->setReply(200);
         home.sendButton()->click();
         QCOMPARE(home.sendButton()->text(), QStringLiteral("Submitting..."));

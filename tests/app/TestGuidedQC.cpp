@@ -84,6 +84,63 @@ private slots:
                 "empty in the report and the phone cannot be graded until they are done or marked N/A."));
     }
 
+    void statusLineNamesWhatFitsAndCountsTheRest() {
+        const velk::StepStatusLine line{"1 of 4 done. Open: Alpha one, Beta two, Gamma three",
+                                        false,
+                                        "1 of 4 done. Open: ",
+                                        {"Alpha one", "Beta two", "Gamma three"}};
+        const auto shorterThan = [](int length) {
+            return [length](const QString& text) { return text.size() < length; };
+        };
+        QCOMPARE(velk::fittedStatusText(line, shorterThan(100)), line.text);
+        QCOMPARE(velk::fittedStatusText(line, shorterThan(50)),
+                 QStringLiteral("1 of 4 done. Open: Alpha one, Beta two and 1 more"));
+        QCOMPARE(velk::fittedStatusText(line, shorterThan(40)),
+                 QStringLiteral("1 of 4 done. Open: Alpha one and 2 more"));
+        QCOMPARE(velk::fittedStatusText(line, shorterThan(30)), QStringLiteral("1 of 4 done. Open: 3 tests"));
+    }
+
+    // The line of open tests keeps one height from verdict to verdict, so the step's screen never
+    // moves under the pointer, and it is never cut by the screen under it.
+    void statusLineKeepsItsHeightAndShowsWhole_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("step");
+        QTest::newRow("display at 390 x 844") << QSize(390, 844) << 3;
+        QTest::newRow("audio at 390 x 844") << QSize(390, 844) << 5;
+        QTest::newRow("audio at 360 x 640") << QSize(360, 640) << 5;
+    }
+
+    void statusLineKeepsItsHeightAndShowsWhole() {
+        QFETCH(QSize, size);
+        QFETCH(int, step);
+        velk::TestEnvironment t;
+        t.env.makeScreen = velk::makeAppScreen;
+        velk::GuidedQCView flow(t.env, step);
+        flow.resize(size);
+        flow.show();
+        QCoreApplication::processEvents();
+        velk::Label* line = flow.statusLine();
+        const int height = line->height();
+
+        const QList<qint64> ids = velk::guidedSteps()[step].ids;
+        for (qsizetype recorded = 0; recorded <= ids.size(); ++recorded) {
+            const QString shown = line->text();
+            const QRect room = line->contentsRect();
+            const int needed = line->fontMetrics()
+                                   .boundingRect(QRect(0, 0, room.width(), 10'000), Qt::TextWordWrap, shown)
+                                   .height();
+            QVERIFY2(needed <= room.height(), qPrintable(shown));
+            const int lineBottom = line->mapTo(&flow, room.bottomLeft()).y();
+            QVERIFY(lineBottom < flow.stepScreen()->mapTo(&flow, QPoint(0, 0)).y());
+            QCOMPARE(line->height(), height);
+            if (recorded < ids.size()) {
+                t.store.record(ids[recorded], TestStatus::pass);
+                QCoreApplication::processEvents();
+            }
+        }
+        QCOMPARE(line->text(), "All " + QString::number(ids.size()) + " tests of this step have a result.");
+    }
+
     void nextAsksBeforeLeavingOpenTests() {
         velk::TestEnvironment t;
         t.env.makeScreen = velk::makeAppScreen;

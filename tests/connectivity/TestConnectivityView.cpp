@@ -310,6 +310,27 @@ private slots:
         card.routePicker()->menu()->close();
     }
 
+    // The list of outputs keeps inside the window, however long a device's name.
+    void routePickerMenuStaysInsideTheWindow() {
+        velk::TestEnvironment t;
+        t.fake.routePicker.offered = {
+            {QStringLiteral("sink-1"), QStringLiteral("Speaker")},
+            {QStringLiteral("bluez-7"),
+             QStringLiteral("Conference room speakerphone of the second floor, left of the window (A2DP)")}};
+        velk::BluetoothAudioCard card(t.env, bluetoothTest);
+        card.setGeometry(120, 40, 390, 600);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+        card.routePicker()->click();
+        QMenu* menu = card.routePicker()->menu();
+        QVERIFY(menu->isVisible());
+        QVERIFY2(card.frameGeometry().contains(menu->frameGeometry()),
+                 qPrintable(QString::number(menu->frameGeometry().right()) + " past " +
+                            QString::number(card.frameGeometry().right())));
+        menu->close();
+    }
+
     void routePickerChoosesForTheAppAndTellsTheCardNothing() {
         velk::TestEnvironment t;
         t.fake.routePicker.offered = {{QStringLiteral("sink-1"), QStringLiteral("Speaker")},

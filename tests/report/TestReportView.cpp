@@ -421,6 +421,31 @@ private slots:
         QCOMPARE(server->requests().size(), requests);
     }
 
+    // The complaint about the code speaks of the code that was there: it goes once one that can be
+    // sent is typed. What the server said stays while the code is edited.
+    void codeComplaintGoesOnceASendableCodeIsTyped() {
+        const std::unique_ptr<HttpsTestServer> server = HttpsTestServer::start();
+        QVERIFY(server);
+        server->setReply(500, R"({"detail":"results store down"})");
+        velk::TestEnvironment t(clientOf(*server));
+        t.store.record(1, TestStatus::pass);
+        Screen screen(t);
+        velk::ReportView& view = *screen.view;
+        QTest::keyClicks(view.codeField(), QStringLiteral("ab1"));
+        view.sendButton()->click();
+        QVERIFY(velk::test::waitUntil([&] { return !view.isSending(); }));
+        QCOMPARE(view.messageLabel()->text(), velk::SubmitError::badCode("127.0.0.1").description());
+
+        QTest::keyClicks(view.codeField(), QStringLiteral("2"));
+        QVERIFY(!view.messageLabel()->isVisibleTo(&view));
+
+        view.sendButton()->click();
+        QVERIFY(velk::test::waitUntil([&] { return !view.isSending(); }));
+        QTest::keyClicks(view.codeField(), QStringLiteral("c"));
+        QCOMPARE(view.messageLabel()->text(), QStringLiteral("127.0.0.1 said 500: results store down"));
+        QVERIFY(view.messageLabel()->isVisibleTo(&view));
+    }
+
     // The server moved the page on its own origin to one that answers 200: still not sent.
     void redirectedSendIsAFailure() {
         const std::unique_ptr<HttpsTestServer> server = HttpsTestServer::start();

@@ -9,6 +9,8 @@
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QThread>
+#include <atomic>
 #include <sys/resource.h>
 
 using velk::NetworkClient;
@@ -108,12 +110,49 @@ private slots:
     void extraAuthoritiesAreAddedToTheSystemOnes() {
         const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
         QVERIFY(!system.isEmpty());
-        const QSslConfiguration shared = NetworkClient::shared().tlsConfiguration();
-        QCOMPARE(shared.caCertificates(), system);
+        // Left to Qt, which looks the system's authorities up as a handshake needs them.
+        const QSslConfiguration shared = QCoro::waitFor(NetworkClient::shared().tlsConfiguration());
+        QCOMPARE(shared.caCertificates(), QSslConfiguration::defaultConfiguration().caCertificates());
         QCOMPARE(shared.peerVerifyMode(), QSslSocket::VerifyPeer);
-        const QSslConfiguration withExtra = m_client->tlsConfiguration();
+        const QSslConfiguration withExtra = QCoro::waitFor(m_client->tlsConfiguration());
         QCOMPARE(withExtra.caCertificates(), system + QList{m_server->caCertificate()});
         QCOMPARE(withExtra.peerVerifyMode(), QSslSocket::VerifyPeer);
+    }
+
+    // Reading the system's authorities blocks for a good part of a second: it is never done on the
+    // GUI thread, and not at all where Qt can look them up itself.
+    void systemAuthoritiesAreNeverReadOnTheGuiThread_data() {
+        QTest::addColumn<bool>("extraAuthority");
+        QTest::addColumn<int>("readsElsewhere");
+        QTest::newRow("with an extra authority") << true << 1;
+        QTest::newRow("the system's only") << false << 0;
+    }
+
+    void systemAuthoritiesAreNeverReadOnTheGuiThread() {
+        QFETCH(bool, extraAuthority);
+        QFETCH(int, readsElsewhere);
+        struct Reads {
+            std::atomic<int> onGuiThread = 0;
+            std::atomic<int> elsewhere = 0;
+        };
+        auto reads = std::make_shared<Reads>();
+        QThread* guiThread = QThread::currentThread();
+        const auto reader = [reads, guiThread] {
+            ++(QThread::currentThread() == guiThread ? reads->onGuiThread : reads->elsewhere);
+            return QSslConfiguration::systemCaCertificates();
+        };
+        const QList<QSslCertificate> extra =
+            extraAuthority ? QList{m_server->caCertificate()} : QList<QSslCertificate>();
+        const NetworkClient client(m_server->url(), extra, testTimeout, NetworkClient::defaultDeadline,
+                                   NetworkClient::defaultHeadersDeadline, reader);
+
+        const Outcome outcome = submit(client, "ABCDEF");
+        submit(client, "ABCDEF");
+
+        // Without the test server's authority its certificate is refused.
+        QCOMPARE(outcome.has_value(), !extraAuthority);
+        QCOMPARE(reads->onGuiThread.load(), 0);
+        QCOMPARE(reads->elsewhere.load(), readsElsewhere);
     }
 
     void postsTheDocumentWithTheCodeAsJson() {
@@ -373,6 +412,17 @@ private slots:
         QVERIFY2(grownKiB < 256 * 1024, qPrintable(QString::number(grownKiB) + " KiB more"));
     }
 
+    // The headers' deadline runs from when the document has gone: a document that takes longer to
+    // go than the deadline is not cut short by it.
+    void headersDeadlineStartsOnceTheDocumentHasGone() {
+        const NetworkClient client(m_server->url(), {m_server->caCertificate()}, testTimeout,
+                                   NetworkClient::defaultDeadline, std::chrono::milliseconds(100));
+        const QJsonObject document{{"pad", QString(12 * 1024 * 1024, 'x')}};
+
+        QCOMPARE(submit(client, "ABCDEF", document), Outcome());
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
     // The headers' deadline ends with the headers: a body that takes longer is waited for.
     void bodyPastTheHeadersDeadlineIsWaitedFor() {
         m_server->setSlowBody(150, 10, 400);
@@ -381,6 +431,30 @@ private slots:
                                    std::chrono::milliseconds(1'000));
 
         QCOMPARE(submitWithin(client, 5'000), SubmitError::server("127.0.0.1", 400, "unknown error"));
+    }
+
+    // A hasty server answers before it has read the document through: the send waits until the
+    // whole document has gone, and the server gets all of it.
+    void answerBeforeTheWholeDocumentWaitsForItToGo_data() {
+        QTest::addColumn<qsizetype>("answerAfterBytes");
+        QTest::newRow("answer after the headers") << qsizetype(0);
+        QTest::newRow("answer after 64 KiB of the document") << qsizetype(64 * 1024);
+    }
+
+    void answerBeforeTheWholeDocumentWaitsForItToGo() {
+        QFETCH(qsizetype, answerAfterBytes);
+        m_server->setEarlyAnswer(answerAfterBytes);
+        // Larger than what the sockets on both sides hold, so the answer comes while it is going.
+        const QJsonObject document{{"pad", QString(12 * 1024 * 1024, 'x')}};
+        QJsonObject expected = document;
+        expected.insert("code", "ABCDEF");
+        const QByteArray whole = QJsonDocument(expected).toJson(QJsonDocument::Compact);
+
+        const Outcome outcome = submit(*m_client, "ABCDEF", document);
+
+        QCOMPARE(outcome, Outcome());
+        QVERIFY(velk::test::waitUntil([&] { return !m_server->requests().isEmpty(); }, 5'000));
+        QCOMPARE(m_server->requests().first().body.size(), whole.size());
     }
 
     // Once the server has said 200 it has the document: a body that trickles in afterwards is not

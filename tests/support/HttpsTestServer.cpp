@@ -77,8 +77,9 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-// A request parsed from the start of `buffer`: none while it is incomplete.
-std::optional<HttpsTestServer::Request> parseRequest(const QByteArray& buffer) {
+// The request line and headers at the start of `buffer` (its body left empty) and where its body
+// starts; none while the headers are incomplete.
+std::optional<std::pair<HttpsTestServer::Request, qsizetype>> parseHead(const QByteArray& buffer) {
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
     if (headerEnd < 0)
         return std::nullopt;
@@ -92,10 +93,19 @@ std::optional<HttpsTestServer::Request> parseRequest(const QByteArray& buffer) {
         if (colon > 0)
             request.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
     }
-    const qsizetype length = request.header("Content-Length").toLongLong();
-    if (buffer.size() < headerEnd + 4 + length)
+    return std::pair{request, headerEnd + 4};
+}
+
+// A request parsed from the start of `buffer`: none while it is incomplete.
+std::optional<HttpsTestServer::Request> parseRequest(const QByteArray& buffer) {
+    std::optional<std::pair<HttpsTestServer::Request, qsizetype>> head = parseHead(buffer);
+    if (!head)
         return std::nullopt;
-    request.body = buffer.mid(headerEnd + 4, length);
+    auto& [request, bodyStart] = *head;
+    const qsizetype length = request.header("Content-Length").toLongLong();
+    if (buffer.size() < bodyStart + length)
+        return std::nullopt;
+    request.body = buffer.mid(bodyStart, length);
     return request;
 }
 
@@ -173,6 +183,10 @@ void HttpsTestServer::accept() {
 }
 
 void HttpsTestServer::serve(QSslSocket* socket) {
+    if (m_earlyAnswerAfter >= 0) {
+        serveEarlyAnswer(socket);
+        return;
+    }
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QIODevice::readyRead, this, [this, socket, buffer] {
         *buffer += socket->readAll();
@@ -194,6 +208,33 @@ void HttpsTestServer::serve(QSslSocket* socket) {
         m_requests.append(*std::move(request));
         if (!m_silent)
             answer(socket);
+    });
+}
+
+void HttpsTestServer::serveEarlyAnswer(QSslSocket* socket) {
+    auto buffer = std::make_shared<QByteArray>();
+    auto answered = std::make_shared<bool>(false);
+    connect(socket, &QIODevice::readyRead, this, [this, socket, buffer, answered] {
+        *buffer += socket->readAll();
+        if (buffer->size() > maxHeaderBytes + maxBodyBytes) {
+            socket->abort();
+            return;
+        }
+        if (*answered)
+            return;
+        const auto head = parseHead(*buffer);
+        if (!head || buffer->size() - head->second < m_earlyAnswerAfter)
+            return;
+        *answered = true;
+        send(socket, replyBytes({m_earlyAnswerStatus, {}, {}}));
+    });
+    connect(socket, &QAbstractSocket::disconnected, this, [this, socket, buffer] {
+        *buffer += socket->readAll();
+        auto head = parseHead(*buffer);
+        if (!head || m_requests.size() >= m_maxRequests)
+            return;
+        head->first.body = buffer->mid(head->second);
+        m_requests.append(std::move(head->first));
     });
 }
 

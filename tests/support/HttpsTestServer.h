@@ -69,6 +69,13 @@ public:
         m_slowBodyLength = length;
         m_slowBodyStatus = status;
     }
+    // Answers every request with `status` as soon as its headers and `bodyBytes` of its body are in,
+    // as a hasty server does, and goes on reading. The request is recorded when the client leaves,
+    // with as much of its body as arrived; -1: off.
+    void setEarlyAnswer(qsizetype bodyBytes, int status = 200) {
+        m_earlyAnswerAfter = bodyBytes;
+        m_earlyAnswerStatus = status;
+    }
     // What went out in all, headers included.
     qint64 bytesSent() const { return m_bytesSent; }
 
@@ -89,6 +96,7 @@ private:
     void answer(QSslSocket* socket);
     void writeEndlessHeader(QSslSocket* socket);
     void writeSlowBody(QSslSocket* socket);
+    void serveEarlyAnswer(QSslSocket* socket);
     void send(QSslSocket* socket, const QByteArray& bytes);
     static QByteArray replyBytes(const Reply& reply);
 
@@ -104,6 +112,8 @@ private:
     int m_slowBodyIntervalMs = 0;
     int m_slowBodyLength = 0;
     int m_slowBodyStatus = 200;
+    qsizetype m_earlyAnswerAfter = -1;
+    int m_earlyAnswerStatus = 200;
     qint64 m_bytesSent = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFontInfo>
 #include <QGridLayout>
@@ -161,6 +162,59 @@ private slots:
         button.setFullWidth(true);
         QVERIFY(button.heightForWidth(140) > button.heightForWidth(500));
         QCOMPARE(button.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    }
+
+    // A field whose placeholder went to the caption under it still shows where to type: it
+    // has its frame while it is empty, and loses it again once the placeholder fits.
+    void fieldWithItsPlaceholderInTheCaptionIsFramed() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new velk::TextField(QStringLiteral("6-character code from the PC (Pair phone)"));
+        auto* captioned = new velk::CaptionedField(field);
+        column->addWidget(captioned);
+        column->addStretch();
+        window.resize(160, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The field's edge and its middle differ only where a border is drawn.
+        const auto edgeDiffersFromMiddle = [field] {
+            const QImage image = field->grab().toImage();
+            const int middle = image.height() / 2;
+            return image.pixel(0, middle) != image.pixel(image.width() / 2, middle);
+        };
+
+        QVERIFY(captioned->caption()->isVisible());
+        QVERIFY(edgeDiffersFromMiddle());
+
+        window.resize(600, 120);
+        QCoreApplication::processEvents();
+        QVERIFY(!captioned->caption()->isVisible());
+        QVERIFY(!edgeDiffersFromMiddle());
+    }
+
+    // A picker's list keeps inside the window, however long its options.
+    void pickerListStaysInsideTheWindow() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* picker = new velk::MenuPicker(
+            QStringLiteral("Battery"),
+            {QStringLiteral("Original"),
+             QStringLiteral(
+                 "Aftermarket cell of another make, fitted by a repair shop without the maker's tools")});
+        column->addWidget(picker);
+        column->addStretch();
+        window.setGeometry(120, 40, 390, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        picker->comboBox()->showPopup();
+        QWidget* popup = picker->comboBox()->view()->window();
+        QVERIFY(popup->isVisible());
+        const QRect bounds = window.frameGeometry();
+        QVERIFY2(bounds.contains(popup->frameGeometry()),
+                 qPrintable(QString::number(popup->frameGeometry().right()) + " past " +
+                            QString::number(bounds.right())));
+        picker->comboBox()->hidePopup();
     }
 
     // A field the operator is not in shows the start of a long text, whether the text was set

@@ -39,6 +39,38 @@ class TestFileDialogs : public QObject {
     Q_OBJECT
 
 private slots:
+    // The dialogs keep inside a phone-sized window, whatever size Qt would give them.
+    void dialogsStayInsideTheWindow_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("open files") << false;
+        QTest::newRow("save a copy") << true;
+    }
+
+    void dialogsStayInsideTheWindow() {
+        QFETCH(bool, save);
+        QWidget window;
+        window.setGeometry(120, 40, 390, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        velk::QtFileDialogs dialogs;
+        if (save)
+            dialogs.chooseSaveLocation(&window, QStringLiteral("report.pdf"), {}, [](const QString&) {});
+        else
+            dialogs.chooseFiles(&window, {}, [](const QStringList&) {});
+        QFileDialog* dialog = openDialog();
+        QVERIFY(dialog);
+        QCoreApplication::processEvents();
+
+        QVERIFY2(window.frameGeometry().contains(dialog->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3 x %4")
+                                .arg(dialog->x())
+                                .arg(dialog->y())
+                                .arg(dialog->width())
+                                .arg(dialog->height())));
+        dialog->reject();
+        QVERIFY(velk::test::waitUntil([] { return !openDialog(); }));
+    }
+
     void importerGivesEveryPickedFileAndCancelCallsNothing() {
         QTemporaryDir dir;
         const QString a = dir.filePath(QStringLiteral("panic-full-1.ips"));
