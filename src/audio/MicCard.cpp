@@ -26,8 +26,6 @@ MicCard::MicCard(const Environment& env, const QTest& test, MicOrientation orien
     column->addWidget(m_playBack, 0, Qt::AlignLeft);
     m_result = new Label(QString(), monospacedFont(TextStyle::footnote), color(SystemColor::red));
     column->addWidget(m_result);
-    m_status = new Label(QString(), TextStyle::footnote, SystemColor::orange);
-    column->addWidget(m_status);
 
     std::shared_ptr<MicRun> run = m_run;
     m_card = new TestCard(
@@ -40,7 +38,6 @@ MicCard::MicCard(const Environment& env, const QTest& test, MicOrientation orien
     connect(m_run.get(), &MicRun::changed, this, &MicCard::refresh);
     connect(meter, &SoundMeter::runningChanged, this, &MicCard::refresh);
     connect(meter, &SoundMeter::liveDbChanged, this, &MicCard::refresh);
-    connect(meter, &SoundMeter::statusTextChanged, this, &MicCard::refresh);
     connect(meter, &SoundMeter::hasRecordingChanged, this, &MicCard::refresh);
     connect(m_measure, &QAbstractButton::clicked, this, [this] { MicRun::measure(m_run); });
     connect(m_playBack, &QAbstractButton::clicked, this, [this] { m_run->meter().playRecording(); });
@@ -58,9 +55,9 @@ void MicCard::refresh() {
 
     m_result->setText(m_run->result());
     m_result->setVisible(!m_run->result().isEmpty());
-    m_result->setColor(m_run->good() ? SystemColor::green : SystemColor::red);
-    m_status->setText(meter.statusText());
-    m_status->setVisible(!meter.statusText().isEmpty());
+    m_result->setColor(m_run->failed() ? SystemColor::orange
+                       : m_run->good() ? SystemColor::green
+                                       : SystemColor::red);
 }
 
 } // namespace velk

@@ -15,8 +15,8 @@ class MicRun;
 class TestCard;
 
 // The card of one built-in microphone: a four-second measurement with its live level, the play-back
-// of the recording, the measurement sentence and the meter's reason when it could not start, and the
-// operator's verdict, which records the sentence. The measurement belongs to a run that outlives the card.
+// of the recording, the last run's sentence (or why it measured nothing), and the operator's
+// verdict, which records that sentence. The measurement belongs to a run that outlives the card.
 class MicCard : public QWidget {
     Q_OBJECT
 
@@ -30,7 +30,6 @@ public:
     Button* measureButton() const { return m_measure; }
     Button* playBackButton() const { return m_playBack; }
     Label* resultLabel() const { return m_result; }
-    Label* statusLabel() const { return m_status; }
 
 private:
     void refresh();
@@ -41,7 +40,6 @@ private:
     Button* m_measure = nullptr;
     Button* m_playBack = nullptr;
     Label* m_result = nullptr;
-    Label* m_status = nullptr;
 };
 
 } // namespace velk

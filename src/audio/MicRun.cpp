@@ -39,29 +39,39 @@ QCoro::Task<> MicRun::steps() {
         emit changed();
         co_return;
     }
-    // A microphone that does not start shows the meter's reason; the operator still judges.
+    // Only this run's outcome is shown.
+    m_result.clear();
+    m_good = false;
+    m_failed = false;
+    // A microphone that does not start gives the meter's reason; the operator still judges.
     if (!m_meter->start(m_orientation, false)) {
-        finish();
+        fail();
         co_return;
     }
 
     Clock& clock = *m_env.platform.clock;
-    for (int second = 1; second <= 4; ++second) {
+    for (int second = 1; second <= 4 && !m_meter->interrupted(); ++second) {
         m_seconds = second;
         emit changed();
         co_await clock.sleep(1s);
     }
     const std::optional<SoundMeter::Reading> reading = m_meter->reading(2);
     m_meter->stop();
-    // Capture that ended by itself shows the meter's reason, as a start that failed does.
+    // Capture that ended by itself measured only part of the window: no measurement.
     if (m_meter->interrupted()) {
-        finish();
+        fail();
         co_return;
     }
 
     const Sentence sentence = micSentence(reading);
     m_result = sentence.text;
     m_good = sentence.good;
+    finish();
+}
+
+void MicRun::fail() {
+    m_result = m_meter->statusText();
+    m_failed = true;
     finish();
 }
 

@@ -15,6 +15,19 @@ namespace velk {
 namespace {
 
 const QString defaultMicrophone = QStringLiteral("default microphone");
+const QString serverNotAnswering = QStringLiteral("The sound server is not answering.");
+
+QString endText(AudioCapture::End end) {
+    switch (end) {
+    case AudioCapture::End::serverStopped:
+        return QStringLiteral("The sound server stopped.");
+    case AudioCapture::End::serverNotAnswering:
+        return serverNotAnswering;
+    case AudioCapture::End::inputLost:
+        break;
+    }
+    return QStringLiteral("No microphone input available.");
+}
 
 QString missingMicrophoneText(MicOrientation wanted, const QList<AudioDataSource>& sources) {
     QStringList exposed;
@@ -99,6 +112,12 @@ SoundMeter::~SoundMeter() {
 
 std::optional<QString> SoundMeter::start(std::optional<MicOrientation> orientation, bool speaker) {
     stop();
+    // A new run shows only its own reason.
+    setStatusText(QString());
+    if (!m_session.devicesKnown()) {
+        setStatusText(serverNotAnswering);
+        return std::nullopt;
+    }
     m_session.setCategory(AudioCategory::playAndRecord, speaker);
     m_session.setActive(true);
 
@@ -231,8 +250,7 @@ void SoundMeter::captureEnded(quint64 capture, AudioCapture::End end) {
     if (capture != m_captures || !m_engine)
         return;
     m_interrupted = true;
-    setStatusText(end == AudioCapture::End::serverStopped ? QStringLiteral("The sound server stopped.")
-                                                          : QStringLiteral("No microphone input available."));
+    setStatusText(endText(end));
 }
 
 void SoundMeter::setRunning(bool running) {
@@ -243,6 +261,8 @@ void SoundMeter::setRunning(bool running) {
 }
 
 void SoundMeter::setStatusText(const QString& text) {
+    if (text == m_statusText)
+        return;
     m_statusText = text;
     emit statusTextChanged(text);
 }

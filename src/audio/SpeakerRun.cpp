@@ -50,6 +50,10 @@ QCoro::Task<> SpeakerRun::steps() {
         emit changed();
         co_return;
     }
+    // Only this run's outcome is shown.
+    m_result.clear();
+    m_good = false;
+    m_meterFailed = false;
     setBusy(true);
 
     AudioSession& session = *m_env.platform.audio;

@@ -76,8 +76,9 @@ struct StereoBuffer {
 class AudioCapture {
 public:
     using Handler = std::function<void(const AudioBuffer&)>;
-    // Why capture ended by itself, before `stop`.
-    enum class End { serverStopped, inputLost };
+    // Why capture ended by itself, before `stop`: the sound server went away, or gave nothing for
+    // longer than a capture allows; the input was removed, suspended or taken from the app.
+    enum class End { serverStopped, serverNotAnswering, inputLost };
     using EndHandler = std::function<void(End)>;
 
     virtual ~AudioCapture() = default;
@@ -86,8 +87,7 @@ public:
     virtual AudioFormat inputFormat() const = 0;
     // Asks for buffers of `bufferFrames` frames in the input format.
     virtual void installTap(int bufferFrames, Handler handler) = 0;
-    // Called at most once, when capture ends by itself (the sound server went away, the input was
-    // removed).
+    // Called at most once, when capture ends by itself; after it no more buffers come.
     virtual void setEndHandler(EndHandler handler) = 0;
     // Removes the tap's handler and the end handler.
     virtual void removeTap() = 0;
@@ -131,6 +131,10 @@ public:
     virtual bool setActive(bool active) = 0;
     virtual bool overrideOutputPort(AudioPortOverride port) = 0;
 
+    // Whether the system has told its inputs and outputs: until then (a sound server not reached
+    // yet, or being reached again) none of them is known, and none is absent.
+    virtual bool devicesKnown() const = 0;
+
     // The inputs the system offers; none when it gives no list.
     virtual std::optional<QList<AudioInput>> availableInputs() const = 0;
     virtual bool setPreferredInput(const QString& inputId) = 0;
@@ -154,6 +158,10 @@ public:
     // A movie player whose sound goes to the output the app's own sound uses at each start of a
     // movie (its category, the override and the output chosen in the app).
     virtual std::unique_ptr<MoviePlayer> makeMoviePlayer() = 0;
+
+signals:
+    // The inputs or outputs changed, or whether they are known.
+    void devicesChanged();
 };
 
 } // namespace velk

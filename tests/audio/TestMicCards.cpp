@@ -102,16 +102,16 @@ void TestMicCards::missingMicrophoneShowsTheReasonAndMarks() {
     velk::MicCard card(rig.t.env, backMic, MicOrientation::back, QStringLiteral("back / top mic"));
     card.measureButton()->click();
 
-    QCOMPARE(card.statusLabel()->text(),
-             QStringLiteral("This phone does not expose a 'Back' microphone (it exposes: Bottom, Front)."));
-    QVERIFY(card.statusLabel()->isVisibleTo(&card));
-    QCOMPARE(card.statusLabel()->textColor(), velk::color(SystemColor::orange));
-    QVERIFY(card.resultLabel()->isHidden());
+    const QString reason =
+        QStringLiteral("This phone does not expose a 'Back' microphone (it exposes: Bottom, Front).");
+    QCOMPARE(card.resultLabel()->text(), reason);
+    QVERIFY(card.resultLabel()->isVisibleTo(&card));
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::orange));
     QVERIFY(rig.t.store.ran().contains(13));
     QCOMPARE(rig.t.fake.clock.waitingCount(), 0);
-    // The verdict records an empty value.
+    // The verdict records why nothing was measured, never a measurement.
     card.testCard()->verdictButton(TestStatus::na)->click();
-    QCOMPARE(rig.t.store.results().value(13).value, QString());
+    QCOMPARE(rig.t.store.results().value(13).value, reason);
 }
 
 void TestMicCards::fewLevelsCaptureNoSound() {

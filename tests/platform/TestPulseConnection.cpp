@@ -79,7 +79,7 @@ private slots:
     }
 
     // A server that answered once and then went away is awaited, however many attempts to reach
-    // it fail meanwhile; one that never answered is no volume to watch.
+    // it fail meanwhile.
     void serverAwayIsAwaitedNotAbsent() {
         auto pulse = std::make_shared<velk::PulseConnection>();
         velk::LinuxSession session(QDBusConnection(QString()), QStringLiteral("c7"), pulse);
@@ -91,6 +91,19 @@ private slots:
         // The loss, then at least one failed attempt to connect again.
         QVERIFY(waitUntil([&] { return states.count() >= 2 && !pulse->state().connected; }));
         QCOMPARE(session.outputVolumePresence(), velk::SensorPresence::unknown);
+    }
+
+    // One that never answered is not known either: no missing volume.
+    void serverNeverReachedIsAwaitedNotAbsent() {
+        m_server->stop();
+        const auto back = qScopeGuard([&] { QVERIFY(m_server->restart()); });
+        auto pulse = std::make_shared<velk::PulseConnection>();
+        QSignalSpy states(pulse.get(), &velk::PulseConnection::stateChanged);
+        velk::LinuxSession session(QDBusConnection(QString()), QStringLiteral("c7"), pulse);
+        velk::LinuxAudioSession audio(pulse);
+        QVERIFY(waitUntil([&] { return states.count() >= 2; }));
+        QCOMPARE(session.outputVolumePresence(), velk::SensorPresence::unknown);
+        QVERIFY(!audio.devicesKnown());
     }
 
     void volumeWatcherFollowsTheServerAfterItRestarts() {

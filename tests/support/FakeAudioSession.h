@@ -32,6 +32,7 @@ public:
     bool setCategory(AudioCategory c, bool speaker) override;
     bool setActive(bool a) override;
     bool overrideOutputPort(AudioPortOverride port) override;
+    bool devicesKnown() const override { return known; }
     std::optional<QList<AudioInput>> availableInputs() const override { return inputs; }
     bool setPreferredInput(const QString& inputId) override;
     bool setPreferredDataSource(const QString& inputId, const QString& dataSourceId) override;
@@ -64,7 +65,11 @@ public:
     // callers have resumed on return. Answer every held request before the test ends.
     void answerPermission(bool granted);
 
+    // Sets whether the devices are known and signals the change (of the lists too).
+    void setKnown(bool value);
+
     // --- Script ---
+    bool known = true;
     std::optional<QList<AudioInput>> inputs = QList<AudioInput>{};
     QList<AudioOutput> outputs{{QStringLiteral("Speaker"), QStringLiteral("Speaker")}};
     AudioFormat inputFormat{48'000, 1};

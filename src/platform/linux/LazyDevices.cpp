@@ -164,7 +164,11 @@ void LazyAudioRoutePicker::choose(const QString& id) {
 
 LazyAudioSession::LazyAudioSession(std::shared_ptr<LazyDevices> devices, QObject* parent)
     : AudioSession(parent)
-    , m_devices(std::move(devices)) {}
+    , m_devices(std::move(devices)) {
+    m_devices->whenMade(this, [this] {
+        connect(&real(), &AudioSession::devicesChanged, this, &AudioSession::devicesChanged);
+    });
+}
 
 bool LazyAudioSession::setCategory(AudioCategory category, bool defaultToSpeaker) {
     return real().setCategory(category, defaultToSpeaker);
@@ -176,6 +180,10 @@ bool LazyAudioSession::setActive(bool active) {
 
 bool LazyAudioSession::overrideOutputPort(AudioPortOverride port) {
     return real().overrideOutputPort(port);
+}
+
+bool LazyAudioSession::devicesKnown() const {
+    return real().devicesKnown();
 }
 
 std::optional<QList<AudioInput>> LazyAudioSession::availableInputs() const {

@@ -94,7 +94,9 @@ LinuxAudioSession::LinuxAudioSession(std::shared_ptr<PulseConnection> pulse,
                                      const LinuxAudioRoutePicker* routes, QObject* parent)
     : AudioSession(parent)
     , m_pulse(std::move(pulse))
-    , m_routes(routes) {}
+    , m_routes(routes) {
+    connect(m_pulse.get(), &PulseConnection::stateChanged, this, &AudioSession::devicesChanged);
+}
 
 LinuxAudioSession::~LinuxAudioSession() = default;
 
@@ -135,6 +137,10 @@ QAudioDevice LinuxAudioSession::outputDevice() const {
             return device;
     }
     return QMediaDevices::defaultAudioOutput();
+}
+
+bool LinuxAudioSession::devicesKnown() const {
+    return m_pulse->state().connected;
 }
 
 // A sink's monitor is left out: it hears the app's own sound, not the room.

@@ -31,6 +31,7 @@ public:
     bool setCategory(AudioCategory category, bool defaultToSpeaker) override;
     bool setActive(bool active) override;
     bool overrideOutputPort(AudioPortOverride port) override;
+    bool devicesKnown() const override;
     std::optional<QList<AudioInput>> availableInputs() const override;
     bool setPreferredInput(const QString& inputId) override;
     bool setPreferredDataSource(const QString& inputId, const QString& dataSourceId) override;
