@@ -24,12 +24,12 @@ Sentence noLevelSentence();
 
 // The loudspeaker's or the earpiece's sentence from the averages of the room and tone windows
 // (none: the window gave no reading). The loudspeaker must rise 12 dB above the room, the earpiece 6.
-// Without a room reading nothing was measured: a rise over a guessed room proves nothing.
+// Without a room or a tone reading nothing was measured: a rise over a guessed level proves nothing.
 Sentence speakerSentence(SpeakerKind kind, std::optional<double> roomAverage,
                          std::optional<double> toneAverage);
 
 // The balance sentence: each side must rise 6 dB above the room and the two rises lie within 8 dB.
-// Without a room reading nothing was measured.
+// Without a room reading, or a reading of either side, nothing was measured.
 Sentence balanceSentence(std::optional<double> roomAverage, std::optional<double> leftAverage,
                          std::optional<double> rightAverage);
 

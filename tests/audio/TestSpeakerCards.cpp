@@ -75,6 +75,7 @@ private slots:
     void roomWindowStartsAtTheFirstLevel_data();
     void roomWindowStartsAtTheFirstLevel();
     void roomWindowWithTooFewLevelsMeasuresNothing();
+    void toneWindowWithTooFewLevelsMeasuresNothing();
 };
 
 void TestSpeakerCards::loudspeakerRunWholeSequence() {
@@ -353,6 +354,25 @@ void TestSpeakerCards::roomWindowWithTooFewLevelsMeasuresNothing() {
     QVERIFY(!card.run().good());
     QVERIFY(rig.t.store.ran().contains(9));
     QCOMPARE(card.testCard()->state(), velk::TestCardState::unlocked);
+}
+
+// The room was measured but the tone window got too few levels: the meter failed, not the speaker.
+void TestSpeakerCards::toneWindowWithTooFewLevelsMeasuresNothing() {
+    Rig rig;
+    velk::SpeakerCard card(rig.t.env, speakerTest(SpeakerKind::speaker), SpeakerKind::speaker);
+    card.measureButton()->click();
+    rig.audio.pushLevels({-10, -60, -60, -60});
+    rig.t.fake.clock.advance(800);
+    rig.audio.pushLevels({-30, -30, -30});
+    rig.t.fake.clock.advance(3000);
+
+    const QString nothing =
+        QStringLiteral("The microphone gave too few sound levels to measure the tone: nothing was measured.");
+    QCOMPARE(card.run().result(), nothing);
+    QVERIFY(card.run().meterFailed());
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::orange));
+    card.testCard()->verdictButton(TestStatus::fail)->click();
+    QCOMPARE(rig.t.store.results().value(9).value, nothing);
 }
 
 VELK_TEST_MAIN(TestSpeakerCards)
