@@ -3,6 +3,8 @@
 #include "MeasurementSentences.h"
 #include "MicPermission.h"
 #include "SoundMeter.h"
+#include "SoundServerWait.h"
+#include "platform/AudioSession.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "results/ResultStore.h"
@@ -43,13 +45,23 @@ QCoro::Task<> MicRun::steps() {
     m_result.clear();
     m_good = false;
     m_failed = false;
+    AudioSession& session = *m_env.platform.audio;
+    Clock& clock = *m_env.platform.clock;
+    // Devices not known yet are no missing microphone: they are awaited, for a few seconds.
+    if (!session.devicesKnown()) {
+        m_result = waitingForSoundServerText();
+        m_waiting = true;
+        emit changed();
+        co_await waitForDevices(session, clock);
+        m_result.clear();
+        m_waiting = false;
+    }
     // A microphone that does not start gives the meter's reason; the operator still judges.
     if (!m_meter->start(m_orientation, false)) {
         fail();
         co_return;
     }
 
-    Clock& clock = *m_env.platform.clock;
     for (int second = 1; second <= 4 && !m_meter->interrupted(); ++second) {
         m_seconds = second;
         emit changed();

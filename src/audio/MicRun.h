@@ -33,6 +33,8 @@ public:
     // The last run measured nothing (the microphone did not start, or capture ended by itself):
     // `result` says why.
     bool failed() const { return m_failed; }
+    // The run waits for the sound server to tell its devices: `result` says so.
+    bool waiting() const { return m_waiting; }
     // The second of the measurement in progress, 1 to 4.
     int seconds() const { return m_seconds; }
 
@@ -55,6 +57,7 @@ private:
     QString m_result;
     bool m_good = false;
     bool m_failed = false;
+    bool m_waiting = false;
     int m_seconds = 0;
     bool m_started = false;
 };

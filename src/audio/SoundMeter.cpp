@@ -1,5 +1,6 @@
 #include "SoundMeter.h"
 
+#include "SoundServerWait.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/Storage.h"
@@ -15,14 +16,13 @@ namespace velk {
 namespace {
 
 const QString defaultMicrophone = QStringLiteral("default microphone");
-const QString serverNotAnswering = QStringLiteral("The sound server is not answering.");
 
 QString endText(AudioCapture::End end) {
     switch (end) {
     case AudioCapture::End::serverStopped:
         return QStringLiteral("The sound server stopped.");
     case AudioCapture::End::serverNotAnswering:
-        return serverNotAnswering;
+        return soundServerNotAnsweringText();
     case AudioCapture::End::inputLost:
         break;
     }
@@ -115,7 +115,7 @@ std::optional<QString> SoundMeter::start(std::optional<MicOrientation> orientati
     // A new run shows only its own reason.
     setStatusText(QString());
     if (!m_session.devicesKnown()) {
-        setStatusText(serverNotAnswering);
+        setStatusText(soundServerNotAnsweringText());
         return std::nullopt;
     }
     m_session.setCategory(AudioCategory::playAndRecord, speaker);

@@ -46,9 +46,10 @@ void SpeakerCard::refresh() {
 
     m_result->setText(m_run->result());
     m_result->setVisible(!m_run->result().isEmpty());
-    m_result->setColor(m_run->meterFailed() ? SystemColor::orange
-                       : m_run->good()      ? SystemColor::green
-                                            : SystemColor::red);
+    m_result->setColor(m_run->waiting()       ? SystemColor::secondaryLabel
+                       : m_run->meterFailed() ? SystemColor::orange
+                       : m_run->good()        ? SystemColor::green
+                                              : SystemColor::red);
 }
 
 } // namespace velk

@@ -2,6 +2,7 @@
 
 #include "MicPermission.h"
 #include "SoundMeter.h"
+#include "SoundServerWait.h"
 #include "ToneGenerator.h"
 #include "platform/AudioSession.h"
 #include "platform/Clock.h"
@@ -58,6 +59,16 @@ QCoro::Task<> SpeakerRun::steps() {
 
     AudioSession& session = *m_env.platform.audio;
     Clock& clock = *m_env.platform.clock;
+    // Devices not known yet are no missing microphone: they are awaited, for a few seconds.
+    if (!session.devicesKnown()) {
+        m_result = waitingForSoundServerText();
+        m_waiting = true;
+        emit changed();
+        co_await waitForDevices(session, clock);
+        m_result.clear();
+        m_waiting = false;
+        emit changed();
+    }
     // The earpiece is heard by the front microphone, the loudspeaker by the bottom one.
     const bool earpiece = m_kind == SpeakerKind::earpiece;
     const bool meterStarted =

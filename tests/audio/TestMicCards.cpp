@@ -44,6 +44,8 @@ private slots:
     void refusedPermissionMarksNothing();
     void secondTapDuringThePromptStartsNothing();
     void runGoesOnAfterItsCardIsGone();
+    void runWaitsForTheSoundServer_data();
+    void runWaitsForTheSoundServer();
 };
 
 void TestMicCards::measurementWholeSequence() {
@@ -174,6 +176,43 @@ void TestMicCards::runGoesOnAfterItsCardIsGone() {
     QVERIFY(!rig.audio.capturing());
     QVERIFY(!meter);
     Rig::deliverPosted();
+}
+
+void TestMicCards::runWaitsForTheSoundServer_data() {
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("the server answers within the wait") << true;
+    QTest::newRow("the server never answers") << false;
+}
+
+// A run that starts before the sound server has told its devices waits for them, a few seconds at
+// most: not known yet is no missing microphone.
+void TestMicCards::runWaitsForTheSoundServer() {
+    QFETCH(bool, answers);
+    Rig rig;
+    rig.audio.known = false;
+    velk::MicCard card(rig.t.env, primaryMic, MicOrientation::bottom, QStringLiteral("bottom mic"));
+    card.measureButton()->click();
+    QCOMPARE(card.resultLabel()->text(), QStringLiteral("Waiting for the sound server…"));
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::secondaryLabel));
+    QCOMPARE(rig.audio.capturesMade, 0);
+    QVERIFY(!rig.t.store.hasRun(11));
+
+    if (answers) {
+        rig.t.fake.clock.advance(1000);
+        rig.audio.setKnown(true);
+        QVERIFY(rig.audio.capturing());
+        QVERIFY(card.resultLabel()->isHidden());
+        rig.audio.pushLevels({-90, -90, -90, -90, -20});
+        rig.t.fake.clock.advance(4000);
+        QVERIFY(card.run().good());
+    } else {
+        rig.t.fake.clock.advance(5000);
+        QCOMPARE(card.resultLabel()->text(), QStringLiteral("The sound server is not answering."));
+        QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::orange));
+        QCOMPARE(rig.audio.capturesMade, 0);
+    }
+    QVERIFY(rig.t.store.hasRun(11));
+    QVERIFY(!rig.t.store.absentLine(11));
 }
 
 VELK_TEST_MAIN(TestMicCards)

@@ -76,6 +76,7 @@ private slots:
     void roomWindowStartsAtTheFirstLevel();
     void roomWindowWithTooFewLevelsMeasuresNothing();
     void toneWindowWithTooFewLevelsMeasuresNothing();
+    void runWaitsForTheSoundServerThenSaysItIsNotAnswering();
 };
 
 void TestSpeakerCards::loudspeakerRunWholeSequence() {
@@ -373,6 +374,27 @@ void TestSpeakerCards::toneWindowWithTooFewLevelsMeasuresNothing() {
     QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::orange));
     card.testCard()->verdictButton(TestStatus::fail)->click();
     QCOMPARE(rig.t.store.results().value(9).value, nothing);
+}
+
+// Started before the sound server told its devices, the run waits a few seconds, then says the
+// server is not answering: no missing microphone, no verdict on the speaker.
+void TestSpeakerCards::runWaitsForTheSoundServerThenSaysItIsNotAnswering() {
+    Rig rig;
+    rig.audio.known = false;
+    velk::SpeakerCard card(rig.t.env, speakerTest(SpeakerKind::speaker), SpeakerKind::speaker);
+    card.measureButton()->click();
+    QCOMPARE(card.resultLabel()->text(), QStringLiteral("Waiting for the sound server…"));
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::secondaryLabel));
+    QCOMPARE(rig.audio.capturesMade, 0);
+    rig.t.fake.clock.advance(4999);
+    QCOMPARE(card.resultLabel()->text(), QStringLiteral("Waiting for the sound server…"));
+    rig.t.fake.clock.advance(1 + 800 + 3000);
+
+    QCOMPARE(card.run().result(), QStringLiteral("The sound server is not answering."));
+    QVERIFY(card.run().meterFailed());
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::orange));
+    QCOMPARE(rig.audio.capturesMade, 0);
+    QVERIFY(rig.t.store.hasRun(9));
 }
 
 VELK_TEST_MAIN(TestSpeakerCards)
