@@ -9,6 +9,8 @@
 #include "platform/Platform.h"
 #include "results/ResultStore.h"
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace velk {
@@ -20,6 +22,12 @@ std::optional<double> averageOf(const std::optional<SoundMeter::Reading>& readin
 }
 
 } // namespace
+
+bool hasEarpiece(const AudioSession& session) {
+    const QList<AudioOutput> outputs = session.availableOutputs();
+    return std::any_of(outputs.begin(), outputs.end(),
+                       [](const AudioOutput& output) { return isEarpiece(output); });
+}
 
 SpeakerRun::SpeakerRun(const Environment& env, qint64 testId, SpeakerKind kind)
     : m_env(env)
@@ -71,6 +79,12 @@ QCoro::Task<> SpeakerRun::steps() {
     }
     // The earpiece is heard by the front microphone, the loudspeaker by the bottom one.
     const bool earpiece = m_kind == SpeakerKind::earpiece;
+    // No earpiece to play on: its card says so; no other output stands in for it.
+    if (earpiece && session.devicesKnown() && !hasEarpiece(session)) {
+        m_started = false;
+        setBusy(false);
+        co_return;
+    }
     const bool meterStarted =
         m_meter->start(earpiece ? MicOrientation::front : MicOrientation::bottom, !earpiece).has_value();
     session.overrideOutputPort(earpiece ? AudioPortOverride::none : AudioPortOverride::speaker);

@@ -10,7 +10,11 @@
 
 namespace velk {
 
+class AudioSession;
 class SoundMeter;
+
+// Whether the session has an earpiece among its outputs.
+bool hasEarpiece(const AudioSession& session);
 
 // One speaker card's measurement: listens to the room, plays the test tone (left, then right for
 // the balance), listens again, and writes the sentence that compares the two; then marks the test.

@@ -47,6 +47,10 @@ struct AudioOutput {
     QString type;
 };
 
+// The earpiece: an output the system types as the receiver (an earpiece or handset), never a
+// loudspeaker standing in for it.
+bool isEarpiece(const AudioOutput& output);
+
 // The format of an input; a sample rate of 0 means there is no usable input.
 struct AudioFormat {
     double sampleRate = 0;
@@ -141,7 +145,10 @@ public:
     virtual bool setPreferredDataSource(const QString& inputId, const QString& dataSourceId) = 0;
 
     // The outputs of the current route, in the system's order; read at the moment of the call.
+    // The play-and-record category without the loudspeaker uses the earpiece where there is one.
     virtual QList<AudioOutput> currentOutputs() const = 0;
+    // Every output the system has, in its order; none while the devices are not known.
+    virtual QList<AudioOutput> availableOutputs() const = 0;
 
     // Whether the system grants microphone access; answered once, on the main thread.
     virtual QCoro::Task<bool> requestRecordPermission() = 0;

@@ -1,6 +1,7 @@
 #include "audio/SoundMeter.h"
 #include "audio/SpeakerCard.h"
 #include "audio/SpeakerRun.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "results/ResultStore.h"
 #include "support/FakeAudioSession.h"
@@ -77,6 +78,7 @@ private slots:
     void roomWindowWithTooFewLevelsMeasuresNothing();
     void toneWindowWithTooFewLevelsMeasuresNothing();
     void runWaitsForTheSoundServerThenSaysItIsNotAnswering();
+    void earpieceCardWithoutAnEarpieceTakesTheAbsentPath();
 };
 
 void TestSpeakerCards::loudspeakerRunWholeSequence() {
@@ -395,6 +397,38 @@ void TestSpeakerCards::runWaitsForTheSoundServerThenSaysItIsNotAnswering() {
     QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::orange));
     QCOMPARE(rig.audio.capturesMade, 0);
     QVERIFY(rig.t.store.hasRun(9));
+}
+
+// A machine whose only output is a loudspeaker has no earpiece: the loudspeaker does not stand in.
+void TestSpeakerCards::earpieceCardWithoutAnEarpieceTakesTheAbsentPath() {
+    Rig rig;
+    rig.audio.known = false;
+    rig.audio.allOutputs = {{QStringLiteral("Speakers"), QStringLiteral("Speaker")}};
+    velk::SpeakerCard card(rig.t.env, speakerTest(SpeakerKind::earpiece), SpeakerKind::earpiece);
+    card.show();
+    // Not known yet is not absent.
+    QVERIFY(card.absentLine()->isHidden());
+    QVERIFY(!rig.t.store.absentLine(10));
+
+    rig.audio.setKnown(true);
+    QVERIFY(card.absentLine()->isVisible());
+    QCOMPARE(card.absentLine()->text(), QStringLiteral("not present on this device: mark N/A"));
+    QVERIFY(!card.measureButton()->isEnabled());
+    QVERIFY(!card.testCard()->verdictButton(TestStatus::pass)->isEnabled());
+    card.testCard()->verdictButton(TestStatus::na)->click();
+    QCOMPARE(rig.t.store.results().value(10).value, QStringLiteral("not present on this device: mark N/A"));
+    QVERIFY(rig.audio.tones().empty());
+
+    // An earpiece comes (a handset plugged in): the card plays there.
+    rig.t.store.clear(10);
+    rig.audio.allOutputs << velk::AudioOutput{QStringLiteral("Handset"), QStringLiteral("Receiver")};
+    emit rig.audio.devicesChanged();
+    QVERIFY(card.absentLine()->isHidden());
+    QVERIFY(!rig.t.store.absentLine(10));
+    QVERIFY(card.measureButton()->isEnabled());
+    // The wait of the start ends on the clock, with nothing left to do.
+    rig.t.fake.clock.advance(5000);
+    QVERIFY(card.absentLine()->isHidden());
 }
 
 VELK_TEST_MAIN(TestSpeakerCards)

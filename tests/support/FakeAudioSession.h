@@ -37,6 +37,7 @@ public:
     bool setPreferredInput(const QString& inputId) override;
     bool setPreferredDataSource(const QString& inputId, const QString& dataSourceId) override;
     QList<AudioOutput> currentOutputs() const override { return outputs; }
+    QList<AudioOutput> availableOutputs() const override { return allOutputs; }
     QCoro::Task<bool> requestRecordPermission() override;
     std::unique_ptr<AudioCapture> makeCapture() override;
     std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) override;
@@ -72,6 +73,9 @@ public:
     bool known = true;
     std::optional<QList<AudioInput>> inputs = QList<AudioInput>{};
     QList<AudioOutput> outputs{{QStringLiteral("Speaker"), QStringLiteral("Speaker")}};
+    // A phone's: its loudspeaker and its earpiece.
+    QList<AudioOutput> allOutputs{{QStringLiteral("Speaker"), QStringLiteral("Speaker")},
+                                  {QStringLiteral("Receiver"), QStringLiteral("Receiver")}};
     AudioFormat inputFormat{48'000, 1};
     // The capture engine's start fails with this description.
     std::optional<QString> captureStartError;

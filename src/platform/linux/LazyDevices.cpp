@@ -202,6 +202,10 @@ QList<AudioOutput> LazyAudioSession::currentOutputs() const {
     return real().currentOutputs();
 }
 
+QList<AudioOutput> LazyAudioSession::availableOutputs() const {
+    return real().availableOutputs();
+}
+
 QCoro::Task<bool> LazyAudioSession::requestRecordPermission() {
     return real().requestRecordPermission();
 }

@@ -118,6 +118,7 @@ public:
     bool setPreferredInput(const QString& inputId) override;
     bool setPreferredDataSource(const QString& inputId, const QString& dataSourceId) override;
     QList<AudioOutput> currentOutputs() const override;
+    QList<AudioOutput> availableOutputs() const override;
     QCoro::Task<bool> requestRecordPermission() override;
     std::unique_ptr<AudioCapture> makeCapture() override;
     std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) override;
