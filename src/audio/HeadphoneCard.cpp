@@ -80,7 +80,8 @@ void HeadphoneCard::refreshOutput() {
     m_output->setText(QStringLiteral("Current output: ") + route);
     m_output->setVisible(!route.isEmpty());
     m_absent->setAbsent(route.isEmpty());
-    m_play->setEnabled(true);
+    // Nothing to play on: the absent line beside the button says why it is off.
+    m_play->setEnabled(!route.isEmpty());
 }
 
 } // namespace velk

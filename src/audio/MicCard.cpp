@@ -4,6 +4,8 @@
 #include "MicRun.h"
 #include "SoundMeter.h"
 #include "components/TestCard.h"
+#include "platform/AudioSession.h"
+#include "platform/Platform.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -15,7 +17,8 @@ MicCard::MicCard(const Environment& env, const QTest& test, MicOrientation orien
                  QWidget* parent)
     : QWidget(parent)
     , m_run(std::make_shared<MicRun>(env, test.id, orientation))
-    , m_label(label) {
+    , m_label(label)
+    , m_session(env.platform.audio.get()) {
     auto* controls = new QWidget;
     auto* column = new QVBoxLayout(controls);
     column->setContentsMargins(0, 0, 0, 0);
@@ -24,6 +27,9 @@ MicCard::MicCard(const Environment& env, const QTest& test, MicOrientation orien
     column->addWidget(m_measure, 0, Qt::AlignLeft);
     m_playBack = new Button(QStringLiteral("Play back what the mic recorded"), ButtonStyle::bordered);
     column->addWidget(m_playBack, 0, Qt::AlignLeft);
+    m_playBackLine = new Label(QStringLiteral("No output device to play the recording on."),
+                               TextStyle::footnote, SystemColor::secondaryLabel);
+    column->addWidget(m_playBackLine);
     m_result = new Label(QString(), monospacedFont(TextStyle::footnote), color(SystemColor::red));
     column->addWidget(m_result);
 
@@ -39,6 +45,7 @@ MicCard::MicCard(const Environment& env, const QTest& test, MicOrientation orien
     connect(meter, &SoundMeter::runningChanged, this, &MicCard::refresh);
     connect(meter, &SoundMeter::liveDbChanged, this, &MicCard::refresh);
     connect(meter, &SoundMeter::hasRecordingChanged, this, &MicCard::refresh);
+    connect(m_session, &AudioSession::devicesChanged, this, &MicCard::refresh);
     connect(m_measure, &QAbstractButton::clicked, this, [this] { MicRun::measure(m_run); });
     connect(m_playBack, &QAbstractButton::clicked, this, [this] { m_run->meter().playRecording(); });
     refresh();
@@ -51,7 +58,9 @@ void MicCard::refresh() {
     m_measure->setText(meter.running() ? listeningLabel(m_run->seconds(), meter.liveDb())
                                        : QStringLiteral("Measure ") + m_label + QStringLiteral(" (4 s)"));
     m_measure->setEnabled(!meter.running());
-    m_playBack->setEnabled(meter.hasRecording() && !meter.running());
+    const bool output = !m_session->availableOutputs().isEmpty();
+    m_playBack->setEnabled(meter.hasRecording() && output && !meter.running());
+    m_playBackLine->setVisible(meter.hasRecording() && !output);
 
     m_result->setText(m_run->result());
     m_result->setVisible(!m_run->result().isEmpty());

@@ -29,6 +29,8 @@ public:
     TestCard* testCard() const { return m_card; }
     Button* measureButton() const { return m_measure; }
     Button* playBackButton() const { return m_playBack; }
+    // Why "Play back" is off while there is a recording: no output to play it on.
+    Label* playBackLine() const { return m_playBackLine; }
     Label* resultLabel() const { return m_result; }
 
 private:
@@ -39,6 +41,8 @@ private:
     TestCard* m_card = nullptr;
     Button* m_measure = nullptr;
     Button* m_playBack = nullptr;
+    Label* m_playBackLine = nullptr;
+    AudioSession* m_session = nullptr;
     Label* m_result = nullptr;
 };
 

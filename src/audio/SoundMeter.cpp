@@ -150,6 +150,7 @@ std::optional<QString> SoundMeter::start(std::optional<MicOrientation> orientati
     m_samples.clear();
     const std::optional<QString> path = recordingPath();
     m_file = path ? m_session.createRecording(*path, format) : nullptr;
+    m_recorded = false;
     if (m_hasRecording) {
         m_hasRecording = false;
         emit hasRecordingChanged(false);
@@ -159,8 +160,8 @@ std::optional<QString> SoundMeter::start(std::optional<MicOrientation> orientati
     engine->installTap(bufferFrames, [this, file](const AudioBuffer& buffer) {
         if (!buffer.data)
             return;
-        if (file)
-            file->append(buffer);
+        if (file && file->append(buffer))
+            m_recorded = true;
         const double level = blockLevel(buffer.data, buffer.frames, buffer.channels);
         // The engine stops before the meter goes away, and a posted call to a deleted meter is
         // dropped.
@@ -193,6 +194,9 @@ void SoundMeter::stop() {
     setRunning(false);
     if (m_file) {
         m_file.reset();
+        // An empty recording plays nothing: there is none to offer.
+        if (!m_recorded)
+            return;
         QMetaObject::invokeMethod(
             this,
             [this] {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -51,6 +52,7 @@ public:
     bool running() const { return m_running; }
     double liveDb() const { return m_liveDb; }
     QString statusText() const { return m_statusText; }
+    // A recording with sound in it is there to play back.
     bool hasRecording() const { return m_hasRecording; }
     // Capture ended by itself before `stop` (the sound server stopped, the input went away), and
     // `statusText` says so; the levels of the run are no measurement. Cleared by the next start.
@@ -100,6 +102,8 @@ private:
     std::unique_ptr<AudioRecording> m_file;
     std::unique_ptr<AudioPlayback> m_player;
     bool m_hasRecording = false;
+    // The running capture wrote frames to the recording; set on the engine's thread.
+    std::atomic<bool> m_recorded = false;
     bool m_interrupted = false;
     // Counts the starts, so that the end of an earlier capture is not taken for the current one's.
     quint64 m_captures = 0;

@@ -117,7 +117,10 @@ void TestAudioTestView::headphoneCardPlaysTheSharedToneAndTakesTheRoute() {
     card->testCard()->verdictButton(TestStatus::pass)->click();
     QCOMPARE(t.store.results().value(14).value, QString());
 
+    // With no output the button is off until an output comes back.
+    QVERIFY(!card->playButton()->isEnabled());
     audio.outputs = {{QStringLiteral("Headphones"), QStringLiteral("Headphones")}};
+    emit audio.devicesChanged();
     card->playButton()->click();
     card->testCard()->verdictButton(TestStatus::fail)->click();
     QCOMPARE(t.store.results().value(14).value, QStringLiteral("Headphones (Headphones)"));
@@ -146,6 +149,8 @@ void TestAudioTestView::headphoneCardWaitsForTheSoundServer() {
     audio.setKnown(true);
     QVERIFY(card.absentLine()->isVisible());
     QVERIFY(t.store.absentLine(14));
+    // Nothing to play on: the button is off beside the line.
+    QVERIFY(!card.playButton()->isEnabled());
     audio.outputs = {{QStringLiteral("Headphones"), QStringLiteral("Headphones")}};
     emit audio.devicesChanged();
     QCOMPARE(card.outputLabel()->text(), QStringLiteral("Current output: Headphones (Headphones)"));

@@ -44,6 +44,7 @@ private slots:
     void refusedPermissionMarksNothing();
     void secondTapDuringThePromptStartsNothing();
     void runGoesOnAfterItsCardIsGone();
+    void playBackNeedsARecordingAndAnOutput();
     void runWaitsForTheSoundServer_data();
     void runWaitsForTheSoundServer();
 };
@@ -176,6 +177,35 @@ void TestMicCards::runGoesOnAfterItsCardIsGone() {
     QVERIFY(!rig.audio.capturing());
     QVERIFY(!meter);
     Rig::deliverPosted();
+}
+
+// "Play back" that would do nothing is off: without sound recorded, or without an output, where
+// a line says why.
+void TestMicCards::playBackNeedsARecordingAndAnOutput() {
+    Rig rig;
+    velk::MicCard card(rig.t.env, primaryMic, MicOrientation::bottom, QStringLiteral("bottom mic"));
+    card.show();
+    // A run that captured nothing leaves an empty file.
+    card.measureButton()->click();
+    rig.t.fake.clock.advance(4000);
+    Rig::deliverPosted();
+    QVERIFY(rig.t.store.ran().contains(11));
+    QVERIFY(!card.playBackButton()->isEnabled());
+    QVERIFY(card.playBackLine()->isHidden());
+
+    card.measureButton()->click();
+    rig.audio.pushLevels({-90, -90, -90, -20});
+    rig.t.fake.clock.advance(4000);
+    Rig::deliverPosted();
+    QVERIFY(card.playBackButton()->isEnabled());
+    QVERIFY(card.playBackLine()->isHidden());
+
+    rig.audio.allOutputs = {};
+    emit rig.audio.devicesChanged();
+    QVERIFY(!card.playBackButton()->isEnabled());
+    QVERIFY(card.playBackLine()->isVisible());
+    QCOMPARE(card.playBackLine()->text(), QStringLiteral("No output device to play the recording on."));
+    QCOMPARE(card.playBackLine()->textColor(), velk::color(SystemColor::secondaryLabel));
 }
 
 void TestMicCards::runWaitsForTheSoundServer_data() {
