@@ -71,7 +71,7 @@ std::optional<QString> PulseCapture::start() {
         dropStream();
         return error;
     }
-    armStallTimer();
+    armStallTimer(firstDataLimitUsec);
     return std::nullopt;
 }
 
@@ -112,15 +112,15 @@ void PulseCapture::onRead(pa_stream* stream, std::size_t, void* self) {
         }
         pa_stream_drop(stream);
     }
-    capture->armStallTimer();
+    capture->armStallTimer(stallLimitUsec);
     capture->deliverBlocks();
 }
 
 // (Re)starts the wait for the next data.
-void PulseCapture::armStallTimer() {
+void PulseCapture::armStallTimer(std::uint64_t limitUsec) {
     pa_mainloop_api* api = m_connection->api();
     timeval when{};
-    pa_timeval_add(pa_gettimeofday(&when), stallLimitUsec);
+    pa_timeval_add(pa_gettimeofday(&when), limitUsec);
     if (m_stallTimer)
         api->time_restart(m_stallTimer, &when);
     else
