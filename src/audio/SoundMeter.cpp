@@ -121,33 +121,56 @@ std::optional<QString> SoundMeter::start(std::optional<MicOrientation> orientati
     m_session.setCategory(AudioCategory::playAndRecord, speaker);
     m_session.setActive(true);
 
-    QString name = defaultMicrophone;
-    const std::optional<QList<AudioInput>> inputs = orientation ? m_session.availableInputs() : std::nullopt;
-    if (inputs) {
-        const auto builtIn = std::find_if(inputs->begin(), inputs->end(),
-                                          [](const AudioInput& input) { return input.builtInMic; });
-        if (builtIn != inputs->end()) {
-            m_session.setPreferredInput(builtIn->id);
-            const auto source = std::find_if(
-                builtIn->dataSources.begin(), builtIn->dataSources.end(),
-                [&](const AudioDataSource& candidate) { return candidate.orientation == orientation; });
-            if (source == builtIn->dataSources.end()) {
-                setStatusText(missingMicrophoneText(*orientation, builtIn->dataSources));
-                return std::nullopt;
-            }
-            m_session.setPreferredDataSource(builtIn->id, source->id);
-            name = source->name;
-        }
+    const std::optional<QString> name = chooseMicrophone(orientation);
+    if (!name)
+        return std::nullopt;
+    std::unique_ptr<AudioCapture> engine = makeEngine();
+    if (!engine)
+        return std::nullopt;
+    m_samples.clear();
+    startRecording(engine->inputFormat());
+    listenTo(*engine);
+    if (const std::optional<QString> error = engine->start()) {
+        engine->removeTap();
+        setStatusText(QStringLiteral("Could not start the microphone: ") + *error);
+        return std::nullopt;
     }
+    m_engine = std::move(engine);
+    setRunning(true);
+    return name;
+}
 
+std::optional<QString> SoundMeter::chooseMicrophone(std::optional<MicOrientation> orientation) {
+    const std::optional<QList<AudioInput>> inputs = orientation ? m_session.availableInputs() : std::nullopt;
+    if (!inputs)
+        return defaultMicrophone;
+    const auto builtIn = std::find_if(inputs->begin(), inputs->end(),
+                                      [](const AudioInput& input) { return input.builtInMic; });
+    if (builtIn == inputs->end())
+        return defaultMicrophone;
+    m_session.setPreferredInput(builtIn->id);
+    const auto source =
+        std::find_if(builtIn->dataSources.begin(), builtIn->dataSources.end(),
+                     [&](const AudioDataSource& candidate) { return candidate.orientation == orientation; });
+    if (source == builtIn->dataSources.end()) {
+        setStatusText(missingMicrophoneText(*orientation, builtIn->dataSources));
+        return std::nullopt;
+    }
+    m_session.setPreferredDataSource(builtIn->id, source->id);
+    return source->name;
+}
+
+std::unique_ptr<AudioCapture> SoundMeter::makeEngine() {
     std::unique_ptr<AudioCapture> engine = m_session.makeCapture();
     const AudioFormat format = engine ? engine->inputFormat() : AudioFormat{};
     if (!(format.sampleRate > 0)) {
         setStatusText(QStringLiteral("No microphone input available."));
-        return std::nullopt;
+        return nullptr;
     }
+    return engine;
+}
 
-    m_samples.clear();
+void SoundMeter::startRecording(AudioFormat format) {
     const std::optional<QString> path = recordingPath();
     m_file = path ? m_session.createRecording(*path, format) : nullptr;
     m_recorded = false;
@@ -155,9 +178,11 @@ std::optional<QString> SoundMeter::start(std::optional<MicOrientation> orientati
         m_hasRecording = false;
         emit hasRecordingChanged(false);
     }
+}
 
+void SoundMeter::listenTo(AudioCapture& engine) {
     AudioRecording* file = m_file.get();
-    engine->installTap(bufferFrames, [this, file](const AudioBuffer& buffer) {
+    engine.installTap(bufferFrames, [this, file](const AudioBuffer& buffer) {
         if (!buffer.data)
             return;
         if (file && file->append(buffer))
@@ -170,19 +195,10 @@ std::optional<QString> SoundMeter::start(std::optional<MicOrientation> orientati
     });
 
     m_interrupted = false;
-    engine->setEndHandler([this, capture = ++m_captures](AudioCapture::End end) {
+    engine.setEndHandler([this, capture = ++m_captures](AudioCapture::End end) {
         QMetaObject::invokeMethod(
             this, [this, capture, end] { captureEnded(capture, end); }, Qt::QueuedConnection);
     });
-
-    if (const std::optional<QString> error = engine->start()) {
-        engine->removeTap();
-        setStatusText(QStringLiteral("Could not start the microphone: ") + *error);
-        return std::nullopt;
-    }
-    m_engine = std::move(engine);
-    setRunning(true);
-    return name;
 }
 
 void SoundMeter::stop() {

@@ -85,6 +85,15 @@ signals:
     void hasRecordingChanged(bool hasRecording);
 
 private:
+    // The steps of `start`. The microphone's name, after asking the session for it (none: the
+    // phone has no microphone that way, and `statusText` says so).
+    std::optional<QString> chooseMicrophone(std::optional<MicOrientation> orientation);
+    // A capture engine on an input with a format, or null (`statusText` says why).
+    std::unique_ptr<AudioCapture> makeEngine();
+    // A new, empty recording in `format` in place of the last one.
+    void startRecording(AudioFormat format);
+    // Each buffer of `engine` recorded and turned into a level; its end reported.
+    void listenTo(AudioCapture& engine);
     void handleBuffer(const AudioBuffer& buffer);
     void appendLevel(double level);
     void captureEnded(quint64 capture, AudioCapture::End end);
