@@ -1,5 +1,7 @@
 #include "MeasurementSentences.h"
 
+#include "results/ResultStore.h"
+
 #include <cmath>
 
 namespace velk {
@@ -83,6 +85,11 @@ Sentence micSentence(const std::optional<SoundMeter::Reading>& reading) {
                 (good ? QStringLiteral("mic hears well")
                       : QStringLiteral("weak or dead: speak/clap closer, retry")),
             good};
+}
+
+bool sentenceRecorded(const ResultStore& store, qint64 testId, const QString& sentence) {
+    const std::optional<TestResult> recorded = store.result(testId);
+    return recorded && !sentence.isEmpty() && recorded->value == sentence;
 }
 
 QString listeningLabel(int seconds, double liveDb) {

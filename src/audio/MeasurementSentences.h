@@ -8,6 +8,8 @@
 
 namespace velk {
 
+class ResultStore;
+
 // The three outputs a speaker card measures.
 enum class SpeakerKind { speaker, earpiece, balance };
 
@@ -36,6 +38,10 @@ Sentence balanceSentence(std::optional<double> roomAverage, std::optional<double
 // A microphone's sentence from the reading of its four seconds: the loudest level must reach -35 dBFS
 // and stand 15 dB above the quiet floor. "No sound captured." without a reading.
 Sentence micSentence(const std::optional<SoundMeter::Reading>& reading);
+
+// Whether the card's own sentence line repeats the value recorded for its test, which the test
+// card shows already below it: then the line is left out.
+bool sentenceRecorded(const ResultStore& store, qint64 testId, const QString& sentence);
 
 // The microphone button while it listens: the second and the live level cut to a whole number.
 QString listeningLabel(int seconds, double liveDb);

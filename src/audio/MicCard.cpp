@@ -6,6 +6,7 @@
 #include "components/TestCard.h"
 #include "platform/AudioSession.h"
 #include "platform/Platform.h"
+#include "results/ResultStore.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -18,7 +19,8 @@ MicCard::MicCard(const Environment& env, const QTest& test, MicOrientation orien
     : QWidget(parent)
     , m_run(std::make_shared<MicRun>(env, test.id, orientation))
     , m_label(label)
-    , m_session(env.platform.audio.get()) {
+    , m_session(env.platform.audio.get())
+    , m_store(env.store) {
     auto* controls = new QWidget;
     auto* column = new QVBoxLayout(controls);
     column->setContentsMargins(0, 0, 0, 0);
@@ -46,6 +48,11 @@ MicCard::MicCard(const Environment& env, const QTest& test, MicOrientation orien
     connect(meter, &SoundMeter::liveDbChanged, this, &MicCard::refresh);
     connect(meter, &SoundMeter::hasRecordingChanged, this, &MicCard::refresh);
     connect(m_session, &AudioSession::devicesChanged, this, &MicCard::refresh);
+    connect(&m_store, &ResultStore::resultChanged, this, [this](qint64 id) {
+        if (id == m_run->testId())
+            refresh();
+    });
+    connect(&m_store, &ResultStore::resultsReset, this, &MicCard::refresh);
     connect(m_measure, &QAbstractButton::clicked, this, [this] { MicRun::measure(m_run); });
     connect(m_playBack, &QAbstractButton::clicked, this, [this] { m_run->meter().playRecording(); });
     refresh();
@@ -63,7 +70,8 @@ void MicCard::refresh() {
     m_playBackLine->setVisible(meter.hasRecording() && !output);
 
     m_result->setText(m_run->result());
-    m_result->setVisible(!m_run->result().isEmpty());
+    m_result->setVisible(!m_run->result().isEmpty() &&
+                         !sentenceRecorded(m_store, m_run->testId(), m_run->result()));
     m_result->setColor(m_run->waiting()  ? SystemColor::secondaryLabel
                        : m_run->failed() ? SystemColor::orange
                        : m_run->good()   ? SystemColor::green

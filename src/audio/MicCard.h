@@ -12,6 +12,7 @@ namespace velk {
 class Button;
 class Label;
 class MicRun;
+class ResultStore;
 class TestCard;
 
 // The card of one built-in microphone: a four-second measurement with its live level, the play-back
@@ -43,6 +44,7 @@ private:
     Button* m_playBack = nullptr;
     Label* m_playBackLine = nullptr;
     AudioSession* m_session = nullptr;
+    ResultStore& m_store;
     Label* m_result = nullptr;
 };
 

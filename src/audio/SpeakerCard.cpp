@@ -7,6 +7,7 @@
 #include "platform/AudioSession.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
+#include "results/ResultStore.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -41,6 +42,11 @@ SpeakerCard::SpeakerCard(const Environment& env, const QTest& test, SpeakerKind 
 
     connect(m_run.get(), &SpeakerRun::changed, this, &SpeakerCard::refresh);
     connect(m_server, &SoundServerWatch::changed, this, &SpeakerCard::refresh);
+    connect(&env.store, &ResultStore::resultChanged, this, [this](qint64 id) {
+        if (id == m_run->testId())
+            refresh();
+    });
+    connect(&env.store, &ResultStore::resultsReset, this, &SpeakerCard::refresh);
     connect(m_button, &QAbstractButton::clicked, this, [this] { SpeakerRun::measure(m_run); });
     refresh();
 }
@@ -61,7 +67,8 @@ void SpeakerCard::refresh() {
     m_button->setEnabled(!m_run->busy() && !(m_absent && m_absent->absent()));
 
     m_result->setText(m_run->result());
-    m_result->setVisible(!m_run->result().isEmpty());
+    m_result->setVisible(!m_run->result().isEmpty() &&
+                         !sentenceRecorded(m_env.store, m_run->testId(), m_run->result()));
     m_result->setColor(m_run->waiting()       ? SystemColor::secondaryLabel
                        : m_run->meterFailed() ? SystemColor::orange
                        : m_run->good()        ? SystemColor::green

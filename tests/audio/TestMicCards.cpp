@@ -10,6 +10,7 @@
 #include "ui/Label.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 
@@ -31,6 +32,16 @@ struct Rig {
     velk::TestEnvironment t;
     velk::FakeAudioSession& audio = t.fake.audio;
 };
+
+// How many lines of `card` show `text`.
+int linesShowing(const QWidget& card, const QString& text) {
+    int count = 0;
+    for (const QLabel* label : card.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&card) && label->text() == text)
+            ++count;
+    }
+    return count;
+}
 
 } // namespace
 
@@ -112,9 +123,11 @@ void TestMicCards::missingMicrophoneShowsTheReasonAndMarks() {
     QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::orange));
     QVERIFY(rig.t.store.ran().contains(13));
     QCOMPARE(rig.t.fake.clock.waitingCount(), 0);
-    // The verdict records why nothing was measured, never a measurement.
+    // The verdict records why nothing was measured, never a measurement; the reason then shows
+    // once, in the test card's value line.
     card.testCard()->verdictButton(TestStatus::na)->click();
     QCOMPARE(rig.t.store.results().value(13).value, reason);
+    QCOMPARE(linesShowing(card, reason), 1);
 }
 
 void TestMicCards::fewLevelsCaptureNoSound() {

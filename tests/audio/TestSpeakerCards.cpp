@@ -10,6 +10,7 @@
 #include "ui/Button.h"
 #include "ui/Label.h"
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -58,6 +59,16 @@ struct Rig {
     velk::TestEnvironment t;
     velk::FakeAudioSession& audio = t.fake.audio;
 };
+
+// How many lines of `card` show `text`.
+int linesShowing(const QWidget& card, const QString& text) {
+    int count = 0;
+    for (const QLabel* label : card.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&card) && label->text() == text)
+            ++count;
+    }
+    return count;
+}
 
 } // namespace
 
@@ -272,6 +283,10 @@ void TestSpeakerCards::meterThatCannotStartShowsItsReason() {
     QVERIFY(card.run().meterFailed());
     QVERIFY(rig.t.store.ran().contains(9));
     QCOMPARE(card.testCard()->state(), velk::TestCardState::unlocked);
+
+    // Recorded, the reason shows once: in the test card's value line.
+    card.testCard()->verdictButton(TestStatus::na)->click();
+    QCOMPARE(linesShowing(card, QStringLiteral("No microphone input available.")), 1);
 }
 
 void TestSpeakerCards::roomWindowStartsAtTheFirstLevel_data() {
