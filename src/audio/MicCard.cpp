@@ -65,9 +65,11 @@ void MicCard::refresh() {
     m_measure->setText(meter.running() ? listeningLabel(m_run->seconds(), meter.liveDb())
                                        : QStringLiteral("Measure ") + m_label + QStringLiteral(" (4 s)"));
     m_measure->setEnabled(!meter.running());
-    const bool output = !m_session->availableOutputs().isEmpty();
-    m_playBack->setEnabled(meter.hasRecording() && output && !meter.running());
-    m_playBackLine->setVisible(meter.hasRecording() && !output);
+    // The outputs are read only once there is a recording to play.
+    const bool recording = meter.hasRecording();
+    const bool output = recording && !m_session->availableOutputs().isEmpty();
+    m_playBack->setEnabled(output && !meter.running());
+    m_playBackLine->setVisible(recording && !output);
 
     m_result->setText(m_run->result());
     m_result->setVisible(!m_run->result().isEmpty() &&

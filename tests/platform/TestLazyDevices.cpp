@@ -159,6 +159,22 @@ private slots:
         QCOMPARE(maker.makes, 1);
     }
 
+    // Whether the sound devices are known is asked without making the services (not made, none is
+    // known), and their changes are passed on once they are made.
+    void audioDevicesAreUnknownUntilTheServicesAreMade() {
+        Maker maker;
+        const std::shared_ptr<velk::LazyDevices> devices = maker.devices();
+        velk::LazyAudioSession audio(devices);
+        QSignalSpy changes(&audio, &velk::AudioSession::devicesChanged);
+        QVERIFY(!audio.devicesKnown());
+        QCOMPARE(maker.makes, 0);
+        devices->services();
+        QVERIFY(audio.devicesKnown());
+        maker.audio->setKnown(false);
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(!audio.devicesKnown());
+    }
+
     // A window that never paints still gets its services, at the latest when the time is up.
     void withoutAPaintTheCallComesAtTheLatest() {
         int calls = 0;

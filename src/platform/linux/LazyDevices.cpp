@@ -182,8 +182,9 @@ bool LazyAudioSession::overrideOutputPort(AudioPortOverride port) {
     return real().overrideOutputPort(port);
 }
 
+// Asking makes nothing: services not made yet know no devices.
 bool LazyAudioSession::devicesKnown() const {
-    return real().devicesKnown();
+    return m_devices->isMade() && real().devicesKnown();
 }
 
 std::optional<QList<AudioInput>> LazyAudioSession::availableInputs() const {
