@@ -10,11 +10,13 @@ namespace velk {
 class AbsentPartLine;
 class Button;
 class Label;
+class SoundServerWatch;
 class TestCard;
 
 // The headphone / audio output card (test 14): the current output route and a button that plays
 // the shared test tone on it. The verdict records the route taken at the last tap. Without any
-// output the card says so and the test is marked.
+// output the card says so and the test is marked; while the sound server has not told its
+// outputs yet (or is reached again) the card waits for it, a few seconds at most.
 class HeadphoneCard : public QWidget {
     Q_OBJECT
 
@@ -39,6 +41,7 @@ private:
     Environment m_env;
     qint64 m_testId;
     QString m_route;
+    SoundServerWatch* m_server = nullptr;
     TestCard* m_card = nullptr;
     Label* m_output = nullptr;
     AbsentPartLine* m_absent = nullptr;

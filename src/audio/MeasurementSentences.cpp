@@ -1,17 +1,23 @@
 #include "MeasurementSentences.h"
 
+#include "results/ResultStore.h"
+
 #include <cmath>
 
 namespace velk {
 
 namespace {
 
-// A tone window without a reading counts as silence.
-constexpr double silence = -120.0;
-
 Sentence roomNotMeasured() {
     return {
         QStringLiteral("The microphone gave too few sound levels to measure the room: nothing was measured."),
+        false, true};
+}
+
+// A window without a reading says nothing of the speaker: it is no silence.
+Sentence toneNotMeasured() {
+    return {
+        QStringLiteral("The microphone gave too few sound levels to measure the tone: nothing was measured."),
         false, true};
 }
 
@@ -26,8 +32,10 @@ Sentence speakerSentence(SpeakerKind kind, std::optional<double> roomAverage,
                          std::optional<double> toneAverage) {
     if (!roomAverage)
         return roomNotMeasured();
+    if (!toneAverage)
+        return toneNotMeasured();
     const double room = *roomAverage;
-    const double tone = toneAverage.value_or(silence);
+    const double tone = *toneAverage;
     const double rise = tone - room;
     if (kind == SpeakerKind::earpiece) {
         const bool good = rise >= 6;
@@ -51,9 +59,11 @@ Sentence balanceSentence(std::optional<double> roomAverage, std::optional<double
                          std::optional<double> rightAverage) {
     if (!roomAverage)
         return roomNotMeasured();
+    if (!leftAverage || !rightAverage)
+        return toneNotMeasured();
     const double room = *roomAverage;
-    const double left = leftAverage.value_or(silence) - room;
-    const double right = rightAverage.value_or(silence) - room;
+    const double left = *leftAverage - room;
+    const double right = *rightAverage - room;
     const double difference = std::abs(left - right);
     const bool good = left >= 6 && right >= 6 && difference <= 8;
     return {QStringLiteral("left +") + wholeNumber(left) + QStringLiteral(" dB, right +") +
@@ -75,6 +85,11 @@ Sentence micSentence(const std::optional<SoundMeter::Reading>& reading) {
                 (good ? QStringLiteral("mic hears well")
                       : QStringLiteral("weak or dead: speak/clap closer, retry")),
             good};
+}
+
+bool sentenceRecorded(const ResultStore& store, qint64 testId, const QString& sentence) {
+    const std::optional<TestResult> recorded = store.result(testId);
+    return recorded && !sentence.isEmpty() && recorded->value == sentence;
 }
 
 QString listeningLabel(int seconds, double liveDb) {

@@ -8,6 +8,8 @@
 
 namespace velk {
 
+class ResultStore;
+
 // The three outputs a speaker card measures.
 enum class SpeakerKind { speaker, earpiece, balance };
 
@@ -24,18 +26,22 @@ Sentence noLevelSentence();
 
 // The loudspeaker's or the earpiece's sentence from the averages of the room and tone windows
 // (none: the window gave no reading). The loudspeaker must rise 12 dB above the room, the earpiece 6.
-// Without a room reading nothing was measured: a rise over a guessed room proves nothing.
+// Without a room or a tone reading nothing was measured: a rise over a guessed level proves nothing.
 Sentence speakerSentence(SpeakerKind kind, std::optional<double> roomAverage,
                          std::optional<double> toneAverage);
 
 // The balance sentence: each side must rise 6 dB above the room and the two rises lie within 8 dB.
-// Without a room reading nothing was measured.
+// Without a room reading, or a reading of either side, nothing was measured.
 Sentence balanceSentence(std::optional<double> roomAverage, std::optional<double> leftAverage,
                          std::optional<double> rightAverage);
 
 // A microphone's sentence from the reading of its four seconds: the loudest level must reach -35 dBFS
 // and stand 15 dB above the quiet floor. "No sound captured." without a reading.
 Sentence micSentence(const std::optional<SoundMeter::Reading>& reading);
+
+// Whether the card's own sentence line repeats the value recorded for its test, which the test
+// card shows already below it: then the line is left out.
+bool sentenceRecorded(const ResultStore& store, qint64 testId, const QString& sentence);
 
 // The microphone button while it listens: the second and the live level cut to a whole number.
 QString listeningLabel(int seconds, double liveDb);

@@ -12,11 +12,12 @@ namespace velk {
 class Button;
 class Label;
 class MicRun;
+class ResultStore;
 class TestCard;
 
 // The card of one built-in microphone: a four-second measurement with its live level, the play-back
-// of the recording, the measurement sentence and the meter's reason when it could not start, and the
-// operator's verdict, which records the sentence. The measurement belongs to a run that outlives the card.
+// of the recording, the last run's sentence (or why it measured nothing), and the operator's
+// verdict, which records that sentence. The measurement belongs to a run that outlives the card.
 class MicCard : public QWidget {
     Q_OBJECT
 
@@ -29,8 +30,9 @@ public:
     TestCard* testCard() const { return m_card; }
     Button* measureButton() const { return m_measure; }
     Button* playBackButton() const { return m_playBack; }
+    // Why "Play back" is off while there is a recording: no output to play it on.
+    Label* playBackLine() const { return m_playBackLine; }
     Label* resultLabel() const { return m_result; }
-    Label* statusLabel() const { return m_status; }
 
 private:
     void refresh();
@@ -40,8 +42,10 @@ private:
     TestCard* m_card = nullptr;
     Button* m_measure = nullptr;
     Button* m_playBack = nullptr;
+    Label* m_playBackLine = nullptr;
+    AudioSession* m_session = nullptr;
+    ResultStore& m_store;
     Label* m_result = nullptr;
-    Label* m_status = nullptr;
 };
 
 } // namespace velk

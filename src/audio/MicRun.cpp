@@ -3,6 +3,8 @@
 #include "MeasurementSentences.h"
 #include "MicPermission.h"
 #include "SoundMeter.h"
+#include "SoundServerWait.h"
+#include "platform/AudioSession.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "results/ResultStore.h"
@@ -39,29 +41,49 @@ QCoro::Task<> MicRun::steps() {
         emit changed();
         co_return;
     }
-    // A microphone that does not start shows the meter's reason; the operator still judges.
+    // Only this run's outcome is shown.
+    m_result.clear();
+    m_good = false;
+    m_failed = false;
+    AudioSession& session = *m_env.platform.audio;
+    Clock& clock = *m_env.platform.clock;
+    // Devices not known yet are no missing microphone: they are awaited, for a few seconds.
+    if (!session.devicesKnown()) {
+        m_result = waitingForSoundServerText();
+        m_waiting = true;
+        emit changed();
+        co_await waitForDevices(session, clock);
+        m_result.clear();
+        m_waiting = false;
+    }
+    // A microphone that does not start gives the meter's reason; the operator still judges.
     if (!m_meter->start(m_orientation, false)) {
-        finish();
+        fail();
         co_return;
     }
 
-    Clock& clock = *m_env.platform.clock;
-    for (int second = 1; second <= 4; ++second) {
+    for (int second = 1; second <= 4 && !m_meter->interrupted(); ++second) {
         m_seconds = second;
         emit changed();
         co_await clock.sleep(1s);
     }
     const std::optional<SoundMeter::Reading> reading = m_meter->reading(2);
     m_meter->stop();
-    // Capture that ended by itself shows the meter's reason, as a start that failed does.
+    // Capture that ended by itself measured only part of the window: no measurement.
     if (m_meter->interrupted()) {
-        finish();
+        fail();
         co_return;
     }
 
     const Sentence sentence = micSentence(reading);
     m_result = sentence.text;
     m_good = sentence.good;
+    finish();
+}
+
+void MicRun::fail() {
+    m_result = m_meter->statusText();
+    m_failed = true;
     finish();
 }
 

@@ -25,10 +25,16 @@ public:
     MicOrientation orientation() const { return m_orientation; }
     SoundMeter& meter() const { return *m_meter; }
 
-    // The last measurement sentence, or the refusal.
+    // The last run's measurement sentence, why it measured nothing, or the refusal; empty while a
+    // run goes on.
     QString result() const { return m_result; }
     // The last measurement met the rule.
     bool good() const { return m_good; }
+    // The last run measured nothing (the microphone did not start, or capture ended by itself):
+    // `result` says why.
+    bool failed() const { return m_failed; }
+    // The run waits for the sound server to tell its devices: `result` says so.
+    bool waiting() const { return m_waiting; }
     // The second of the measurement in progress, 1 to 4.
     int seconds() const { return m_seconds; }
 
@@ -41,6 +47,7 @@ signals:
 private:
     static QCoro::Task<> keepAlive(std::shared_ptr<MicRun> run);
     QCoro::Task<> steps();
+    void fail();
     void finish();
 
     Environment m_env;
@@ -49,6 +56,8 @@ private:
     std::unique_ptr<SoundMeter> m_meter;
     QString m_result;
     bool m_good = false;
+    bool m_failed = false;
+    bool m_waiting = false;
     int m_seconds = 0;
     bool m_started = false;
 };

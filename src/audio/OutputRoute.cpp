@@ -1,6 +1,7 @@
 #include "OutputRoute.h"
 
 #include "platform/AudioSession.h"
+#include "platform/OutsideText.h"
 #include "platform/Platform.h"
 #include "results/Environment.h"
 
@@ -11,7 +12,8 @@ namespace velk {
 QString describeOutputs(const QList<AudioOutput>& outputs) {
     QStringList parts;
     for (const AudioOutput& output : outputs)
-        parts << output.name + QStringLiteral(" (") + output.type + QLatin1Char(')');
+        // The server's name for a device is outside text: bounded, and kept from reordering the type.
+        parts << shownText(output.name) + QStringLiteral(" (") + output.type + QLatin1Char(')');
     return parts.join(QStringLiteral(", "));
 }
 

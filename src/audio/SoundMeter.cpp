@@ -1,5 +1,6 @@
 #include "SoundMeter.h"
 
+#include "SoundServerWait.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/Storage.h"
@@ -15,6 +16,18 @@ namespace velk {
 namespace {
 
 const QString defaultMicrophone = QStringLiteral("default microphone");
+
+QString endText(AudioCapture::End end) {
+    switch (end) {
+    case AudioCapture::End::serverStopped:
+        return QStringLiteral("The sound server stopped.");
+    case AudioCapture::End::serverNotAnswering:
+        return soundServerNotAnsweringText();
+    case AudioCapture::End::inputLost:
+        break;
+    }
+    return QStringLiteral("No microphone input available.");
+}
 
 QString missingMicrophoneText(MicOrientation wanted, const QList<AudioDataSource>& sources) {
     QStringList exposed;
@@ -99,62 +112,24 @@ SoundMeter::~SoundMeter() {
 
 std::optional<QString> SoundMeter::start(std::optional<MicOrientation> orientation, bool speaker) {
     stop();
+    // A new run shows only its own reason.
+    setStatusText(QString());
+    if (!m_session.devicesKnown()) {
+        setStatusText(soundServerNotAnsweringText());
+        return std::nullopt;
+    }
     m_session.setCategory(AudioCategory::playAndRecord, speaker);
     m_session.setActive(true);
 
-    QString name = defaultMicrophone;
-    const std::optional<QList<AudioInput>> inputs = orientation ? m_session.availableInputs() : std::nullopt;
-    if (inputs) {
-        const auto builtIn = std::find_if(inputs->begin(), inputs->end(),
-                                          [](const AudioInput& input) { return input.builtInMic; });
-        if (builtIn != inputs->end()) {
-            m_session.setPreferredInput(builtIn->id);
-            const auto source = std::find_if(
-                builtIn->dataSources.begin(), builtIn->dataSources.end(),
-                [&](const AudioDataSource& candidate) { return candidate.orientation == orientation; });
-            if (source == builtIn->dataSources.end()) {
-                setStatusText(missingMicrophoneText(*orientation, builtIn->dataSources));
-                return std::nullopt;
-            }
-            m_session.setPreferredDataSource(builtIn->id, source->id);
-            name = source->name;
-        }
-    }
-
-    std::unique_ptr<AudioCapture> engine = m_session.makeCapture();
-    const AudioFormat format = engine ? engine->inputFormat() : AudioFormat{};
-    if (!(format.sampleRate > 0)) {
-        setStatusText(QStringLiteral("No microphone input available."));
+    const std::optional<QString> name = chooseMicrophone(orientation);
+    if (!name)
         return std::nullopt;
-    }
-
+    std::unique_ptr<AudioCapture> engine = makeEngine();
+    if (!engine)
+        return std::nullopt;
     m_samples.clear();
-    const std::optional<QString> path = recordingPath();
-    m_file = path ? m_session.createRecording(*path, format) : nullptr;
-    if (m_hasRecording) {
-        m_hasRecording = false;
-        emit hasRecordingChanged(false);
-    }
-
-    AudioRecording* file = m_file.get();
-    engine->installTap(bufferFrames, [this, file](const AudioBuffer& buffer) {
-        if (!buffer.data)
-            return;
-        if (file)
-            file->append(buffer);
-        const double level = blockLevel(buffer.data, buffer.frames, buffer.channels);
-        // The engine stops before the meter goes away, and a posted call to a deleted meter is
-        // dropped.
-        QMetaObject::invokeMethod(
-            this, [this, level] { appendLevel(level); }, Qt::QueuedConnection);
-    });
-
-    m_interrupted = false;
-    engine->setEndHandler([this, capture = ++m_captures](AudioCapture::End end) {
-        QMetaObject::invokeMethod(
-            this, [this, capture, end] { captureEnded(capture, end); }, Qt::QueuedConnection);
-    });
-
+    startRecording(engine->inputFormat());
+    listenTo(*engine);
     if (const std::optional<QString> error = engine->start()) {
         engine->removeTap();
         setStatusText(QStringLiteral("Could not start the microphone: ") + *error);
@@ -163,6 +138,67 @@ std::optional<QString> SoundMeter::start(std::optional<MicOrientation> orientati
     m_engine = std::move(engine);
     setRunning(true);
     return name;
+}
+
+std::optional<QString> SoundMeter::chooseMicrophone(std::optional<MicOrientation> orientation) {
+    const std::optional<QList<AudioInput>> inputs = orientation ? m_session.availableInputs() : std::nullopt;
+    if (!inputs)
+        return defaultMicrophone;
+    const auto builtIn = std::find_if(inputs->begin(), inputs->end(),
+                                      [](const AudioInput& input) { return input.builtInMic; });
+    if (builtIn == inputs->end())
+        return defaultMicrophone;
+    m_session.setPreferredInput(builtIn->id);
+    const auto source =
+        std::find_if(builtIn->dataSources.begin(), builtIn->dataSources.end(),
+                     [&](const AudioDataSource& candidate) { return candidate.orientation == orientation; });
+    if (source == builtIn->dataSources.end()) {
+        setStatusText(missingMicrophoneText(*orientation, builtIn->dataSources));
+        return std::nullopt;
+    }
+    m_session.setPreferredDataSource(builtIn->id, source->id);
+    return source->name;
+}
+
+std::unique_ptr<AudioCapture> SoundMeter::makeEngine() {
+    std::unique_ptr<AudioCapture> engine = m_session.makeCapture();
+    const AudioFormat format = engine ? engine->inputFormat() : AudioFormat{};
+    if (!(format.sampleRate > 0)) {
+        setStatusText(QStringLiteral("No microphone input available."));
+        return nullptr;
+    }
+    return engine;
+}
+
+void SoundMeter::startRecording(AudioFormat format) {
+    const std::optional<QString> path = recordingPath();
+    m_file = path ? m_session.createRecording(*path, format) : nullptr;
+    m_recorded = false;
+    if (m_hasRecording) {
+        m_hasRecording = false;
+        emit hasRecordingChanged(false);
+    }
+}
+
+void SoundMeter::listenTo(AudioCapture& engine) {
+    AudioRecording* file = m_file.get();
+    engine.installTap(bufferFrames, [this, file](const AudioBuffer& buffer) {
+        if (!buffer.data)
+            return;
+        if (file && file->append(buffer))
+            m_recorded = true;
+        const double level = blockLevel(buffer.data, buffer.frames, buffer.channels);
+        // The engine stops before the meter goes away, and a posted call to a deleted meter is
+        // dropped.
+        QMetaObject::invokeMethod(
+            this, [this, level] { appendLevel(level); }, Qt::QueuedConnection);
+    });
+
+    m_interrupted = false;
+    engine.setEndHandler([this, capture = ++m_captures](AudioCapture::End end) {
+        QMetaObject::invokeMethod(
+            this, [this, capture, end] { captureEnded(capture, end); }, Qt::QueuedConnection);
+    });
 }
 
 void SoundMeter::stop() {
@@ -174,6 +210,9 @@ void SoundMeter::stop() {
     setRunning(false);
     if (m_file) {
         m_file.reset();
+        // An empty recording plays nothing: there is none to offer.
+        if (!m_recorded)
+            return;
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -231,8 +270,7 @@ void SoundMeter::captureEnded(quint64 capture, AudioCapture::End end) {
     if (capture != m_captures || !m_engine)
         return;
     m_interrupted = true;
-    setStatusText(end == AudioCapture::End::serverStopped ? QStringLiteral("The sound server stopped.")
-                                                          : QStringLiteral("No microphone input available."));
+    setStatusText(endText(end));
 }
 
 void SoundMeter::setRunning(bool running) {
@@ -243,6 +281,8 @@ void SoundMeter::setRunning(bool running) {
 }
 
 void SoundMeter::setStatusText(const QString& text) {
+    if (text == m_statusText)
+        return;
     m_statusText = text;
     emit statusTextChanged(text);
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -51,6 +52,7 @@ public:
     bool running() const { return m_running; }
     double liveDb() const { return m_liveDb; }
     QString statusText() const { return m_statusText; }
+    // A recording with sound in it is there to play back.
     bool hasRecording() const { return m_hasRecording; }
     // Capture ended by itself before `stop` (the sound server stopped, the input went away), and
     // `statusText` says so; the levels of the run are no measurement. Cleared by the next start.
@@ -83,6 +85,15 @@ signals:
     void hasRecordingChanged(bool hasRecording);
 
 private:
+    // The steps of `start`. The microphone's name, after asking the session for it (none: the
+    // phone has no microphone that way, and `statusText` says so).
+    std::optional<QString> chooseMicrophone(std::optional<MicOrientation> orientation);
+    // A capture engine on an input with a format, or null (`statusText` says why).
+    std::unique_ptr<AudioCapture> makeEngine();
+    // A new, empty recording in `format` in place of the last one.
+    void startRecording(AudioFormat format);
+    // Each buffer of `engine` recorded and turned into a level; its end reported.
+    void listenTo(AudioCapture& engine);
     void handleBuffer(const AudioBuffer& buffer);
     void appendLevel(double level);
     void captureEnded(quint64 capture, AudioCapture::End end);
@@ -100,6 +111,8 @@ private:
     std::unique_ptr<AudioRecording> m_file;
     std::unique_ptr<AudioPlayback> m_player;
     bool m_hasRecording = false;
+    // The running capture wrote frames to the recording; set on the engine's thread.
+    std::atomic<bool> m_recorded = false;
     bool m_interrupted = false;
     // Counts the starts, so that the end of an earlier capture is not taken for the current one's.
     quint64 m_captures = 0;

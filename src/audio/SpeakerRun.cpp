@@ -2,11 +2,14 @@
 
 #include "MicPermission.h"
 #include "SoundMeter.h"
+#include "SoundServerWait.h"
 #include "ToneGenerator.h"
 #include "platform/AudioSession.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "results/ResultStore.h"
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -19,6 +22,12 @@ std::optional<double> averageOf(const std::optional<SoundMeter::Reading>& readin
 }
 
 } // namespace
+
+bool hasEarpiece(const AudioSession& session) {
+    const QList<AudioOutput> outputs = session.availableOutputs();
+    return std::any_of(outputs.begin(), outputs.end(),
+                       [](const AudioOutput& output) { return isEarpiece(output); });
+}
 
 SpeakerRun::SpeakerRun(const Environment& env, qint64 testId, SpeakerKind kind)
     : m_env(env)
@@ -50,12 +59,32 @@ QCoro::Task<> SpeakerRun::steps() {
         emit changed();
         co_return;
     }
+    // Only this run's outcome is shown.
+    m_result.clear();
+    m_good = false;
+    m_meterFailed = false;
     setBusy(true);
 
     AudioSession& session = *m_env.platform.audio;
     Clock& clock = *m_env.platform.clock;
+    // Devices not known yet are no missing microphone: they are awaited, for a few seconds.
+    if (!session.devicesKnown()) {
+        m_result = waitingForSoundServerText();
+        m_waiting = true;
+        emit changed();
+        co_await waitForDevices(session, clock);
+        m_result.clear();
+        m_waiting = false;
+        emit changed();
+    }
     // The earpiece is heard by the front microphone, the loudspeaker by the bottom one.
     const bool earpiece = m_kind == SpeakerKind::earpiece;
+    // No earpiece to play on: its card says so; no other output stands in for it.
+    if (earpiece && session.devicesKnown() && !hasEarpiece(session)) {
+        m_started = false;
+        setBusy(false);
+        co_return;
+    }
     const bool meterStarted =
         m_meter->start(earpiece ? MicOrientation::front : MicOrientation::bottom, !earpiece).has_value();
     session.overrideOutputPort(earpiece ? AudioPortOverride::none : AudioPortOverride::speaker);

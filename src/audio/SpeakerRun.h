@@ -10,7 +10,11 @@
 
 namespace velk {
 
+class AudioSession;
 class SoundMeter;
+
+// Whether the session has an earpiece among its outputs.
+bool hasEarpiece(const AudioSession& session);
 
 // One speaker card's measurement: listens to the room, plays the test tone (left, then right for
 // the balance), listens again, and writes the sentence that compares the two; then marks the test.
@@ -39,6 +43,8 @@ public:
     bool meterFailed() const { return m_meterFailed; }
     // A measurement is in progress (the permission has been granted).
     bool busy() const { return m_busy; }
+    // The run waits for the sound server to tell its devices: `result` says so.
+    bool waiting() const { return m_waiting; }
 
     // Starts a run unless one is going on, from the tap on, the permission prompt included.
     static void measure(const std::shared_ptr<SpeakerRun>& run);
@@ -59,6 +65,7 @@ private:
     bool m_good = false;
     bool m_meterFailed = false;
     bool m_busy = false;
+    bool m_waiting = false;
     bool m_started = false;
 };
 

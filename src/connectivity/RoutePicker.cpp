@@ -1,6 +1,7 @@
 #include "RoutePicker.h"
 
 #include "platform/AudioRoutePicker.h"
+#include "platform/OutsideText.h"
 #include "ui/WindowBounds.h"
 
 #include <QMenu>
@@ -24,8 +25,8 @@ void RoutePicker::openMenu() {
     if (routes.isEmpty())
         m_menu->addAction(QStringLiteral("No other output found."))->setEnabled(false);
     for (const AudioRoutePicker::Route& route : routes) {
-        // A device's own name: an "&" in it is no shortcut mark.
-        QAction* action = m_menu->addAction(QString(route.name).replace(u'&', QStringLiteral("&&")));
+        // A device's own name, outside text: bounded and isolated, and an "&" in it is no shortcut mark.
+        QAction* action = m_menu->addAction(shownText(route.name).replace(u'&', QStringLiteral("&&")));
         action->setCheckable(true);
         action->setChecked(route.id == chosen);
         const QString id = route.id;

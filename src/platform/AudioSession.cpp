@@ -20,4 +20,8 @@ QString orientationName(MicOrientation orientation) {
     return {};
 }
 
+bool isEarpiece(const AudioOutput& output) {
+    return output.type == QLatin1String("Receiver");
+}
+
 } // namespace velk

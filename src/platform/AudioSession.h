@@ -47,6 +47,10 @@ struct AudioOutput {
     QString type;
 };
 
+// The earpiece: an output the system types as the receiver (an earpiece or handset), never a
+// loudspeaker standing in for it.
+bool isEarpiece(const AudioOutput& output);
+
 // The format of an input; a sample rate of 0 means there is no usable input.
 struct AudioFormat {
     double sampleRate = 0;
@@ -76,8 +80,9 @@ struct StereoBuffer {
 class AudioCapture {
 public:
     using Handler = std::function<void(const AudioBuffer&)>;
-    // Why capture ended by itself, before `stop`.
-    enum class End { serverStopped, inputLost };
+    // Why capture ended by itself, before `stop`: the sound server went away, or gave nothing for
+    // longer than a capture allows; the input was removed, suspended or taken from the app.
+    enum class End { serverStopped, serverNotAnswering, inputLost };
     using EndHandler = std::function<void(End)>;
 
     virtual ~AudioCapture() = default;
@@ -86,8 +91,7 @@ public:
     virtual AudioFormat inputFormat() const = 0;
     // Asks for buffers of `bufferFrames` frames in the input format.
     virtual void installTap(int bufferFrames, Handler handler) = 0;
-    // Called at most once, when capture ends by itself (the sound server went away, the input was
-    // removed).
+    // Called at most once, when capture ends by itself; after it no more buffers come.
     virtual void setEndHandler(EndHandler handler) = 0;
     // Removes the tap's handler and the end handler.
     virtual void removeTap() = 0;
@@ -131,13 +135,20 @@ public:
     virtual bool setActive(bool active) = 0;
     virtual bool overrideOutputPort(AudioPortOverride port) = 0;
 
+    // Whether the system has told its inputs and outputs: until then (a sound server not reached
+    // yet, or being reached again) none of them is known, and none is absent.
+    virtual bool devicesKnown() const = 0;
+
     // The inputs the system offers; none when it gives no list.
     virtual std::optional<QList<AudioInput>> availableInputs() const = 0;
     virtual bool setPreferredInput(const QString& inputId) = 0;
     virtual bool setPreferredDataSource(const QString& inputId, const QString& dataSourceId) = 0;
 
     // The outputs of the current route, in the system's order; read at the moment of the call.
+    // The play-and-record category without the loudspeaker uses the earpiece where there is one.
     virtual QList<AudioOutput> currentOutputs() const = 0;
+    // Every output the system has, in its order; none while the devices are not known.
+    virtual QList<AudioOutput> availableOutputs() const = 0;
 
     // Whether the system grants microphone access; answered once, on the main thread.
     virtual QCoro::Task<bool> requestRecordPermission() = 0;
@@ -154,6 +165,10 @@ public:
     // A movie player whose sound goes to the output the app's own sound uses at each start of a
     // movie (its category, the override and the output chosen in the app).
     virtual std::unique_ptr<MoviePlayer> makeMoviePlayer() = 0;
+
+signals:
+    // The inputs or outputs changed, or whether they are known.
+    void devicesChanged();
 };
 
 } // namespace velk

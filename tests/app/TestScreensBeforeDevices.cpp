@@ -127,9 +127,6 @@ private slots:
         // The held load is on the pool: the events only (settle would wait for it).
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        // Their output line reads the audio session's outputs while being made and shown.
-        if (screen == velk::ScreenId::Audio || screen == velk::ScreenId::Connectivity)
-            QEXPECT_FAIL("", "the audio session cannot say yet that its outputs are not known", Abort);
         QCOMPARE(held.makes, 0);
         QVERIFY(!held.devices->isMade());
 

@@ -257,9 +257,8 @@ void TestAudioCardsLoop::withoutAnInputTheCardsSayNoMicrophoneAndMark() {
                       QStringLiteral("bottom mic"));
     mic.measureButton()->click();
     QVERIFY(velk::test::waitUntil([&] { return t.store.ran().contains(11); }, runWithinMs));
-    QCOMPARE(mic.statusLabel()->text(), noInput);
-    QCOMPARE(mic.statusLabel()->textColor(), velk::color(velk::SystemColor::orange));
-    QVERIFY(mic.resultLabel()->isHidden());
+    QCOMPARE(mic.resultLabel()->text(), noInput);
+    QCOMPARE(mic.resultLabel()->textColor(), velk::color(velk::SystemColor::orange));
 
     velk::SpeakerCard speaker(t.env, *velk::catalogueTest(9), SpeakerKind::speaker);
     speaker.measureButton()->click();

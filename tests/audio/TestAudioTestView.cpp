@@ -41,6 +41,7 @@ private slots:
     void sectionsAndCards();
     void headphoneCardPlaysTheSharedToneAndTakesTheRoute();
     void headphoneVerdictBeforeATapRecordsNothingAsValue();
+    void headphoneCardWaitsForTheSoundServer();
     void vibrationPulsesThenMarks();
     void vibrationGoesOnAfterTheScreenCloses();
     void vibrationWithoutAMotorStillMarks();
@@ -116,10 +117,53 @@ void TestAudioTestView::headphoneCardPlaysTheSharedToneAndTakesTheRoute() {
     card->testCard()->verdictButton(TestStatus::pass)->click();
     QCOMPARE(t.store.results().value(14).value, QString());
 
+    // With no output the button is off until an output comes back.
+    QVERIFY(!card->playButton()->isEnabled());
     audio.outputs = {{QStringLiteral("Headphones"), QStringLiteral("Headphones")}};
+    emit audio.devicesChanged();
     card->playButton()->click();
     card->testCard()->verdictButton(TestStatus::fail)->click();
     QCOMPARE(t.store.results().value(14).value, QStringLiteral("Headphones (Headphones)"));
+}
+
+// An empty output list from a sound server not reached yet is no missing output: the card waits a
+// few seconds, says the server is not answering, and follows the outputs once they are known.
+void TestAudioTestView::headphoneCardWaitsForTheSoundServer() {
+    velk::TestEnvironment t;
+    t.fake.clock.setAutoAdvance(false);
+    auto& audio = t.fake.audio;
+    audio.known = false;
+    audio.outputs = {};
+    velk::HeadphoneCard card(t.env, *velk::catalogueTest(14));
+    card.show();
+    QCOMPARE(card.outputLabel()->text(), QStringLiteral("Waiting for the sound server…"));
+    QVERIFY(card.absentLine()->isHidden());
+    QVERIFY(!t.store.absentLine(14));
+    QVERIFY(!card.playButton()->isEnabled());
+
+    t.fake.clock.advance(5000);
+    QCOMPARE(card.outputLabel()->text(), QStringLiteral("The sound server is not answering."));
+    QVERIFY(!t.store.absentLine(14));
+
+    // Known at last, without any output: absent; then an output comes.
+    audio.setKnown(true);
+    QVERIFY(card.absentLine()->isVisible());
+    QVERIFY(t.store.absentLine(14));
+    // Nothing to play on: the button is off beside the line.
+    QVERIFY(!card.playButton()->isEnabled());
+    audio.outputs = {{QStringLiteral("Headphones"), QStringLiteral("Headphones")}};
+    emit audio.devicesChanged();
+    QCOMPARE(card.outputLabel()->text(), QStringLiteral("Current output: Headphones (Headphones)"));
+    QVERIFY(card.absentLine()->isHidden());
+    QVERIFY(!t.store.absentLine(14));
+    QVERIFY(card.playButton()->isEnabled());
+
+    // The server goes away again: waited for anew.
+    audio.setKnown(false);
+    QCOMPARE(card.outputLabel()->text(), QStringLiteral("Waiting for the sound server…"));
+    QVERIFY(!t.store.absentLine(14));
+    t.fake.clock.advance(5000);
+    QCOMPARE(card.outputLabel()->text(), QStringLiteral("The sound server is not answering."));
 }
 
 void TestAudioTestView::headphoneVerdictBeforeATapRecordsNothingAsValue() {

@@ -16,6 +16,8 @@ namespace {
 
 const QString roomNotMeasured =
     QStringLiteral("The microphone gave too few sound levels to measure the room: nothing was measured.");
+const QString toneNotMeasured =
+    QStringLiteral("The microphone gave too few sound levels to measure the tone: nothing was measured.");
 
 } // namespace
 
@@ -46,10 +48,11 @@ void TestMeasurementSentences::speakerThresholds_data() {
         << SpeakerKind::speaker << Level(-50.0) << Level(-38.1)
         << "tone -38 dBFS at the mic, room -50 dBFS, rise 12 dB: too weak: speaker may be dead or blocked"
         << false;
+    // A tone window without a reading is no silence of the speaker.
     QTest::newRow("loudspeaker, no levels in the tone window")
-        << SpeakerKind::speaker << Level(-50.0) << Level()
-        << "tone -120 dBFS at the mic, room -50 dBFS, rise -70 dB: too weak: speaker may be dead or blocked"
-        << false;
+        << SpeakerKind::speaker << Level(-50.0) << Level() << toneNotMeasured << false;
+    QTest::newRow("earpiece, no levels in the tone window")
+        << SpeakerKind::earpiece << Level(-50.0) << Level() << toneNotMeasured << false;
     // A dead speaker in a quiet room once read "loud and clear" over a room guessed at -90.
     QTest::newRow("room without a reading measures nothing")
         << SpeakerKind::speaker << Level() << Level(-50.0) << roomNotMeasured << false;
@@ -77,7 +80,7 @@ void TestMeasurementSentences::speakerThresholds() {
     const velk::Sentence sentence = velk::speakerSentence(kind, room, tone);
     QCOMPARE(sentence.text, text);
     QCOMPARE(sentence.good, good);
-    QCOMPARE(sentence.failed, !room.has_value());
+    QCOMPARE(sentence.failed, !room || !tone);
 }
 
 void TestMeasurementSentences::balanceCases_data() {
@@ -102,11 +105,9 @@ void TestMeasurementSentences::balanceCases_data() {
                                << "left +6 dB, right +6 dB, difference 0 dB: one side weak or missing"
                                << false;
     QTest::newRow("no levels in either tone window")
-        << Level(-50.0) << Level() << Level()
-        << "left +-70 dB, right +-70 dB, difference 0 dB: one side weak or missing" << false;
-    QTest::newRow("right missing")
-        << Level(-50.0) << Level(-20.0) << Level()
-        << "left +30 dB, right +-70 dB, difference 100 dB: one side weak or missing" << false;
+        << Level(-50.0) << Level() << Level() << toneNotMeasured << false;
+    QTest::newRow("no levels in the right window")
+        << Level(-50.0) << Level(-20.0) << Level() << toneNotMeasured << false;
     QTest::newRow("room without a reading measures nothing")
         << Level() << Level(-40.0) << Level(-40.0) << roomNotMeasured << false;
 }
@@ -120,7 +121,7 @@ void TestMeasurementSentences::balanceCases() {
     const velk::Sentence sentence = velk::balanceSentence(room, left, right);
     QCOMPARE(sentence.text, text);
     QCOMPARE(sentence.good, good);
-    QCOMPARE(sentence.failed, !room.has_value());
+    QCOMPARE(sentence.failed, !room || !left || !right);
 }
 
 void TestMeasurementSentences::micRule_data() {

@@ -10,6 +10,7 @@
 #include "ui/Label.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 
@@ -32,6 +33,16 @@ struct Rig {
     velk::FakeAudioSession& audio = t.fake.audio;
 };
 
+// How many lines of `card` show `text`.
+int linesShowing(const QWidget& card, const QString& text) {
+    int count = 0;
+    for (const QLabel* label : card.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&card) && label->text() == text)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 class TestMicCards : public QObject {
@@ -44,6 +55,9 @@ private slots:
     void refusedPermissionMarksNothing();
     void secondTapDuringThePromptStartsNothing();
     void runGoesOnAfterItsCardIsGone();
+    void playBackNeedsARecordingAndAnOutput();
+    void runWaitsForTheSoundServer_data();
+    void runWaitsForTheSoundServer();
 };
 
 void TestMicCards::measurementWholeSequence() {
@@ -102,16 +116,18 @@ void TestMicCards::missingMicrophoneShowsTheReasonAndMarks() {
     velk::MicCard card(rig.t.env, backMic, MicOrientation::back, QStringLiteral("back / top mic"));
     card.measureButton()->click();
 
-    QCOMPARE(card.statusLabel()->text(),
-             QStringLiteral("This phone does not expose a 'Back' microphone (it exposes: Bottom, Front)."));
-    QVERIFY(card.statusLabel()->isVisibleTo(&card));
-    QCOMPARE(card.statusLabel()->textColor(), velk::color(SystemColor::orange));
-    QVERIFY(card.resultLabel()->isHidden());
+    const QString reason =
+        QStringLiteral("This phone does not expose a 'Back' microphone (it exposes: Bottom, Front).");
+    QCOMPARE(card.resultLabel()->text(), reason);
+    QVERIFY(card.resultLabel()->isVisibleTo(&card));
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::orange));
     QVERIFY(rig.t.store.ran().contains(13));
     QCOMPARE(rig.t.fake.clock.waitingCount(), 0);
-    // The verdict records an empty value.
+    // The verdict records why nothing was measured, never a measurement; the reason then shows
+    // once, in the test card's value line.
     card.testCard()->verdictButton(TestStatus::na)->click();
-    QCOMPARE(rig.t.store.results().value(13).value, QString());
+    QCOMPARE(rig.t.store.results().value(13).value, reason);
+    QCOMPARE(linesShowing(card, reason), 1);
 }
 
 void TestMicCards::fewLevelsCaptureNoSound() {
@@ -174,6 +190,72 @@ void TestMicCards::runGoesOnAfterItsCardIsGone() {
     QVERIFY(!rig.audio.capturing());
     QVERIFY(!meter);
     Rig::deliverPosted();
+}
+
+// "Play back" that would do nothing is off: without sound recorded, or without an output, where
+// a line says why.
+void TestMicCards::playBackNeedsARecordingAndAnOutput() {
+    Rig rig;
+    velk::MicCard card(rig.t.env, primaryMic, MicOrientation::bottom, QStringLiteral("bottom mic"));
+    card.show();
+    // A run that captured nothing leaves an empty file.
+    card.measureButton()->click();
+    rig.t.fake.clock.advance(4000);
+    Rig::deliverPosted();
+    QVERIFY(rig.t.store.ran().contains(11));
+    QVERIFY(!card.playBackButton()->isEnabled());
+    QVERIFY(card.playBackLine()->isHidden());
+
+    card.measureButton()->click();
+    rig.audio.pushLevels({-90, -90, -90, -20});
+    rig.t.fake.clock.advance(4000);
+    Rig::deliverPosted();
+    QVERIFY(card.playBackButton()->isEnabled());
+    QVERIFY(card.playBackLine()->isHidden());
+
+    rig.audio.allOutputs = {};
+    emit rig.audio.devicesChanged();
+    QVERIFY(!card.playBackButton()->isEnabled());
+    QVERIFY(card.playBackLine()->isVisible());
+    QCOMPARE(card.playBackLine()->text(), QStringLiteral("No output device to play the recording on."));
+    QCOMPARE(card.playBackLine()->textColor(), velk::color(SystemColor::secondaryLabel));
+}
+
+void TestMicCards::runWaitsForTheSoundServer_data() {
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("the server answers within the wait") << true;
+    QTest::newRow("the server never answers") << false;
+}
+
+// A run that starts before the sound server has told its devices waits for them, a few seconds at
+// most: not known yet is no missing microphone.
+void TestMicCards::runWaitsForTheSoundServer() {
+    QFETCH(bool, answers);
+    Rig rig;
+    rig.audio.known = false;
+    velk::MicCard card(rig.t.env, primaryMic, MicOrientation::bottom, QStringLiteral("bottom mic"));
+    card.measureButton()->click();
+    QCOMPARE(card.resultLabel()->text(), QStringLiteral("Waiting for the sound server…"));
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::secondaryLabel));
+    QCOMPARE(rig.audio.capturesMade, 0);
+    QVERIFY(!rig.t.store.hasRun(11));
+
+    if (answers) {
+        rig.t.fake.clock.advance(1000);
+        rig.audio.setKnown(true);
+        QVERIFY(rig.audio.capturing());
+        QVERIFY(card.resultLabel()->isHidden());
+        rig.audio.pushLevels({-90, -90, -90, -90, -20});
+        rig.t.fake.clock.advance(4000);
+        QVERIFY(card.run().good());
+    } else {
+        rig.t.fake.clock.advance(5000);
+        QCOMPARE(card.resultLabel()->text(), QStringLiteral("The sound server is not answering."));
+        QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::orange));
+        QCOMPARE(rig.audio.capturesMade, 0);
+    }
+    QVERIFY(rig.t.store.hasRun(11));
+    QVERIFY(!rig.t.store.absentLine(11));
 }
 
 VELK_TEST_MAIN(TestMicCards)

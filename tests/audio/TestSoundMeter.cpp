@@ -279,10 +279,17 @@ void TestSoundMeter::failedStartsLeaveTheMeterIdleWithTheReason() {
     QCOMPARE(meter.running(), false);
     QCOMPARE(audio.capturing(), false);
 
-    // A later success leaves the earlier reason in place.
+    // A sound server not reached is no missing microphone.
     audio.captureStartError.reset();
+    audio.known = false;
+    QVERIFY(!meter.start(std::nullopt, false));
+    QCOMPARE(meter.statusText(), QStringLiteral("The sound server is not answering."));
+    QCOMPARE(audio.capturesMade, 2);
+
+    // A later success shows no earlier reason.
+    audio.known = true;
     QVERIFY(meter.start(std::nullopt, false));
-    QCOMPARE(meter.statusText(), QStringLiteral("Could not start the microphone: The device is busy."));
+    QCOMPARE(meter.statusText(), QString());
 }
 
 void TestSoundMeter::captureThatEndsByItselfGivesTheReason_data() {
@@ -290,6 +297,8 @@ void TestSoundMeter::captureThatEndsByItselfGivesTheReason_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("sound server stopped")
         << velk::AudioCapture::End::serverStopped << QStringLiteral("The sound server stopped.");
+    QTest::newRow("sound server hung") << velk::AudioCapture::End::serverNotAnswering
+                                       << QStringLiteral("The sound server is not answering.");
     QTest::newRow("input removed") << velk::AudioCapture::End::inputLost
                                    << QStringLiteral("No microphone input available.");
 }
@@ -312,10 +321,10 @@ void TestSoundMeter::captureThatEndsByItselfGivesTheReason() {
     meter.stop();
     QCOMPARE(meter.running(), false);
 
-    // A new start is a new measurement; the reason stays, as every failure sentence does.
+    // A new start is a new measurement, with no reason of the one before.
     QVERIFY(meter.start(std::nullopt, false));
     QVERIFY(!meter.interrupted());
-    QCOMPARE(meter.statusText(), reason);
+    QCOMPARE(meter.statusText(), QString());
 }
 
 void TestSoundMeter::stopClosesTheRecordingAndThenOffersIt() {

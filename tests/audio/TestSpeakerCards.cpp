@@ -1,6 +1,7 @@
 #include "audio/SoundMeter.h"
 #include "audio/SpeakerCard.h"
 #include "audio/SpeakerRun.h"
+#include "components/AbsentPartLine.h"
 #include "components/TestCard.h"
 #include "results/ResultStore.h"
 #include "support/FakeAudioSession.h"
@@ -9,6 +10,7 @@
 #include "ui/Button.h"
 #include "ui/Label.h"
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -58,6 +60,16 @@ struct Rig {
     velk::FakeAudioSession& audio = t.fake.audio;
 };
 
+// How many lines of `card` show `text`.
+int linesShowing(const QWidget& card, const QString& text) {
+    int count = 0;
+    for (const QLabel* label : card.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&card) && label->text() == text)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 class TestSpeakerCards : public QObject {
@@ -75,6 +87,9 @@ private slots:
     void roomWindowStartsAtTheFirstLevel_data();
     void roomWindowStartsAtTheFirstLevel();
     void roomWindowWithTooFewLevelsMeasuresNothing();
+    void toneWindowWithTooFewLevelsMeasuresNothing();
+    void runWaitsForTheSoundServerThenSaysItIsNotAnswering();
+    void earpieceCardWithoutAnEarpieceTakesTheAbsentPath();
 };
 
 void TestSpeakerCards::loudspeakerRunWholeSequence() {
@@ -268,6 +283,10 @@ void TestSpeakerCards::meterThatCannotStartShowsItsReason() {
     QVERIFY(card.run().meterFailed());
     QVERIFY(rig.t.store.ran().contains(9));
     QCOMPARE(card.testCard()->state(), velk::TestCardState::unlocked);
+
+    // Recorded, the reason shows once: in the test card's value line.
+    card.testCard()->verdictButton(TestStatus::na)->click();
+    QCOMPARE(linesShowing(card, QStringLiteral("No microphone input available.")), 1);
 }
 
 void TestSpeakerCards::roomWindowStartsAtTheFirstLevel_data() {
@@ -353,6 +372,78 @@ void TestSpeakerCards::roomWindowWithTooFewLevelsMeasuresNothing() {
     QVERIFY(!card.run().good());
     QVERIFY(rig.t.store.ran().contains(9));
     QCOMPARE(card.testCard()->state(), velk::TestCardState::unlocked);
+}
+
+// The room was measured but the tone window got too few levels: the meter failed, not the speaker.
+void TestSpeakerCards::toneWindowWithTooFewLevelsMeasuresNothing() {
+    Rig rig;
+    velk::SpeakerCard card(rig.t.env, speakerTest(SpeakerKind::speaker), SpeakerKind::speaker);
+    card.measureButton()->click();
+    rig.audio.pushLevels({-10, -60, -60, -60});
+    rig.t.fake.clock.advance(800);
+    rig.audio.pushLevels({-30, -30, -30});
+    rig.t.fake.clock.advance(3000);
+
+    const QString nothing =
+        QStringLiteral("The microphone gave too few sound levels to measure the tone: nothing was measured.");
+    QCOMPARE(card.run().result(), nothing);
+    QVERIFY(card.run().meterFailed());
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::orange));
+    card.testCard()->verdictButton(TestStatus::fail)->click();
+    QCOMPARE(rig.t.store.results().value(9).value, nothing);
+}
+
+// Started before the sound server told its devices, the run waits a few seconds, then says the
+// server is not answering: no missing microphone, no verdict on the speaker.
+void TestSpeakerCards::runWaitsForTheSoundServerThenSaysItIsNotAnswering() {
+    Rig rig;
+    rig.audio.known = false;
+    velk::SpeakerCard card(rig.t.env, speakerTest(SpeakerKind::speaker), SpeakerKind::speaker);
+    card.measureButton()->click();
+    QCOMPARE(card.resultLabel()->text(), QStringLiteral("Waiting for the sound server…"));
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::secondaryLabel));
+    QCOMPARE(rig.audio.capturesMade, 0);
+    rig.t.fake.clock.advance(4999);
+    QCOMPARE(card.resultLabel()->text(), QStringLiteral("Waiting for the sound server…"));
+    rig.t.fake.clock.advance(1 + 800 + 3000);
+
+    QCOMPARE(card.run().result(), QStringLiteral("The sound server is not answering."));
+    QVERIFY(card.run().meterFailed());
+    QCOMPARE(card.resultLabel()->textColor(), velk::color(SystemColor::orange));
+    QCOMPARE(rig.audio.capturesMade, 0);
+    QVERIFY(rig.t.store.hasRun(9));
+}
+
+// A machine whose only output is a loudspeaker has no earpiece: the loudspeaker does not stand in.
+void TestSpeakerCards::earpieceCardWithoutAnEarpieceTakesTheAbsentPath() {
+    Rig rig;
+    rig.audio.known = false;
+    rig.audio.allOutputs = {{QStringLiteral("Speakers"), QStringLiteral("Speaker")}};
+    velk::SpeakerCard card(rig.t.env, speakerTest(SpeakerKind::earpiece), SpeakerKind::earpiece);
+    card.show();
+    // Not known yet is not absent.
+    QVERIFY(card.absentLine()->isHidden());
+    QVERIFY(!rig.t.store.absentLine(10));
+
+    rig.audio.setKnown(true);
+    QVERIFY(card.absentLine()->isVisible());
+    QCOMPARE(card.absentLine()->text(), QStringLiteral("not present on this device: mark N/A"));
+    QVERIFY(!card.measureButton()->isEnabled());
+    QVERIFY(!card.testCard()->verdictButton(TestStatus::pass)->isEnabled());
+    card.testCard()->verdictButton(TestStatus::na)->click();
+    QCOMPARE(rig.t.store.results().value(10).value, QStringLiteral("not present on this device: mark N/A"));
+    QVERIFY(rig.audio.tones().empty());
+
+    // An earpiece comes (a handset plugged in): the card plays there.
+    rig.t.store.clear(10);
+    rig.audio.allOutputs << velk::AudioOutput{QStringLiteral("Handset"), QStringLiteral("Receiver")};
+    emit rig.audio.devicesChanged();
+    QVERIFY(card.absentLine()->isHidden());
+    QVERIFY(!rig.t.store.absentLine(10));
+    QVERIFY(card.measureButton()->isEnabled());
+    // The wait of the start ends on the clock, with nothing left to do.
+    rig.t.fake.clock.advance(5000);
+    QVERIFY(card.absentLine()->isHidden());
 }
 
 VELK_TEST_MAIN(TestSpeakerCards)

@@ -4,6 +4,7 @@
 #include "connectivity/ConnectivityTestView.h"
 #include "connectivity/RoutePicker.h"
 #include "platform/Bluetooth.h"
+#include "platform/OutsideText.h"
 #include "platform/linux/audio/PulseOutputs.h"
 #include "results/ResultLine.h"
 #include "results/ResultStore.h"
@@ -295,6 +296,32 @@ private slots:
         card.verdictButton(TestStatus::na)->click();
         QCOMPARE(t.store.result(72)->status, TestStatus::na);
         QCOMPARE(t.store.result(72)->value, QStringLiteral("not present on this device: mark N/A"));
+    }
+
+    // A sound server's device name is outside text: a crafted one neither floods the card and the
+    // record nor turns the type after it around.
+    void deviceNamesAreBoundedAndIsolated() {
+        const QString rightToLeftOverride(QChar(0x202E));
+        const QString name = rightToLeftOverride + QString(10'021, u'x');
+        velk::TestEnvironment t;
+        t.fake.audio.outputs = {{name, QStringLiteral("Bluetooth A2DP")}};
+        t.fake.routePicker.offered = {{QStringLiteral("sink-1"), name}};
+        velk::BluetoothAudioCard card(t.env, bluetoothTest);
+        card.show();
+
+        const QString shown = velk::shownText(name);
+        QVERIFY(shown.size() <= velk::maxShownTextLength + 2);
+        QVERIFY(shown.endsWith(QChar(0x2069)));
+        const QString route = shown + QStringLiteral(" (Bluetooth A2DP)");
+        QCOMPARE(card.route(), route);
+        QCOMPARE(card.routeLabel()->text(), QStringLiteral("Output now: ") + route);
+        card.playButton()->click();
+        card.verdictButton(TestStatus::fail)->click();
+        QCOMPARE(t.store.result(72)->value, route);
+
+        card.routePicker()->click();
+        QCOMPARE(card.routePicker()->menu()->actions().value(0)->text(), shown);
+        card.routePicker()->menu()->close();
     }
 
     void emptyPickerSaysSo() {

@@ -143,6 +143,13 @@ const Emissions& scannerEmissions() {
     return emissions;
 }
 
+const Emissions& audioSessionEmissions() {
+    static const Emissions emissions{
+        {"devicesChanged()", {[](Maker& m) { m.audio->setKnown(false); }, {}}},
+    };
+    return emissions;
+}
+
 const Emissions& sessionEmissions() {
     static const Emissions emissions{
         {"lockPresenceChanged()",
@@ -271,6 +278,32 @@ private slots:
     void sessionSignalsArriveThroughTheStandIn_data() { addSignalRows(velk::Session::staticMetaObject); }
     void sessionSignalsArriveThroughTheStandIn() {
         checkSignalArrives<velk::LazySession, velk::Session>(sessionEmissions());
+    }
+
+    void audioSessionSignalsArriveThroughTheStandIn_data() {
+        addSignalRows(velk::AudioSession::staticMetaObject);
+    }
+    void audioSessionSignalsArriveThroughTheStandIn() {
+        checkSignalArrives<velk::LazyAudioSession, velk::AudioSession>(audioSessionEmissions());
+    }
+
+    // Whether the sound devices are known is asked without making the services (not made, none is
+    // known), and their changes are passed on once they are made.
+    void audioDevicesAreUnknownUntilTheServicesAreMade() {
+        Maker maker;
+        const std::shared_ptr<velk::LazyDevices> devices = maker.devices();
+        velk::LazyAudioSession audio(devices);
+        QSignalSpy changes(&audio, &velk::AudioSession::devicesChanged);
+        QVERIFY(!audio.devicesKnown());
+        QVERIFY(audio.availableOutputs().isEmpty());
+        QCOMPARE(maker.makes, 0);
+        devices->services();
+        // Made, the devices are announced again: a card waiting for them hears it.
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(audio.devicesKnown());
+        maker.audio->setKnown(false);
+        QCOMPARE(changes.size(), 2);
+        QVERIFY(!audio.devicesKnown());
     }
 
     // A window that never paints still gets its services, at the latest when the time is up.

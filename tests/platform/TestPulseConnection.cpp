@@ -7,6 +7,7 @@
 
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <algorithm>
 #include <memory>
 
 using velk::test::PulseAudioTestServer;
@@ -79,7 +80,7 @@ private slots:
     }
 
     // A server that answered once and then went away is awaited, however many attempts to reach
-    // it fail meanwhile; one that never answered is no volume to watch.
+    // it fail meanwhile.
     void serverAwayIsAwaitedNotAbsent() {
         auto pulse = std::make_shared<velk::PulseConnection>();
         velk::LinuxSession session(QDBusConnection(QString()), QStringLiteral("c7"), pulse);
@@ -91,6 +92,50 @@ private slots:
         // The loss, then at least one failed attempt to connect again.
         QVERIFY(waitUntil([&] { return states.count() >= 2 && !pulse->state().connected; }));
         QCOMPARE(session.outputVolumePresence(), velk::SensorPresence::unknown);
+    }
+
+    // One that never answered is not known either: no missing volume.
+    void serverNeverReachedIsAwaitedNotAbsent() {
+        m_server->stop();
+        const auto back = qScopeGuard([&] { QVERIFY(m_server->restart()); });
+        auto pulse = std::make_shared<velk::PulseConnection>();
+        QSignalSpy states(pulse.get(), &velk::PulseConnection::stateChanged);
+        velk::LinuxSession session(QDBusConnection(QString()), QStringLiteral("c7"), pulse);
+        velk::LinuxAudioSession audio(pulse);
+        QVERIFY(waitUntil([&] { return states.count() >= 2; }));
+        QCOMPARE(session.outputVolumePresence(), velk::SensorPresence::unknown);
+        QVERIFY(!audio.devicesKnown());
+    }
+
+    // The earpiece is an output the server types as a handset; the loudspeaker never stands in.
+    void earpieceIsAnOutputTypedAsAHandset() {
+        auto pulse = std::make_shared<velk::PulseConnection>();
+        velk::LinuxAudioSession session(pulse);
+        QVERIFY(waitUntil([&] { return pulse->state().connected; }));
+        const auto earpieces = [&] {
+            const QList<velk::AudioOutput> outputs = session.availableOutputs();
+            return std::count_if(outputs.begin(), outputs.end(), velk::isEarpiece);
+        };
+        QCOMPARE(earpieces(), 0);
+        session.setCategory(velk::AudioCategory::playAndRecord, false);
+        QCOMPARE(session.currentOutputs().value(0).name, QStringLiteral("Null Output"));
+
+        const std::optional<QByteArray> module = m_server->pactl(
+            {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+             QStringLiteral("sink_name=velk_earpiece"),
+             QStringLiteral("sink_properties='device.description=Handset device.form_factor=handset'")});
+        QVERIFY(module);
+        const auto unload = qScopeGuard([&] {
+            m_server->pactl({QStringLiteral("unload-module"), QString::fromLatin1(module->trimmed())});
+        });
+        QVERIFY(waitUntil([&] { return earpieces() == 1; }));
+        QCOMPARE(session.currentOutputs().value(0).name, QStringLiteral("Handset"));
+        QCOMPARE(session.currentOutputs().value(0).type, QStringLiteral("Receiver"));
+        // The loudspeaker override and the playback category keep to their own outputs.
+        session.overrideOutputPort(velk::AudioPortOverride::speaker);
+        QCOMPARE(session.currentOutputs().value(0).name, QStringLiteral("Null Output"));
+        session.setCategory(velk::AudioCategory::playback, false);
+        QCOMPARE(session.currentOutputs().value(0).name, QStringLiteral("Null Output"));
     }
 
     void volumeWatcherFollowsTheServerAfterItRestarts() {

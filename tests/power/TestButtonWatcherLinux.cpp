@@ -1,4 +1,5 @@
 #include "platform/linux/audio/LinuxSession.h"
+#include "platform/linux/audio/PulseConnection.h"
 #include "power/ButtonWatcher.h"
 #include "results/ResultStore.h"
 #include "support/DBusTestBus.h"
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <memory>
 
 using velk::test::DBusMock;
 using velk::test::DBusTestBus;
@@ -58,7 +60,7 @@ private slots:
     void noLogindCountsAsUnlocked();
     void volumeChangeFromPulseAudio();
     void firstVolumeReadingIsNoPress();
-    void noPulseAudioReportsNoVolume();
+    void noPulseAudioLeavesTheVolumeAwaited();
 };
 
 void TestButtonWatcherLinux::lockAndUnlockOverTheBus() {
@@ -189,18 +191,21 @@ void TestButtonWatcherLinux::firstVolumeReadingIsNoPress() {
     QVERIFY(!t.store.ran().contains(31));
 }
 
-void TestButtonWatcherLinux::noPulseAudioReportsNoVolume() {
+// No sound server to reach says nothing of the volume: it stays awaited, never absent.
+void TestButtonWatcherLinux::noPulseAudioLeavesTheVolumeAwaited() {
     QTemporaryDir nowhere;
     const QByteArray previous = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:" + nowhere.filePath(QStringLiteral("no-server")).toUtf8());
-    velk::LinuxSession session(QDBusConnection(QString()), QStringLiteral("c7"));
-    const bool absent =
-        velk::test::waitUntil([&] { return session.outputVolumePresence() == velk::SensorPresence::absent; });
+    auto pulse = std::make_shared<velk::PulseConnection>();
+    QSignalSpy states(pulse.get(), &velk::PulseConnection::stateChanged);
+    velk::LinuxSession session(QDBusConnection(QString()), QStringLiteral("c7"), pulse);
+    const bool failed = velk::test::waitUntil([&] { return states.count() >= 1; });
     if (previous.isNull())
         qunsetenv("PULSE_SERVER");
     else
         qputenv("PULSE_SERVER", previous);
-    QVERIFY(absent);
+    QVERIFY(failed);
+    QCOMPARE(session.outputVolumePresence(), velk::SensorPresence::unknown);
     QVERIFY(!session.hasVolume());
 }
 

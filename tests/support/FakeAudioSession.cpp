@@ -88,6 +88,11 @@ FakeAudioSession::~FakeAudioSession() {
         m_capture->detach();
 }
 
+void FakeAudioSession::setKnown(bool value) {
+    known = value;
+    emit devicesChanged();
+}
+
 bool FakeAudioSession::setCategory(AudioCategory c, bool speaker) {
     category = c;
     defaultToSpeaker = speaker;

@@ -32,10 +32,12 @@ public:
     bool setCategory(AudioCategory c, bool speaker) override;
     bool setActive(bool a) override;
     bool overrideOutputPort(AudioPortOverride port) override;
+    bool devicesKnown() const override { return known; }
     std::optional<QList<AudioInput>> availableInputs() const override { return inputs; }
     bool setPreferredInput(const QString& inputId) override;
     bool setPreferredDataSource(const QString& inputId, const QString& dataSourceId) override;
     QList<AudioOutput> currentOutputs() const override { return outputs; }
+    QList<AudioOutput> availableOutputs() const override { return allOutputs; }
     QCoro::Task<bool> requestRecordPermission() override;
     std::unique_ptr<AudioCapture> makeCapture() override;
     std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) override;
@@ -64,9 +66,16 @@ public:
     // callers have resumed on return. Answer every held request before the test ends.
     void answerPermission(bool granted);
 
+    // Sets whether the devices are known and signals the change (of the lists too).
+    void setKnown(bool value);
+
     // --- Script ---
+    bool known = true;
     std::optional<QList<AudioInput>> inputs = QList<AudioInput>{};
     QList<AudioOutput> outputs{{QStringLiteral("Speaker"), QStringLiteral("Speaker")}};
+    // A phone's: its loudspeaker and its earpiece.
+    QList<AudioOutput> allOutputs{{QStringLiteral("Speaker"), QStringLiteral("Speaker")},
+                                  {QStringLiteral("Receiver"), QStringLiteral("Receiver")}};
     AudioFormat inputFormat{48'000, 1};
     // The capture engine's start fails with this description.
     std::optional<QString> captureStartError;

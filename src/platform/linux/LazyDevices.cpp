@@ -200,6 +200,8 @@ LazyAudioSession::LazyAudioSession(std::shared_ptr<LazyDevices> devices, QObject
     : AudioSession(parent)
     , m_devices(std::move(devices)) {
     m_devices->whenMade(this, [this] { relaySignals<AudioSession>(real(), *this); });
+    // The devices answered unknown before.
+    m_devices->whenMade(this, [this] { emit devicesChanged(); });
 }
 
 bool LazyAudioSession::setCategory(AudioCategory category, bool defaultToSpeaker) {
@@ -214,7 +216,14 @@ bool LazyAudioSession::overrideOutputPort(AudioPortOverride port) {
     return real().overrideOutputPort(port);
 }
 
+// Asking makes nothing: services not made yet know no devices (and list none).
+bool LazyAudioSession::devicesKnown() const {
+    return m_devices->isMade() && real().devicesKnown();
+}
+
 std::optional<QList<AudioInput>> LazyAudioSession::availableInputs() const {
+    if (!m_devices->isMade())
+        return std::nullopt;
     return real().availableInputs();
 }
 
@@ -227,7 +236,15 @@ bool LazyAudioSession::setPreferredDataSource(const QString& inputId, const QStr
 }
 
 QList<AudioOutput> LazyAudioSession::currentOutputs() const {
+    if (!m_devices->isMade())
+        return {};
     return real().currentOutputs();
+}
+
+QList<AudioOutput> LazyAudioSession::availableOutputs() const {
+    if (!m_devices->isMade())
+        return {};
+    return real().availableOutputs();
 }
 
 QCoro::Task<bool> LazyAudioSession::requestRecordPermission() {

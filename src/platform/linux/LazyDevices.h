@@ -119,10 +119,12 @@ public:
     bool setCategory(AudioCategory category, bool defaultToSpeaker) override;
     bool setActive(bool active) override;
     bool overrideOutputPort(AudioPortOverride port) override;
+    bool devicesKnown() const override;
     std::optional<QList<AudioInput>> availableInputs() const override;
     bool setPreferredInput(const QString& inputId) override;
     bool setPreferredDataSource(const QString& inputId, const QString& dataSourceId) override;
     QList<AudioOutput> currentOutputs() const override;
+    QList<AudioOutput> availableOutputs() const override;
     QCoro::Task<bool> requestRecordPermission() override;
     std::unique_ptr<AudioCapture> makeCapture() override;
     std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) override;

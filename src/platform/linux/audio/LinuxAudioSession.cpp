@@ -88,13 +88,28 @@ QString loudspeakerSink(const PulseState& state) {
     return state.defaultSink;
 }
 
+// The earpiece: the first output typed as one, or none.
+QString earpieceSink(const PulseState& state) {
+    for (const PulseSink& sink : state.sinks) {
+        if (isEarpiece(AudioOutput{sink.name, sink.type}))
+            return sink.name;
+    }
+    return {};
+}
+
+AudioOutput outputOf(const PulseSink& sink) {
+    return AudioOutput{sink.description.isEmpty() ? sink.name : sink.description, sink.type};
+}
+
 } // namespace
 
 LinuxAudioSession::LinuxAudioSession(std::shared_ptr<PulseConnection> pulse,
                                      const LinuxAudioRoutePicker* routes, QObject* parent)
     : AudioSession(parent)
     , m_pulse(std::move(pulse))
-    , m_routes(routes) {}
+    , m_routes(routes) {
+    connect(m_pulse.get(), &PulseConnection::stateChanged, this, &AudioSession::devicesChanged);
+}
 
 LinuxAudioSession::~LinuxAudioSession() = default;
 
@@ -125,6 +140,10 @@ QString LinuxAudioSession::outputSink() const {
         return loudspeakerSink(state);
     if (m_category == AudioCategory::playback && m_routes && state.sink(m_routes->chosen()))
         return m_routes->chosen();
+    if (m_category == AudioCategory::playAndRecord) {
+        if (const QString earpiece = earpieceSink(state); !earpiece.isEmpty())
+            return earpiece;
+    }
     return state.defaultSink;
 }
 
@@ -135,6 +154,10 @@ QAudioDevice LinuxAudioSession::outputDevice() const {
             return device;
     }
     return QMediaDevices::defaultAudioOutput();
+}
+
+bool LinuxAudioSession::devicesKnown() const {
+    return m_pulse->state().connected;
 }
 
 // A sink's monitor is left out: it hears the app's own sound, not the room.
@@ -163,7 +186,14 @@ QList<AudioOutput> LinuxAudioSession::currentOutputs() const {
     const PulseSink* sink = m_pulse->state().sink(outputSink());
     if (!sink)
         return {};
-    return {AudioOutput{sink->description.isEmpty() ? sink->name : sink->description, sink->type}};
+    return {outputOf(*sink)};
+}
+
+QList<AudioOutput> LinuxAudioSession::availableOutputs() const {
+    QList<AudioOutput> outputs;
+    for (const PulseSink& sink : m_pulse->state().sinks)
+        outputs.append(outputOf(sink));
+    return outputs;
 }
 
 QCoro::Task<bool> LinuxAudioSession::requestRecordPermission() {

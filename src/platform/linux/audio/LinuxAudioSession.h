@@ -16,8 +16,9 @@ class PulseConnection;
 // written and read with libsndfile. A PC's microphones face no particular way, so no input is listed as the
 // built-in microphone and every meter captures the default input (never a sink's monitor). The
 // app's own streams play on the loudspeaker (the default output, or one typed Speaker) while it is
-// forced, on the output chosen in the app in the playback category, and on the default output
-// otherwise; the system's default sink, ports and volumes are never changed. Linux has no
+// forced, on the output chosen in the app in the playback category, on an output typed as the
+// earpiece (a handset) in the play-and-record category where there is one, and on the default
+// output otherwise; the system's default sink, ports and volumes are never changed. Linux has no
 // microphone permission: access is always granted, and without an input the meter says so.
 class LinuxAudioSession final : public AudioSession {
     Q_OBJECT
@@ -31,10 +32,12 @@ public:
     bool setCategory(AudioCategory category, bool defaultToSpeaker) override;
     bool setActive(bool active) override;
     bool overrideOutputPort(AudioPortOverride port) override;
+    bool devicesKnown() const override;
     std::optional<QList<AudioInput>> availableInputs() const override;
     bool setPreferredInput(const QString& inputId) override;
     bool setPreferredDataSource(const QString& inputId, const QString& dataSourceId) override;
     QList<AudioOutput> currentOutputs() const override;
+    QList<AudioOutput> availableOutputs() const override;
     QCoro::Task<bool> requestRecordPermission() override;
     std::unique_ptr<AudioCapture> makeCapture() override;
     std::unique_ptr<AudioPlayback> playTone(const StereoBuffer& buffer) override;

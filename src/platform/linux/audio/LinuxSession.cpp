@@ -129,14 +129,13 @@ void LinuxSession::onPropertiesChanged(const QString& interface, const QVariantM
 
 void LinuxSession::onPulseState() {
     const PulseState& state = m_pulse->state();
-    // No server at all is no volume to watch. One that went away is followed again once it is
-    // back; its first reading then re-bases the volume like the very first one.
+    // A server that is down or does not answer says nothing of the volume: it stays awaited, and
+    // is followed once the server answers; that first reading re-bases the volume like the very
+    // first one.
     if (!state.connected) {
-        // Every failed attempt to reach it again says so too: the server stays awaited.
-        setVolumePresence(m_pulseSeen ? SensorPresence::unknown : SensorPresence::absent);
+        setVolumePresence(SensorPresence::unknown);
         return;
     }
-    m_pulseSeen = true;
     if (const PulseSink* sink = state.sink(state.defaultSink))
         setVolume(sink->volume);
 }

@@ -14,7 +14,7 @@ class PulseConnection;
 // object (its Lock and Unlock signals and LockedHint, either of which makes a lock) over the bus
 // handed in, the output volume of the default sink from PulseAudio's connection (followed again
 // when the server comes back), absences on CLOCK_BOOTTIME. Without logind the lock is absent and
-// the session counts as unlocked; without PulseAudio the volume is absent.
+// the session counts as unlocked; while PulseAudio does not answer the volume is not known.
 class LinuxSession final : public Session {
     Q_OBJECT
 
@@ -59,8 +59,6 @@ private:
     SensorPresence m_volumePresence = SensorPresence::unknown;
     float m_volume = 0;
     std::shared_ptr<PulseConnection> m_pulse;
-    // Whether the sound server has answered once: after that, its absence is a restart.
-    bool m_pulseSeen = false;
 };
 
 } // namespace velk

@@ -60,15 +60,18 @@ std::optional<QString> PulseCapture::start() {
         return errorOf(context);
     pa_stream_set_read_callback(m_stream, &PulseCapture::onRead, this);
     pa_stream_set_state_callback(m_stream, &PulseCapture::onState, this);
+    pa_stream_set_moved_callback(m_stream, &PulseCapture::onMoved, this);
+    pa_stream_set_suspended_callback(m_stream, &PulseCapture::onSuspended, this);
     const auto unset = std::uint32_t(-1);
     const pa_buffer_attr attributes{unset, unset, unset, unset,
                                     std::uint32_t(m_tapFrames * pa_frame_size(&spec))};
     if (pa_stream_connect_record(m_stream, m_source.toUtf8().constData(), &attributes,
-                                 PA_STREAM_ADJUST_LATENCY) < 0) {
+                                 pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE)) < 0) {
         const QString error = errorOf(context);
         dropStream();
         return error;
     }
+    armStallTimer(firstDataLimitUsec);
     return std::nullopt;
 }
 
@@ -79,10 +82,16 @@ void PulseCapture::stop() {
 }
 
 void PulseCapture::dropStream() {
+    if (m_stallTimer) {
+        m_connection->api()->time_free(m_stallTimer);
+        m_stallTimer = nullptr;
+    }
     if (!m_stream)
         return;
     pa_stream_set_read_callback(m_stream, nullptr, nullptr);
     pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_suspended_callback(m_stream, nullptr, nullptr);
     if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
         pa_stream_disconnect(m_stream);
     pa_stream_unref(m_stream);
@@ -103,7 +112,42 @@ void PulseCapture::onRead(pa_stream* stream, std::size_t, void* self) {
         }
         pa_stream_drop(stream);
     }
+    capture->armStallTimer(stallLimitUsec);
     capture->deliverBlocks();
+}
+
+// (Re)starts the wait for the next data.
+void PulseCapture::armStallTimer(std::uint64_t limitUsec) {
+    pa_mainloop_api* api = m_connection->api();
+    timeval when{};
+    pa_timeval_add(pa_gettimeofday(&when), limitUsec);
+    if (m_stallTimer)
+        api->time_restart(m_stallTimer, &when);
+    else
+        m_stallTimer = api->time_new(api, &when, &PulseCapture::onStall, this);
+}
+
+void PulseCapture::onStall(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self) {
+    auto* capture = static_cast<PulseCapture*>(self);
+    api->time_free(event);
+    capture->m_stallTimer = nullptr;
+    capture->end(End::serverNotAnswering);
+}
+
+void PulseCapture::onMoved(pa_stream*, void* self) {
+    static_cast<PulseCapture*>(self)->end(End::inputLost);
+}
+
+void PulseCapture::onSuspended(pa_stream* stream, void* self) {
+    if (pa_stream_is_suspended(stream) == 1)
+        static_cast<PulseCapture*>(self)->end(End::inputLost);
+}
+
+// Once ended, the stream delivers nothing more, so no level arrives after the end.
+void PulseCapture::end(End why) {
+    m_handler = nullptr;
+    if (EndHandler ended = std::exchange(m_endHandler, nullptr))
+        ended(why);
 }
 
 void PulseCapture::deliverBlocks() {
@@ -124,8 +168,7 @@ void PulseCapture::onState(pa_stream* stream, void* self) {
     auto* capture = static_cast<PulseCapture*>(self);
     // A stream fails with its context when the server goes; alone when its source is removed.
     const bool serverGone = !PA_CONTEXT_IS_GOOD(pa_context_get_state(pa_stream_get_context(stream)));
-    if (EndHandler ended = std::exchange(capture->m_endHandler, nullptr))
-        ended(serverGone ? End::serverStopped : End::inputLost);
+    capture->end(serverGone ? End::serverStopped : End::inputLost);
 }
 
 } // namespace velk

@@ -243,6 +243,10 @@ pa_context* PulseConnection::context() const {
     return m_loop->context();
 }
 
+pa_mainloop_api* PulseConnection::api() const {
+    return pa_threaded_mainloop_get_api(m_loop->mainloop());
+}
+
 void PulseConnection::take(const PulseState& state) {
     m_state = state;
     emit stateChanged();

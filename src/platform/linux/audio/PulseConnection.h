@@ -8,6 +8,7 @@
 #include <memory>
 
 struct pa_context;
+struct pa_mainloop_api;
 struct pa_threaded_mainloop;
 
 namespace velk {
@@ -70,6 +71,8 @@ public:
     // The context of the moment, ready or not, or null; only with the lock held (or on the loop's
     // thread, where every callback runs with it).
     pa_context* context() const;
+    // The loop's API, for timers on its thread; with the lock held too.
+    pa_mainloop_api* api() const;
 
 signals:
     void stateChanged();
