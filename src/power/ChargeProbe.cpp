@@ -19,6 +19,7 @@ namespace {
 
 const QString kSampling = QStringLiteral("Charging detected. Sampling… %1 s");
 const QString kNoLevel = QStringLiteral("the platform reports no battery level");
+const QString kNoTemperature = QStringLiteral("the platform reports no temperature");
 const QString kWaitingRise =
     QStringLiteral("Charging is stable. Waiting for the battery to gain 1% to measure the speed… %1 s");
 
@@ -77,13 +78,14 @@ QCoro::Task<> ChargeProbe::run(ResultStore& store) {
     }
 
     const float startLevel = m_battery.level();
-    int hottest = 0;
+    std::optional<int> hottest; // none while no tick had a thermal state
     std::vector<bool> samples;
     setStatus(kSampling.arg(45));
     for (int a = 0; a < 45; ++a) {
         co_await m_clock.sleep(1s);
         samples.push_back(onPower());
-        hottest = std::max(hottest, int(m_system.thermalState()));
+        if (const std::optional<ThermalState> thermal = m_system.thermalState())
+            hottest = std::max(hottest.value_or(0), int(*thermal));
         if (a < 44)
             setStatus(kSampling.arg(44 - a));
     }
@@ -140,13 +142,17 @@ QCoro::Task<> ChargeProbe::run(ResultStore& store) {
                          TestMethod::automated);
     }
 
-    // A dropout or heat fails the stability on what was measured; a level never read cannot pass it.
-    const bool steady = hottest <= 1 && dropouts == 0;
-    const bool undecided = steady && !levelKnown;
-    const bool good = steady && levelKnown && finalLevel >= startLevel - 0.005f;
-    const QString stability = QStringLiteral("45 samples, thermal ") + thermalName(hottest);
+    // A dropout or heat fails the stability on what was measured; a level or a temperature never
+    // read cannot pass it.
+    const bool fell = levelKnown && finalLevel < startLevel - 0.005f;
+    const bool failed = hottest.value_or(0) > 1 || dropouts > 0 || fell;
+    const bool undecided = !failed && (!levelKnown || !hottest);
+    const bool good = !failed && !undecided;
+    const QString stability = hottest ? QStringLiteral("45 samples, thermal ") + thermalName(*hottest)
+                                      : QStringLiteral("45 samples");
     if (undecided)
-        store.record(80, TestStatus::inconclusive, stability, kNoLevel, TestMethod::automated);
+        store.record(80, TestStatus::inconclusive, stability, levelKnown ? kNoTemperature : kNoLevel,
+                     TestMethod::automated);
     else if (good)
         store.record(80, TestStatus::pass, stability, {}, TestMethod::automated);
     else
@@ -154,7 +160,8 @@ QCoro::Task<> ChargeProbe::run(ResultStore& store) {
                      QStringLiteral("power dropped, level fell or the phone ran hot"), TestMethod::automated);
 
     if (undecided)
-        setStatus(QStringLiteral("The platform reports no battery level."));
+        setStatus(levelKnown ? QStringLiteral("The platform reports no temperature.")
+                             : QStringLiteral("The platform reports no battery level."));
     else
         setStatus(good ? QStringLiteral("PASS: charging is stable.")
                        : QStringLiteral("FAIL: see the lines below."));

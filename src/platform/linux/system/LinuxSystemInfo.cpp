@@ -1,12 +1,14 @@
 #include "platform/linux/system/LinuxSystemInfo.h"
 
 #include "platform/linux/common/SysfsFile.h"
+#include "platform/linux/system/LinuxBattery.h"
 #include "platform/linux/system/LinuxThermal.h"
 #include "platform/linux/system/UIDeviceInfo.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <algorithm>
 
 namespace velk {
 
@@ -74,8 +76,16 @@ quint64 LinuxSystemInfo::physicalMemory() const {
     return ok ? kibibytes * 1024 : 0;
 }
 
-ThermalState LinuxSystemInfo::thermalState() const {
-    return thermalStateOf(readThermalZones(m_root));
+std::optional<ThermalState> LinuxSystemInfo::thermalState() const {
+    if (const std::optional<ThermalState> state = thermalStateOf(readThermalZones(m_root)))
+        return state;
+    // A battery's temperature has no trip points to judge it by, but it is a reading of the heat.
+    const QList<PowerSupply> supplies = readPowerSupplies(m_root);
+    const bool batteryTemperature =
+        std::any_of(supplies.begin(), supplies.end(), [](const PowerSupply& supply) {
+            return isSystemBattery(supply) && supply.temperature.has_value();
+        });
+    return batteryTemperature ? std::optional(ThermalState::nominal) : std::nullopt;
 }
 
 } // namespace velk
