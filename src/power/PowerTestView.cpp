@@ -104,10 +104,18 @@ void PowerTestView::buildWireless(ListSection* section) {
                                                        : QStringLiteral("Start wireless test"));
         m_wirelessButton->setEnabled(!m_wireless.running());
         m_wirelessStatus->setText(m_wireless.status());
+        // A verdict records the status as its value, which the card then shows: not twice.
+        const std::optional<TestResult> result = m_env.store.result(TestId::wirelessCharging);
+        m_wirelessStatus->setVisible(m_wireless.running() || !result || result->value != m_wireless.status());
     };
     refresh();
     connect(&m_wireless, &WirelessProbe::runningChanged, this, refresh);
     connect(&m_wireless, &WirelessProbe::statusChanged, this, refresh);
+    connect(&m_env.store, &ResultStore::resultChanged, this, [refresh](qint64 id) {
+        if (id == TestId::wirelessCharging)
+            refresh();
+    });
+    connect(&m_env.store, &ResultStore::resultsReset, this, refresh);
     connect(m_wirelessButton, &QAbstractButton::clicked, this, [this] { m_wireless.run(m_env.store); });
 }
 
