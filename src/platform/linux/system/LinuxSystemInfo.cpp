@@ -62,13 +62,12 @@ std::optional<QString> LinuxSystemInfo::appShortVersion() const {
 }
 
 quint64 LinuxSystemInfo::physicalMemory() const {
-    QFile file(m_root + QStringLiteral("/proc/meminfo"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::optional<QByteArray> meminfo = readSmallFile(m_root + QStringLiteral("/proc/meminfo"));
+    if (!meminfo)
         return 0;
-    // procfs files report a size of 0, so the file is read to its end rather than by its size.
     static const QRegularExpression memTotal(QStringLiteral("^MemTotal:\\s+(\\d+)\\s+kB\\s*$"),
                                              QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = memTotal.match(QString::fromLatin1(file.readAll()));
+    const QRegularExpressionMatch match = memTotal.match(QString::fromLatin1(*meminfo));
     if (!match.hasMatch())
         return 0;
     bool ok = false;
