@@ -3,12 +3,16 @@
 // window while a 1 ms timer notes the longest time the GUI thread did not answer. For each it
 // prints how long the GUI thread was blocked while the screen was made and shown, and the longest
 // gap in the following 3 s while the screen is scrolled a page at a time; a plain Qt page is
-// measured the same way in the same run. It runs twice: with no services (a private D-Bus without
-// any, no PulseAudio server) and with the test fixtures' services answering late (python-dbusmock
-// services that answer after 1 s, a PulseAudio server with a null sink). Goal: at most 100 ms
-// blocked and no gap over 100 ms. Each screen is made three times and the median blocked time
-// shown, since a loaded machine stalls now and then on its own (the plain page shows how much).
-// The last line names the worst screen and its figure. Words given name the screens to measure.
+// measured the same way in the same run. Besides the screens: the Bluetooth-audio card alone, the
+// device services made after the first paint, the first and the second Send of the report (to a
+// local port where nothing answers, so that only the app's own preparing counts) and 78 results
+// recorded in a row. It runs twice: with no services (a private D-Bus without any, no PulseAudio
+// server) and with the test fixtures' services answering late (python-dbusmock services that
+// answer after 1 s, BlueZ from its template answering after 3 s, a PulseAudio server with a null
+// sink). Goal: at most 100 ms blocked and no gap over 100 ms. Each screen is made three times; the
+// first, cold making is shown beside the median, since a loaded machine stalls now and then on its
+// own (the plain page shows how much) but the operator meets the cold one. The last line names the
+// worst case and its figure. Words given name the cases to measure.
 //
 //   xvfb-run -a build/release/bench/stall-probe [WORD...]     (e.g. report checklist panic)
 
@@ -19,10 +23,12 @@
 #include "app/RootView.h"
 #include "app/ScreenRegistry.h"
 #include "components/FullScreenButton.h"
+#include "connectivity/BluetoothAudioCard.h"
 #include "panic/PanicAnalysisView.h"
 #include "panic/PanicFile.h"
 #include "platform/Platform.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "report/SendResults.h"
 #include "results/Catalogue.h"
 #include "results/Environment.h"
 #include "results/NetworkClient.h"
@@ -44,6 +50,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSet>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -154,8 +161,10 @@ struct Figure {
     double blockedMs = 0;
     double gapMs = 0;
     QString note = {};
+    // The first making's blocked time; negative where there is only one making.
+    double coldMs = -1;
 
-    double worst() const { return std::max(blockedMs, gapMs); }
+    double worst() const { return std::max({blockedMs, gapMs, coldMs}); }
 };
 
 QString rss() {
@@ -207,6 +216,7 @@ public:
             serveFor(300);
         }
         figure.blockedMs = velk::bench::median(blocked);
+        figure.coldMs = blocked.front();
         return figure;
     }
 
@@ -268,6 +278,53 @@ public:
         return figure;
     }
 
+    // The report screen's "Send results now" pressed twice: blocked until each send has ended.
+    QList<Figure> sends() {
+        QList<Figure> figures;
+        velk::Page* view = velk::makeAppScreen(velk::ScreenId::Report, m_env);
+        m_window.push(view);
+        serveFor(300);
+        QAbstractButton* send = nullptr;
+        for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+            if (button->text() == QStringLiteral("Send results now"))
+                send = button;
+        bool ended = false;
+        QObject::connect(&velk::resultSends(m_env), &velk::ResultSends::finished, view,
+                         [&ended] { ended = true; });
+        for (const QString& name : {QStringLiteral("first Send"), QStringLiteral("second Send")}) {
+            Figure figure{name};
+            if (!send || !send->isEnabled()) {
+                figure.note = QStringLiteral("no Send button to press");
+                figures.append(figure);
+                continue;
+            }
+            ended = false;
+            m_heartbeat.restart();
+            send->click();
+            if (!serveUntil([&ended] { return ended; }, 60'000))
+                figure.note = QStringLiteral("not ended in 60 s");
+            figure.blockedMs = m_heartbeat.longestMs();
+            serveFor(300);
+            figures.append(figure);
+        }
+        m_window.pop();
+        serveFor(300);
+        return figures;
+    }
+
+    // `count` results recorded one after the other in one go, each saved, as the shown screen
+    // follows them.
+    Figure recordInARow(const QString& name, int count) {
+        Figure figure{name};
+        const QList<velk::QTest>& tests = velk::catalogue();
+        m_heartbeat.restart();
+        for (int i = 0; i < count && i < tests.size(); ++i)
+            m_env.store.record(tests[i].id, velk::TestStatus::pass, QStringLiteral("recorded in a row"));
+        serveFor(300);
+        figure.blockedMs = m_heartbeat.longestMs();
+        return figure;
+    }
+
 private:
     // The longest gap until the watched widget was painted and the GUI thread answered again.
     void shown(Figure& figure, const PaintWatch& watch) {
@@ -300,10 +357,13 @@ private:
 };
 
 void print(const Figure& figure) {
+    const QString cold =
+        figure.coldMs < 0 ? QStringLiteral("-") : number(figure.coldMs, 0) + QStringLiteral(" ms");
     out() << qSetFieldWidth(56) << Qt::left << figure.screen << qSetFieldWidth(0) << qSetFieldWidth(10)
-          << Qt::right << (number(figure.blockedMs, 0) + QStringLiteral(" ms")) << qSetFieldWidth(12)
-          << (number(figure.gapMs, 0) + QStringLiteral(" ms")) << qSetFieldWidth(0) << Qt::left
-          << (figure.note.isEmpty() ? QString() : QStringLiteral("   ") + figure.note) << Qt::endl;
+          << Qt::right << cold << qSetFieldWidth(10) << (number(figure.blockedMs, 0) + QStringLiteral(" ms"))
+          << qSetFieldWidth(12) << (number(figure.gapMs, 0) + QStringLiteral(" ms")) << qSetFieldWidth(0)
+          << Qt::left << (figure.note.isEmpty() ? QString() : QStringLiteral("   ") + figure.note)
+          << Qt::endl;
 }
 
 // A page with one label, made and shown like the app's screens.
@@ -375,19 +435,36 @@ int measure(int argc, char* argv[], const QString& services, const QString& repo
     velk::Platform platform = velk::makeLinuxPlatform();
     velk::ResultStore store(platform);
     recordSomeResults(store);
+    store.setPairingCode(QStringLiteral("PROBE1"));
     velk::FakeFileDialogs dialogs;
     velk::AppRuns runs;
-    velk::Environment env{store, platform, velk::NetworkClient::shared(), dialogs, runs, velk::makeAppScreen};
+    // Sends go to a local port where nothing listens: the app prepares the whole exchange (its
+    // TLS configuration too) and the connection is refused at once.
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    velk::NetworkClient network(QStringLiteral("https://127.0.0.1:") + QString::number(closedPort));
+    velk::Environment env{store, platform, network, dialogs, runs, velk::makeAppScreen};
     velk::RootView window(env, std::nullopt);
     window.resize(390, 844);
+
+    // The window's first paint, then 3 s in which the device module loads and its services are made.
+    Heartbeat start;
+    const PaintWatch firstPaint(&window, start);
     window.show();
-    serveFor(1000);
+    serveUntil([&firstPaint] { return firstPaint.shown(); }, 60'000);
+    start.restart();
+    serveFor(openForMs);
+    const Figure deviceServices{QStringLiteral("device services made after the first paint"), 0,
+                                start.longestMs()};
 
     out() << Qt::endl
           << "Services: " << services << "; platform " << QGuiApplication::platformName()
           << "; a third of the tests recorded" << Qt::endl;
-    out() << qSetFieldWidth(56) << Qt::left << "screen" << qSetFieldWidth(10) << Qt::right << "blocked"
-          << qSetFieldWidth(12) << "gap in 3 s" << qSetFieldWidth(0) << Qt::left << Qt::endl;
+    out() << qSetFieldWidth(56) << Qt::left << "screen" << qSetFieldWidth(10) << Qt::right << "cold"
+          << qSetFieldWidth(10) << "blocked" << qSetFieldWidth(12) << "gap in 3 s" << qSetFieldWidth(0)
+          << Qt::left << Qt::endl;
     Probe probe(env, dialogs, window);
     QList<Figure> figures;
     const auto note = [&figures](const Figure& figure) {
@@ -401,6 +478,20 @@ int measure(int argc, char* argv[], const QString& services, const QString& repo
     };
     const Figure plain = probe.page(QStringLiteral("plain Qt page"), plainPage);
     print(plain);
+    if (wanted(deviceServices.screen))
+        note(deviceServices);
+    if (wanted(QStringLiteral("Bluetooth-audio card")))
+        note(probe.page(QStringLiteral("Bluetooth-audio card"), [&env] {
+            auto* page = new velk::Page;
+            page->setTitle(QStringLiteral("Bluetooth audio"));
+            page->setContent(
+                new velk::BluetoothAudioCard(env, velk::QTest{72, QStringLiteral("Bluetooth audio pairing"),
+                                                              QStringLiteral("Connectivity")}));
+            return page;
+        }));
+    if (wanted(QStringLiteral("first Send")))
+        for (const Figure& figure : probe.sends())
+            note(figure);
     if (wanted(QStringLiteral("home checklist")))
         note(probe.page(QStringLiteral("home checklist"), [&env] { return new velk::ChecklistView(env); }));
     for (const velk::ScreenEntry& entry : velk::screenRegistry()) {
@@ -423,6 +514,9 @@ int measure(int argc, char* argv[], const QString& services, const QString& repo
     for (const auto& import : imports)
         if (wanted(import.name))
             note(probe.panicImport(import.name, import.paths));
+    const QString inARow = QStringLiteral("78 results recorded in a row");
+    if (wanted(inARow))
+        note(probe.recordInARow(inARow, 78));
     if (figures.isEmpty()) {
         out() << "No screen is named so" << Qt::endl;
         return 1;
@@ -473,6 +567,19 @@ void startLateServices(velk::test::DBusTestBus& bus) {
             saver->mainPath(), {},
             {QStringLiteral("Inhibit"), QStringLiteral("ss"), QStringLiteral("u"), late + "ret = 1"});
         saver->addMethod(saver->mainPath(), {}, {QStringLiteral("UnInhibit"), QStringLiteral("u"), {}, late});
+    }
+    // BlueZ with one adapter, slower still: its object list comes after 3 s.
+    if (auto* bluez =
+            bus.startTemplate(QStringLiteral("bluez5"), QStringLiteral("org.bluez"), QStringLiteral("/"))) {
+        bluez->call(QStringLiteral("/"), QStringLiteral("org.bluez.Mock"), QStringLiteral("AddAdapter"),
+                    {QStringLiteral("hci0"), QStringLiteral("stall-probe")});
+        bluez->addMethod(
+            QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+            {QStringLiteral("GetManagedObjects"),
+             {},
+             QStringLiteral("a{oa{sa{sv}}}"),
+             QStringLiteral("__import__('time').sleep(3); ret = {dbus.ObjectPath(p): o.props for p, "
+                            "o in objects.items() if p != '/'}")});
     }
     bus.startTemplate(QStringLiteral("iio-sensors-proxy"), QStringLiteral("net.hadess.SensorProxy"),
                       QStringLiteral("/net/hadess/SensorProxy"),
@@ -539,11 +646,12 @@ int main(int argc, char* argv[]) {
         velk::test::DBusTestBus bus;
         startLateServices(bus);
         velk::test::PulseAudioTestServer pulse;
-        worst.append(
-            runMeasures(program,
-                        QStringLiteral("late (D-Bus services answering after 1 s, a PulseAudio null sink%1)")
-                            .arg(pulse.isValid() ? QString() : QStringLiteral(" that did not start")),
-                        reports.path(), bus.address(), words));
+        worst.append(runMeasures(
+            program,
+            QStringLiteral("late (D-Bus services answering after 1 s, BlueZ after 3 s, a PulseAudio null "
+                           "sink%1)")
+                .arg(pulse.isValid() ? QString() : QStringLiteral(" that did not start")),
+            reports.path(), bus.address(), words));
     }
 
     out() << Qt::endl;

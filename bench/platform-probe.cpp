@@ -46,7 +46,8 @@ void printSystem(const QString& root) {
     out << "  model:              " << system.model() << '\n';
     out << "  system:             " << system.systemName() << ' ' << system.systemVersion() << '\n';
     out << "  physical memory:    " << system.physicalMemory() << " bytes\n";
-    out << "  thermal state:      " << text(system.thermalState()) << '\n';
+    const std::optional<velk::ThermalState> thermal = system.thermalState();
+    out << "  thermal state:      " << (thermal ? text(*thermal) : QStringLiteral("unknown")) << '\n';
     const QList<velk::ThermalZone> zones = velk::readThermalZones(root);
     if (zones.isEmpty())
         out << "  thermal zones:      none\n";

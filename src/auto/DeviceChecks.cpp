@@ -16,6 +16,7 @@ namespace velk {
 namespace {
 
 const QString readFromOs = QStringLiteral("read from the OS");
+const QString noTemperature = QStringLiteral("the platform reports no temperature");
 
 // A size or scale as a whole number, its fraction dropped.
 qint64 whole(double value) {
@@ -109,9 +110,11 @@ QList<CheckRecord> unreportedBatteryRecords() {
     };
 }
 
-CheckRecord thermalRecord(ThermalState state) {
-    return {25, isTooHot(state) ? TestStatus::fail : TestStatus::pass,
-            QStringLiteral("thermal state: ") + thermalName(state),
+CheckRecord thermalRecord(std::optional<ThermalState> state) {
+    if (!state)
+        return {25, TestStatus::inconclusive, QString(), noTemperature};
+    return {25, isTooHot(*state) ? TestStatus::fail : TestStatus::pass,
+            QStringLiteral("thermal state: ") + thermalName(*state),
             QStringLiteral("iOS exposes thermal state only, not °C or mV")};
 }
 
@@ -127,17 +130,26 @@ QList<CheckRecord> chargingRecords(bool charging) {
     return {power, usbData};
 }
 
-CheckRecord chargingStabilityRecord(bool charging, ThermalState thermal, const QList<ChargeSample>& samples) {
+CheckRecord chargingStabilityRecord(bool charging, std::optional<ThermalState> thermal,
+                                    const QList<ChargeSample>& samples) {
     if (!charging)
         return {80, TestStatus::inconclusive, QString(),
                 QStringLiteral("not charging: plug in a charger and run again")};
+    const QString value = QStringLiteral("5 samples over 10 s");
+    const bool levelsKnown = std::all_of(samples.begin(), samples.end(),
+                                         [](const ChargeSample& sample) { return sample.level >= 0.0f; });
     // Single precision throughout, as the battery reports its level.
-    const bool dropped = !samples.isEmpty() && samples.last().level < samples.first().level + -0.005f;
+    const bool dropped =
+        levelsKnown && !samples.isEmpty() && samples.last().level < samples.first().level + -0.005f;
     const bool unplugged = std::any_of(samples.begin(), samples.end(),
                                        [](const ChargeSample& sample) { return !sample.charging; });
-    const bool failed = isTooHot(thermal) || dropped || unplugged;
-    return {80, failed ? TestStatus::fail : TestStatus::pass, QStringLiteral("5 samples over 10 s"),
-            QString()};
+    if ((thermal && isTooHot(*thermal)) || dropped || unplugged)
+        return {80, TestStatus::fail, value, QString()};
+    if (!levelsKnown)
+        return {80, TestStatus::inconclusive, value, QStringLiteral("the platform reports no battery level")};
+    if (!thermal)
+        return {80, TestStatus::inconclusive, value, noTemperature};
+    return {80, TestStatus::pass, value, QString()};
 }
 
 bool writeProbeFile(const QString& directory) {
@@ -193,7 +205,7 @@ QCoro::Task<> runDeviceChecks(const RunContext& context) {
         recordCheck(context, check);
 
     // Step 8: temperature; step 10 judges by this reading too.
-    const ThermalState thermal = system.thermalState();
+    const std::optional<ThermalState> thermal = system.thermalState();
     recordCheck(context, thermalRecord(thermal));
 
     // Step 9: charging and USB data.

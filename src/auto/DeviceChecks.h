@@ -31,7 +31,7 @@ bool isCharging(BatteryState state);
 // One battery reading of the charging-stability test.
 struct ChargeSample {
     bool charging = false;
-    float level = 0; // 0 to 1
+    float level = 0; // 0 to 1; negative when the platform reports none
 
     friend bool operator==(const ChargeSample&, const ChargeSample&) = default;
 };
@@ -58,13 +58,15 @@ CheckRecord resolutionRecord(QSizeF nativeBounds, double nativeScale);
 CheckRecord batteryLevelRecord(float level, bool charging);
 // Step 7, tests 24, 67 and 79: what the system never tells an app.
 QList<CheckRecord> unreportedBatteryRecords();
-// Step 8, test 25.
-CheckRecord thermalRecord(ThermalState state);
+// Step 8, test 25; inconclusive when the platform reports no temperature (no state).
+CheckRecord thermalRecord(std::optional<ThermalState> state);
 // Step 9, tests 26 and 27.
 QList<CheckRecord> chargingRecords(bool charging);
 // Step 10, test 80. Without charging no samples are taken; with it, the five samples decide,
-// together with the thermal state of step 8.
-CheckRecord chargingStabilityRecord(bool charging, ThermalState thermal, const QList<ChargeSample>& samples);
+// together with the thermal state of step 8. An unplugged sample or heat fails it on what was
+// measured; otherwise a sample without a level, or no thermal state, leaves it inconclusive.
+CheckRecord chargingStabilityRecord(bool charging, std::optional<ThermalState> thermal,
+                                    const QList<ChargeSample>& samples);
 
 // Writes the 1 KiB probe file "velk-probe.bin" into `directory` and removes it again; says whether
 // the write worked.

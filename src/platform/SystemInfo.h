@@ -25,7 +25,8 @@ public:
 
     // The memory of the device in bytes; 0 when the system does not say.
     virtual quint64 physicalMemory() const = 0;
-    virtual ThermalState thermalState() const = 0;
+    // None when nothing on the device reports a temperature: no state can be judged.
+    virtual std::optional<ThermalState> thermalState() const = 0;
 };
 
 } // namespace velk

@@ -1,6 +1,7 @@
 #include "BatteryHealth.h"
 
 #include "results/ResultStore.h"
+#include "results/TestIds.h"
 
 namespace velk {
 
@@ -25,23 +26,25 @@ QString saveBatteryHealth(ResultStore& store, const QString& capacity, const QSt
         return QStringLiteral("Type the Maximum Capacity as a number from 1 to 100.");
 
     const bool worn = *cap < 80;
-    store.record(79, worn ? TestStatus::fail : TestStatus::pass, QString::number(*cap) + u'%',
-                 worn ? QStringLiteral("below 80%: battery worn")
-                      : QStringLiteral("at or above 80% of design"));
-    store.record(24, worn || serviceMessage ? TestStatus::fail : TestStatus::pass,
+    store.record(
+        TestId::batteryCapacity, worn ? TestStatus::fail : TestStatus::pass, QString::number(*cap) + u'%',
+        worn ? QStringLiteral("below 80%: battery worn") : QStringLiteral("at or above 80% of design"));
+    store.record(TestId::batteryHealth, worn || serviceMessage ? TestStatus::fail : TestStatus::pass,
                  serviceMessage ? QStringLiteral("service message shown")
                                 : QStringLiteral("no service message"),
                  QStringLiteral("from Settings > Battery Health"));
 
     const std::optional<qint64> count = readWholeNumber(cycles);
     if (!count || *count < 0)
-        store.record(67, TestStatus::inconclusive, {},
+        store.record(TestId::cycleCount, TestStatus::inconclusive, {},
                      QStringLiteral("cycle count not entered: the PC can read it over USB"));
     else if (*count > 1000)
-        store.record(67, TestStatus::fail, QString::number(*count) + QStringLiteral(" cycles"),
+        store.record(TestId::cycleCount, TestStatus::fail,
+                     QString::number(*count) + QStringLiteral(" cycles"),
                      QStringLiteral("above 1000 cycles"));
     else
-        store.record(67, TestStatus::pass, QString::number(*count) + QStringLiteral(" cycles"));
+        store.record(TestId::cycleCount, TestStatus::pass,
+                     QString::number(*count) + QStringLiteral(" cycles"));
     return QStringLiteral("Saved.");
 }
 

@@ -4,6 +4,7 @@
 #include "results/Catalogue.h"
 #include "results/Environment.h"
 #include "results/ResultLine.h"
+#include "results/TestIds.h"
 #include "ui/Button.h"
 #include "ui/FormControls.h"
 #include "ui/Label.h"
@@ -46,7 +47,7 @@ BatteryHealthCard::BatteryHealthCard(const Environment& env, QWidget* parent)
     m_msg->setVisible(false);
     column->addWidget(m_msg);
 
-    for (qint64 id : {24, 79, 67})
+    for (qint64 id : {TestId::batteryHealth, TestId::batteryCapacity, TestId::cycleCount})
         column->addWidget(new ResultLine(*catalogueTest(id), env.store));
 
     ResultStore& store = env.store;

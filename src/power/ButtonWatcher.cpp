@@ -2,6 +2,7 @@
 
 #include "platform/Session.h"
 #include "results/ResultStore.h"
+#include "results/TestIds.h"
 
 namespace velk {
 
@@ -53,14 +54,14 @@ void ButtonWatcher::volumeChanged(float v) {
     m_last = v;
     m_volume = v;
     if (m_volUp && m_volDown && m_store)
-        m_store->markRan({31});
+        m_store->markRan({TestId::volumeButtons});
     emit changed();
 }
 
 void ButtonWatcher::deviceLocked() {
     m_powerSeen = true;
     if (m_store)
-        m_store->markRan({30});
+        m_store->markRan({TestId::powerButton});
     emit changed();
 }
 
@@ -73,7 +74,7 @@ void ButtonWatcher::appBecameActive() {
         m_session.isProtectedDataAvailable()) {
         m_powerSeen = true;
         if (m_store)
-            m_store->markRan({30});
+            m_store->markRan({TestId::powerButton});
         emit changed();
     }
     m_resignedAt.reset();

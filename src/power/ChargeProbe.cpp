@@ -7,9 +7,9 @@
 #include "results/Environment.h"
 #include "results/NumberText.h"
 #include "results/ResultStore.h"
+#include "results/TestIds.h"
 
-#include <QPointer>
-#include <vector>
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -17,8 +17,18 @@ namespace velk {
 
 namespace {
 
+// The run's three phases, in seconds of one tick each.
+constexpr int powerWaitSeconds = 60;
+constexpr int samplingSeconds = 45;
+constexpr int riseWaitSeconds = 75;
+
+// A level at or above this is full enough that it cannot be seen to rise.
+constexpr float nearlyFull = 0.98f;
+
 const QString kSampling = QStringLiteral("Charging detected. Sampling… %1 s");
 const QString kNoLevel = QStringLiteral("the platform reports no battery level");
+const QString kNoTemperature = QStringLiteral("the platform reports no temperature");
+const QString kNotCharging = QStringLiteral("not charging");
 const QString kWaitingRise =
     QStringLiteral("Charging is stable. Waiting for the battery to gain 1% to measure the speed… %1 s");
 
@@ -50,115 +60,145 @@ QCoro::Task<> ChargeProbe::run(ResultStore& store) {
 
     // No battery, or one the platform cannot read, is no faulty port.
     if (m_battery.state() == BatteryState::unknown) {
-        store.record(26, TestStatus::inconclusive, QStringLiteral("no battery state"),
-                     QStringLiteral("the platform reports no battery state"), TestMethod::automated);
-        store.record(66, TestStatus::inconclusive, {}, QStringLiteral("not charging"), TestMethod::automated);
-        store.record(80, TestStatus::inconclusive, {}, QStringLiteral("not charging"), TestMethod::automated);
-        setStatus(noBatteryStateStatus());
-        setRunning(false);
-        co_return;
+        recordNoBatteryState(store);
+    } else if (!co_await waitForPower()) {
+        recordNoPower(store);
+    } else {
+        ChargeSampling sampling = co_await sample();
+        co_await waitForRise(sampling);
+        judge(store, sampling);
     }
+    setRunning(false);
+}
 
-    for (int i = 0; i < 60; ++i) {
+void ChargeProbe::recordNoBatteryState(ResultStore& store) {
+    store.record(TestId::usbCharging, TestStatus::inconclusive, QStringLiteral("no battery state"),
+                 QStringLiteral("the platform reports no battery state"), TestMethod::automated);
+    recordNotCharging(store);
+    setStatus(noBatteryStateStatus());
+}
+
+void ChargeProbe::recordNoPower(ResultStore& store) {
+    store.record(TestId::usbCharging, TestStatus::fail,
+                 QStringLiteral("no charging in %1 s").arg(powerWaitSeconds),
+                 QStringLiteral("cable, charger or the charging port may be faulty"), TestMethod::automated);
+    recordNotCharging(store);
+    setStatus(QStringLiteral("FAIL: the phone never started charging."));
+}
+
+void ChargeProbe::recordNotCharging(ResultStore& store) {
+    store.record(TestId::chargingCurrent, TestStatus::inconclusive, {}, kNotCharging, TestMethod::automated);
+    store.record(TestId::chargingStability, TestStatus::inconclusive, {}, kNotCharging,
+                 TestMethod::automated);
+}
+
+QCoro::Task<bool> ChargeProbe::waitForPower() {
+    for (int i = 0; i < powerWaitSeconds; ++i) {
         if (onPower())
             break;
-        setStatus(QStringLiteral("Plug the charger cable in now… (%1 s)").arg(60 - i));
+        setStatus(QStringLiteral("Plug the charger cable in now… (%1 s)").arg(powerWaitSeconds - i));
         co_await m_clock.sleep(1s);
     }
-    if (!onPower()) {
-        store.record(26, TestStatus::fail, QStringLiteral("no charging in 60 s"),
-                     QStringLiteral("cable, charger or the charging port may be faulty"),
-                     TestMethod::automated);
-        store.record(66, TestStatus::inconclusive, {}, QStringLiteral("not charging"), TestMethod::automated);
-        store.record(80, TestStatus::inconclusive, {}, QStringLiteral("not charging"), TestMethod::automated);
-        setStatus(QStringLiteral("FAIL: the phone never started charging."));
-        setRunning(false);
-        co_return;
-    }
+    co_return onPower();
+}
 
-    const float startLevel = m_battery.level();
-    int hottest = 0;
-    std::vector<bool> samples;
-    setStatus(kSampling.arg(45));
-    for (int a = 0; a < 45; ++a) {
+QCoro::Task<ChargeProbe::ChargeSampling> ChargeProbe::sample() {
+    ChargeSampling sampling;
+    sampling.startLevel = m_battery.level();
+    setStatus(kSampling.arg(samplingSeconds));
+    for (int a = 0; a < samplingSeconds; ++a) {
         co_await m_clock.sleep(1s);
-        samples.push_back(onPower());
-        hottest = std::max(hottest, int(m_system.thermalState()));
-        if (a < 44)
-            setStatus(kSampling.arg(44 - a));
+        sampling.onPower.push_back(onPower());
+        if (const std::optional<ThermalState> thermal = m_system.thermalState())
+            sampling.hottest = std::max(sampling.hottest.value_or(0), int(*thermal));
+        if (a < samplingSeconds - 1)
+            setStatus(kSampling.arg(samplingSeconds - 1 - a));
     }
+    co_return sampling;
+}
 
+QCoro::Task<> ChargeProbe::waitForRise(ChargeSampling& sampling) {
+    const float startLevel = sampling.startLevel;
     // A level the platform does not report cannot be seen to rise: no waiting for it.
     const auto levelReported = [this, startLevel] { return startLevel >= 0 && m_battery.level() >= 0; };
-    int extraSeconds = 0;
-    if (levelReported() && m_battery.level() <= startLevel && m_battery.state() != BatteryState::full &&
-        startLevel < 0.98f) {
-        setStatus(kWaitingRise.arg(75));
-        for (int f = 0; f < 75; ++f) {
-            co_await m_clock.sleep(1s);
-            samples.push_back(onPower());
-            extraSeconds = f + 1;
-            if (!levelReported() || m_battery.level() > startLevel || m_battery.state() == BatteryState::full)
-                break;
-            if (f < 74)
-                setStatus(kWaitingRise.arg(74 - f));
-        }
+    if (!levelReported() || m_battery.level() > startLevel || m_battery.state() == BatteryState::full ||
+        startLevel >= nearlyFull)
+        co_return;
+    setStatus(kWaitingRise.arg(riseWaitSeconds));
+    for (int f = 0; f < riseWaitSeconds; ++f) {
+        co_await m_clock.sleep(1s);
+        sampling.onPower.push_back(onPower());
+        sampling.extraSeconds = f + 1;
+        if (!levelReported() || m_battery.level() > startLevel || m_battery.state() == BatteryState::full)
+            break;
+        if (f < riseWaitSeconds - 1)
+            setStatus(kWaitingRise.arg(riseWaitSeconds - 1 - f));
     }
+}
 
+void ChargeProbe::judge(ResultStore& store, const ChargeSampling& sampling) {
+    const float startLevel = sampling.startLevel;
     const float finalLevel = m_battery.level();
     const bool levelKnown = startLevel >= 0 && finalLevel >= 0;
     const bool full = m_battery.state() == BatteryState::full;
-    const int elapsed = 45 + extraSeconds;
-    const int dropouts = int(std::count(samples.begin(), samples.end(), false));
+    const int elapsed = samplingSeconds + sampling.extraSeconds;
+    const int dropouts = int(std::count(sampling.onPower.begin(), sampling.onPower.end(), false));
 
     if (dropouts == 0)
-        store.record(26, TestStatus::pass, QStringLiteral("charging stable for %1 s").arg(elapsed), {},
-                     TestMethod::automated);
+        store.record(TestId::usbCharging, TestStatus::pass,
+                     QStringLiteral("charging stable for %1 s").arg(elapsed), {}, TestMethod::automated);
     else
-        store.record(26, TestStatus::fail, QStringLiteral("%1 dropouts in 45 s").arg(dropouts),
+        store.record(TestId::usbCharging, TestStatus::fail,
+                     QStringLiteral("%1 dropouts in %2 s").arg(dropouts).arg(samplingSeconds),
                      QStringLiteral("charging cut in and out: port or cable fault"), TestMethod::automated);
 
-    if (full || finalLevel >= 0.98f) {
-        store.record(66, TestStatus::inconclusive, QStringLiteral("battery full"),
+    if (full || finalLevel >= nearlyFull) {
+        store.record(TestId::chargingCurrent, TestStatus::inconclusive, QStringLiteral("battery full"),
                      QStringLiteral("cannot measure speed on a full battery: use a phone below 90%"),
                      TestMethod::automated);
     } else if (!levelKnown) {
-        store.record(66, TestStatus::inconclusive, {}, kNoLevel, TestMethod::automated);
+        store.record(TestId::chargingCurrent, TestStatus::inconclusive, {}, kNoLevel, TestMethod::automated);
     } else {
         const float rise = finalLevel - startLevel;
         const double rate = double(rise) * 100.0 / (elapsed / 60.0);
         const QString value = fixedText(rate, 1) + QStringLiteral(" %/min");
         if (rate > 0)
-            store.record(66, TestStatus::pass, value,
+            store.record(TestId::chargingCurrent, TestStatus::pass, value,
                          QStringLiteral("level rose %1% to %2%")
                              .arg(int(startLevel * 100.0f))
                              .arg(int(finalLevel * 100.0f)),
                          TestMethod::automated);
         else
-            store.record(66, TestStatus::inconclusive, value,
-                         QStringLiteral("level did not rise in 45 s (1% steps): retry longer"),
-                         TestMethod::automated);
+            store.record(
+                TestId::chargingCurrent, TestStatus::inconclusive, value,
+                QStringLiteral("level did not rise in %1 s (1% steps): retry longer").arg(samplingSeconds),
+                TestMethod::automated);
     }
 
-    // A dropout or heat fails the stability on what was measured; a level never read cannot pass it.
-    const bool steady = hottest <= 1 && dropouts == 0;
-    const bool undecided = steady && !levelKnown;
-    const bool good = steady && levelKnown && finalLevel >= startLevel - 0.005f;
-    const QString stability = QStringLiteral("45 samples, thermal ") + thermalName(hottest);
+    // A dropout or heat fails the stability on what was measured; a level or a temperature never
+    // read cannot pass it.
+    const std::optional<int> hottest = sampling.hottest;
+    const bool fell = levelKnown && finalLevel < startLevel - 0.005f;
+    const bool failed = hottest.value_or(0) > 1 || dropouts > 0 || fell;
+    const bool undecided = !failed && (!levelKnown || !hottest);
+    const QString stability =
+        hottest ? QStringLiteral("%1 samples, thermal ").arg(samplingSeconds) + thermalName(*hottest)
+                : QStringLiteral("%1 samples").arg(samplingSeconds);
     if (undecided)
-        store.record(80, TestStatus::inconclusive, stability, kNoLevel, TestMethod::automated);
-    else if (good)
-        store.record(80, TestStatus::pass, stability, {}, TestMethod::automated);
+        store.record(TestId::chargingStability, TestStatus::inconclusive, stability,
+                     levelKnown ? kNoTemperature : kNoLevel, TestMethod::automated);
+    else if (!failed)
+        store.record(TestId::chargingStability, TestStatus::pass, stability, {}, TestMethod::automated);
     else
-        store.record(80, TestStatus::fail, stability,
+        store.record(TestId::chargingStability, TestStatus::fail, stability,
                      QStringLiteral("power dropped, level fell or the phone ran hot"), TestMethod::automated);
 
     if (undecided)
-        setStatus(QStringLiteral("The platform reports no battery level."));
+        setStatus(levelKnown ? QStringLiteral("The platform reports no temperature.")
+                             : QStringLiteral("The platform reports no battery level."));
     else
-        setStatus(good ? QStringLiteral("PASS: charging is stable.")
-                       : QStringLiteral("FAIL: see the lines below."));
-    setRunning(false);
+        setStatus(failed ? QStringLiteral("FAIL: see the lines below.")
+                         : QStringLiteral("PASS: charging is stable."));
 }
 
 } // namespace velk

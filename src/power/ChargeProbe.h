@@ -5,6 +5,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 namespace velk {
 
@@ -33,6 +35,26 @@ public:
     QCoro::Task<> run(ResultStore& store);
 
 private:
+    // What the sampling and the wait for a rise saw, for the verdicts.
+    struct ChargeSampling {
+        float startLevel = -1;
+        std::optional<int> hottest; // the highest thermal state seen; none while none was reported
+        std::vector<bool> onPower;  // one per tick of both phases
+        int extraSeconds = 0;       // the ticks of the wait for a rise
+    };
+
+    void recordNoBatteryState(ResultStore& store);
+    void recordNoPower(ResultStore& store);
+    void recordNotCharging(ResultStore& store);
+    // Counts down until the phone is on power; whether it is at the end.
+    QCoro::Task<bool> waitForPower();
+    // One tick a second: power and thermal state.
+    QCoro::Task<ChargeSampling> sample();
+    // Only when the level has not risen yet and can: ticks until it does, power noted each tick.
+    QCoro::Task<> waitForRise(ChargeSampling& sampling);
+    // Records 26, 66 and 80 and the final status.
+    void judge(ResultStore& store, const ChargeSampling& sampling);
+
     SystemInfo& m_system;
     Clock& m_clock;
 };

@@ -55,7 +55,8 @@ PowerTestView::PowerTestView(const Environment& env, QWidget* parent)
         list->addSection(QStringLiteral("Charging (26, 66, 80): plug a charger cable in and press Start")));
     buildWireless(list->addSection(QStringLiteral("Wireless charging (28)")));
     buildButtons(list->addSection(QStringLiteral("Buttons")));
-    list->addSection(QStringLiteral("Port"))->addRow(new InspectionCard(m_env, *catalogueTest(73)));
+    list->addSection(QStringLiteral("Port"))
+        ->addRow(new InspectionCard(m_env, *catalogueTest(TestId::portCondition)));
 
     setContent(list);
 }
@@ -65,7 +66,7 @@ void PowerTestView::buildCharging(ListSection* section) {
     m_chargeStatus = section->addRow(new Label({}, TextStyle::footnote));
     m_chargeStatus->setTextFormat(Qt::PlainText);
     m_chargeStatus->setWordWrap(true);
-    for (qint64 id : {26, 66, 80})
+    for (qint64 id : {TestId::usbCharging, TestId::chargingCurrent, TestId::chargingStability})
         section->addRow(new ResultLine(*catalogueTest(id), m_env.store));
 
     const auto refresh = [this] {
@@ -95,18 +96,26 @@ void PowerTestView::buildWireless(ListSection* section) {
 
     WirelessProbe* probe = &m_wireless;
     m_wirelessCard = section->addRow(new TestCard(
-        m_env, *catalogueTest(28), true, [probe] { return probe->status(); }, TestMethod::operatorConfirmed,
-        controls));
+        m_env, *catalogueTest(TestId::wirelessCharging), true, [probe] { return probe->status(); },
+        TestMethod::operatorConfirmed, controls));
 
     const auto refresh = [this] {
         m_wirelessButton->setText(m_wireless.running() ? QStringLiteral("Waiting…")
                                                        : QStringLiteral("Start wireless test"));
         m_wirelessButton->setEnabled(!m_wireless.running());
         m_wirelessStatus->setText(m_wireless.status());
+        // A verdict records the status as its value, which the card then shows: not twice.
+        const std::optional<TestResult> result = m_env.store.result(TestId::wirelessCharging);
+        m_wirelessStatus->setVisible(m_wireless.running() || !result || result->value != m_wireless.status());
     };
     refresh();
     connect(&m_wireless, &WirelessProbe::runningChanged, this, refresh);
     connect(&m_wireless, &WirelessProbe::statusChanged, this, refresh);
+    connect(&m_env.store, &ResultStore::resultChanged, this, [refresh](qint64 id) {
+        if (id == TestId::wirelessCharging)
+            refresh();
+    });
+    connect(&m_env.store, &ResultStore::resultsReset, this, refresh);
     connect(m_wirelessButton, &QAbstractButton::clicked, this, [this] { m_wireless.run(m_env.store); });
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "results/Environment.h"
 #include "results/ResultStore.h"
+#include "results/TestIds.h"
 
 using namespace std::chrono_literals;
 
@@ -30,7 +31,7 @@ QCoro::Task<> WirelessProbe::run(ResultStore& store) {
     // Without a battery state there is no charging to watch: test 28 opens so N/A can be recorded.
     if (m_battery.state() == BatteryState::unknown) {
         setStatus(noBatteryStateStatus());
-        store.markRan({28});
+        store.markRan({TestId::wirelessCharging});
         setRunning(false);
         co_return;
     }
@@ -59,7 +60,7 @@ QCoro::Task<> WirelessProbe::run(ResultStore& store) {
                              "you confirm no cable was plugged in).")
             : QStringLiteral("No charging detected in 60 s: pad off, misaligned, or wireless charging "
                              "coil faulty."));
-    store.markRan({28});
+    store.markRan({TestId::wirelessCharging});
     setRunning(false);
 }
 

@@ -200,6 +200,19 @@ private slots:
                               QString::fromUtf8("iOS exposes thermal state only, not \u00b0C or mV")}));
     }
 
+    void noTemperatureIsNoThermalVerdict() {
+        const QString noTemperature = QStringLiteral("the platform reports no temperature");
+        QCOMPARE(velk::thermalRecord(std::nullopt),
+                 (CheckRecord{25, TestStatus::inconclusive, "", noTemperature}));
+        const QList<ChargeSample> steady = samples({0.8f, 0.8f, 0.8f, 0.8f, 0.8f});
+        QCOMPARE(velk::chargingStabilityRecord(true, std::nullopt, steady),
+                 (CheckRecord{80, TestStatus::inconclusive, "5 samples over 10 s", noTemperature}));
+        // What was measured still fails it.
+        QCOMPARE(
+            velk::chargingStabilityRecord(true, std::nullopt, samples({0.8f, 0.8f, 0.8f, 0.8f, 0.8f}, 3)),
+            (CheckRecord{80, TestStatus::fail, "5 samples over 10 s", ""}));
+    }
+
     void chargingAndUsbData() {
         const CheckRecord usb{
             27, TestStatus::inconclusive, "",
@@ -241,6 +254,34 @@ private slots:
         QFETCH(TestStatus, status);
         QCOMPARE(velk::chargingStabilityRecord(charging, thermal, taken),
                  (CheckRecord{80, status, "5 samples over 10 s", ""}));
+    }
+
+    void stabilityOnAMissingReadingIsNeverAPass_data() {
+        QTest::addColumn<ThermalState>("thermal");
+        QTest::addColumn<QList<ChargeSample>>("taken");
+        QTest::addColumn<TestStatus>("status");
+        QTest::addColumn<QString>("observation");
+        const QString noLevel = QStringLiteral("the platform reports no battery level");
+        QTest::newRow("no level at any sample")
+            << ThermalState::nominal << samples({-1, -1, -1, -1, -1}) << TestStatus::inconclusive << noLevel;
+        QTest::newRow("level lost at the last sample")
+            << ThermalState::nominal << samples({0.8f, 0.8f, 0.8f, 0.8f, -1}) << TestStatus::inconclusive
+            << noLevel;
+        QTest::newRow("level unknown at one sample between")
+            << ThermalState::nominal << samples({0.8f, 0.8f, -1, 0.8f, 0.8f}) << TestStatus::inconclusive
+            << noLevel;
+        QTest::newRow("unplugged fails on what was measured")
+            << ThermalState::nominal << samples({-1, -1, -1, -1, -1}, 2) << TestStatus::fail << QString();
+        QTest::newRow("heat fails on what was measured")
+            << ThermalState::serious << samples({-1, -1, -1, -1, -1}) << TestStatus::fail << QString();
+    }
+    void stabilityOnAMissingReadingIsNeverAPass() {
+        QFETCH(ThermalState, thermal);
+        QFETCH(QList<ChargeSample>, taken);
+        QFETCH(TestStatus, status);
+        QFETCH(QString, observation);
+        QCOMPARE(velk::chargingStabilityRecord(true, thermal, taken),
+                 (CheckRecord{80, status, "5 samples over 10 s", observation}));
     }
 
     void stabilityWithoutChargingIsInconclusive() {
@@ -343,6 +384,21 @@ private slots:
         QCOMPARE(result(23).status, TestStatus::inconclusive);
         QCOMPARE(result(26).status, TestStatus::inconclusive);
         QCOMPARE(result(80).status, TestStatus::inconclusive);
+    }
+
+    // A battery that says it charges but gives no level, on a machine that reports no temperature.
+    void noReadingIsRecordedAsAPass() {
+        velk::test::RunHarness run;
+        run.fake.battery.batteryState = BatteryState::charging;
+        run.fake.battery.batteryLevel = -1.0f;
+        run.fake.system.thermal.reset();
+        QCoro::waitFor(velk::runDeviceChecks(run.context));
+
+        const auto result = [&](qint64 id) { return run.store.result(id).value_or(velk::TestResult{}); };
+        QCOMPARE(result(25).status, TestStatus::inconclusive);
+        QCOMPARE(result(25).observation, QStringLiteral("the platform reports no temperature"));
+        QCOMPARE(result(80).status, TestStatus::inconclusive);
+        QCOMPARE(result(80).observation, QStringLiteral("the platform reports no battery level"));
     }
 
     void noPrivateTemporaryDirectoryMeansNoTestFile() {

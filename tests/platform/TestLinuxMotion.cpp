@@ -325,36 +325,35 @@ void TestLinuxMotion::stalledReadHoldsUpNeitherScreenNorOtherSensors() {
     clock.setAutoAdvance(false);
     LinuxMotion motion(clock, root.path());
     QSignalSpy samples(&motion, &LinuxMotion::sampled);
+    QSignalSpy failures(&motion, &LinuxMotion::sampleFailed);
     motion.start(MotionSource::accelerometer, std::chrono::milliseconds(100));
     motion.start(MotionSource::magnetometer, std::chrono::milliseconds(100));
     QVERIFY(settled(motion));
 
-    // The accelerometer's driver now stalls its reads: a FIFO nobody writes blocks the open.
+    // The accelerometer's channel is now a FIFO nobody writes, whose plain open would wait forever:
+    // it is refused at once, and only the accelerometer fails its samples.
     const QString stalled = root.path() + QLatin1Char('/') + devices + "iio:device0/in_accel_x_raw";
     QVERIFY(QFile::remove(stalled));
     QCOMPARE(mkfifo(QFile::encodeName(stalled).constData(), 0600), 0);
     for (int tick = 0; tick < 10; ++tick) {
         clock.advance(100);
-        QVERIFY(velk::test::waitUntil([&] { return motion.pendingWork() == 1; }));
+        QVERIFY(settled(motion));
     }
-    // The magnetometer went on; the accelerometer's one read is still out, with no second behind it.
-    const auto count = [&](MotionSource source) {
-        return std::count_if(samples.cbegin(), samples.cend(), [source](const QList<QVariant>& sample) {
+    const auto count = [](const QSignalSpy& spy, MotionSource source) {
+        return std::count_if(spy.cbegin(), spy.cend(), [source](const QList<QVariant>& sample) {
             return sample[0].value<MotionSource>() == source;
         });
     };
-    QCOMPARE(count(MotionSource::magnetometer), 10);
-    QCOMPARE(count(MotionSource::accelerometer), 0);
+    QCOMPARE(count(samples, MotionSource::magnetometer), 10);
+    QCOMPARE(count(samples, MotionSource::accelerometer), 0);
+    QCOMPARE(count(failures, MotionSource::accelerometer), 10);
 
-    // The driver answers: the read ends and the polls go on.
-    const int fifo = ::open(QFile::encodeName(stalled).constData(), O_WRONLY);
-    QVERIFY(fifo >= 0);
-    QCOMPARE(::write(fifo, "5\n", 2), 2);
-    ::close(fifo);
-    QVERIFY(settled(motion));
-    QCOMPARE(count(MotionSource::accelerometer), 1);
+    // A channel that reads again is sampled again.
     QVERIFY(QFile::remove(stalled));
     writeFiles(root.path(), {{"iio:device0/in_accel_x_raw", "5"}});
+    clock.advance(100);
+    QVERIFY(settled(motion));
+    QCOMPARE(count(samples, MotionSource::accelerometer), 1);
     stopAll(motion, clock);
 }
 

@@ -15,6 +15,7 @@ using velk::ThermalState;
 
 Q_DECLARE_METATYPE(velk::BatteryState)
 Q_DECLARE_METATYPE(velk::ThermalState)
+Q_DECLARE_METATYPE(std::optional<velk::ThermalState>)
 
 namespace {
 
@@ -140,39 +141,50 @@ private slots:
 
     void thermalStateFollowsTheKernelsTripPoints_data() {
         QTest::addColumn<Files>("files");
-        QTest::addColumn<ThermalState>("state");
+        QTest::addColumn<std::optional<ThermalState>>("state");
 
-        QTest::newRow("no thermal zones") << Files{} << ThermalState::nominal;
-        QTest::newRow("cool") << zone(0, "acpitz", "42000", acpiTrips) << ThermalState::nominal;
-        QTest::newRow("fan running") << zone(0, "acpitz", "50000", acpiTrips) << ThermalState::fair;
-        QTest::newRow("throttling") << zone(0, "acpitz", "96000", acpiTrips) << ThermalState::serious;
+        const std::optional<ThermalState> unknown;
+        QTest::newRow("no thermal zones") << Files{} << unknown;
+        QTest::newRow("only a battery without a temperature") << laptopBattery("Charging", "57") << unknown;
+        QTest::newRow("no zone, a battery that reports its temperature")
+            << laptopBattery("Charging", "57") + Files{{"sys/class/power_supply/BAT0/temp", "312"}}
+            << std::optional(ThermalState::nominal);
+        QTest::newRow("cool") << zone(0, "acpitz", "42000", acpiTrips)
+                              << std::optional(ThermalState::nominal);
+        QTest::newRow("fan running") << zone(0, "acpitz", "50000", acpiTrips)
+                                     << std::optional(ThermalState::fair);
+        QTest::newRow("throttling") << zone(0, "acpitz", "96000", acpiTrips)
+                                    << std::optional(ThermalState::serious);
         QTest::newRow("at the critical trip")
-            << zone(0, "acpitz", "105000", acpiTrips) << ThermalState::critical;
+            << zone(0, "acpitz", "105000", acpiTrips) << std::optional(ThermalState::critical);
         QTest::newRow("hot trip reached")
             << zone(0, "soc", "90000", {{"trip_point_0_type", "hot"}, {"trip_point_0_temp", "90000"}})
-            << ThermalState::critical;
+            << std::optional(ThermalState::critical);
         QTest::newRow("hot sensor without trip points")
-            << zone(0, "x86_pkg_temp", "99000") << ThermalState::nominal;
+            << zone(0, "x86_pkg_temp", "99000") << std::optional(ThermalState::nominal);
         QTest::newRow("unused trip point at 0")
             << zone(0, "x86_pkg_temp", "60000",
                     {{"trip_point_0_type", "passive"}, {"trip_point_0_temp", "0"}})
-            << ThermalState::nominal;
-        QTest::newRow("unreadable temperature") << zone(0, "acpitz", "", acpiTrips) << ThermalState::nominal;
+            << std::optional(ThermalState::nominal);
+        QTest::newRow("unreadable temperature") << zone(0, "acpitz", "", acpiTrips) << unknown;
+        QTest::newRow("one zone unreadable, another read")
+            << zone(0, "acpitz", "", acpiTrips) + zone(1, "x86_pkg_temp", "60000")
+            << std::optional(ThermalState::nominal);
         QTest::newRow("several zones: the worst counts")
             << zone(0, "acpitz", "55000", acpiTrips) + zone(1, "x86_pkg_temp", "60000") +
                    zone(2, "iwlwifi", "97000", acpiTrips)
-            << ThermalState::serious;
+            << std::optional(ThermalState::serious);
         QTest::newRow("a disabled zone is left out")
             << zone(0, "acpitz", "45000", acpiTrips) + zone(1, "acpitz", "99000", acpiTrips) +
                    Files{{"sys/class/thermal/thermal_zone1/mode", "disabled"}}
-            << ThermalState::nominal;
+            << std::optional(ThermalState::nominal);
     }
     void thermalStateFollowsTheKernelsTripPoints() {
         QFETCH(Files, files);
-        QFETCH(ThermalState, state);
+        QFETCH(std::optional<ThermalState>, state);
         QTemporaryDir root;
         writeTree(root.path(), files);
-        QCOMPARE(velk::LinuxSystemInfo(root.path()).thermalState(), state);
+        QCOMPARE(std::optional<ThermalState>(velk::LinuxSystemInfo(root.path()).thermalState()), state);
     }
 
     void thermalZonesAreReadInOrderWithTheirTrips() {

@@ -20,9 +20,9 @@ namespace {
 struct Change {
     qint64 atMs;
     BatteryState state;
-    float level; // negative: leave it
-    ThermalState thermal = ThermalState::nominal;
-    bool levelLost = false; // the platform stops reporting the level
+    float level;                                                 // negative: leave it
+    std::optional<ThermalState> thermal = ThermalState::nominal; // none: no temperature reported
+    bool levelLost = false;                                      // the platform stops reporting the level
 };
 
 struct Script {
@@ -190,6 +190,29 @@ void TestPowerProbes::chargeVerdicts_data() {
                     QStringLiteral("charging cut in and out: port or cable fault")}
         << levelUnknown << Expected{TestStatus::fail, QStringLiteral("45 samples, thermal nominal"), bad}
         << fail;
+    // No temperature at any tick: heat cannot be ruled out, so the stability is not passed.
+    const Expected rose{TestStatus::pass, QStringLiteral("1.3 %/min"),
+                        QStringLiteral("level rose 50% to 51%")};
+    QTest::newRow("no temperature reported")
+        << Script{BatteryState::charging,
+                  0.50f,
+                  {{500, BatteryState::charging, -1, std::nullopt},
+                   {20'500, BatteryState::charging, 0.51f, std::nullopt}}}
+        << qint64(45'000) << stable45 << rose
+        << Expected{TestStatus::inconclusive, QStringLiteral("45 samples"),
+                    QStringLiteral("the platform reports no temperature")}
+        << QStringLiteral("The platform reports no temperature.");
+    QTest::newRow("no temperature reported, power dropped")
+        << Script{BatteryState::charging,
+                  0.50f,
+                  {{500, BatteryState::charging, -1, std::nullopt},
+                   {10'500, BatteryState::unplugged, -1, std::nullopt},
+                   {11'500, BatteryState::charging, -1, std::nullopt},
+                   {20'500, BatteryState::charging, 0.51f, std::nullopt}}}
+        << qint64(45'000)
+        << Expected{TestStatus::fail, QStringLiteral("1 dropouts in 45 s"),
+                    QStringLiteral("charging cut in and out: port or cable fault")}
+        << rose << Expected{TestStatus::fail, QStringLiteral("45 samples"), bad} << fail;
 }
 
 void TestPowerProbes::chargeVerdicts() {

@@ -31,6 +31,7 @@ private slots:
     void healthFormRecords();
     void chargingRunOutlivesItsScreen();
     void wirelessCardRecordsTheStatus();
+    void theWirelessStatusIsShownOnce();
 };
 
 void TestPowerTestView::sectionsAndCards() {
@@ -131,6 +132,33 @@ void TestPowerTestView::wirelessCardRecordsTheStatus() {
              QStringLiteral(
                  "No charging detected in 60 s: pad off, misaligned, or wireless charging coil faulty."));
     QCOMPARE(result.method, TestMethod::operatorConfirmed);
+}
+
+// Once recorded, the card's stored line says what the status line said: one of them shows.
+void TestPowerTestView::theWirelessStatusIsShownOnce() {
+    velk::TestEnvironment t;
+    t.fake.battery.batteryState = BatteryState::unknown;
+    velk::PowerTestView view(t.env);
+    view.show();
+    const QString noState = QStringLiteral("The platform reports no battery state.");
+    const auto shown = [&] {
+        int count = 0;
+        for (const QLabel* label : view.wirelessCard()->findChildren<QLabel*>())
+            count += label->isVisibleTo(&view) && label->text().contains(noState) ? 1 : 0;
+        return count;
+    };
+    view.wirelessButton()->click();
+    QVERIFY(velk::test::waitUntil([&] { return t.store.ran().contains(28); }));
+    QCOMPARE(shown(), 1);
+    view.wirelessCard()->verdictButton(TestStatus::na)->click();
+    QCOMPARE(t.store.results().value(28).value, noState);
+    QCOMPARE(shown(), 1);
+    // A run again shows its own status while the old verdict stays stored.
+    t.fake.battery.batteryState = BatteryState::charging;
+    view.wirelessButton()->click();
+    QVERIFY(view.wirelessStatus()->isVisibleTo(&view));
+    t.fake.battery.batteryState = BatteryState::unplugged;
+    QVERIFY(velk::test::waitUntil([&] { return view.wirelessButton()->isEnabled(); }));
 }
 
 VELK_TEST_MAIN(TestPowerTestView)

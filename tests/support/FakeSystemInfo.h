@@ -13,7 +13,7 @@ public:
     QString systemVersion() const override { return version; }
     std::optional<QString> appShortVersion() const override { return appVersion; }
     quint64 physicalMemory() const override { return memoryBytes; }
-    ThermalState thermalState() const override { return thermal; }
+    std::optional<ThermalState> thermalState() const override { return thermal; }
 
     QString identifier = QStringLiteral("iPhone14,2");
     QString modelName = QStringLiteral("iPhone");
@@ -21,7 +21,7 @@ public:
     QString version = QStringLiteral("17.4");
     std::optional<QString> appVersion = QStringLiteral("1.0");
     quint64 memoryBytes = 6ull << 30;
-    ThermalState thermal = ThermalState::nominal;
+    std::optional<ThermalState> thermal = ThermalState::nominal;
 };
 
 } // namespace velk

@@ -87,7 +87,8 @@ void LinuxBrightness::writeRaw(qint64 raw) {
 
 LinuxBrightness::FileWrite LinuxBrightness::writeFile(qint64 raw) {
     const QByteArray path = QFile::encodeName(m_device->path + QStringLiteral("/brightness"));
-    const int fd = ::open(path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // Without blocking: a FIFO in its place, with nobody reading it, fails to open instead of waiting.
+    const int fd = ::open(path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return FileWrite::cannotOpen;
     const QByteArray text = QByteArray::number(raw);

@@ -79,6 +79,7 @@ QList<PowerSupply> readPowerSupplies(const QString& root) {
         supply.energyFull = readIntegerAttribute(path + QStringLiteral("energy_full"));
         supply.chargeNow = readIntegerAttribute(path + QStringLiteral("charge_now"));
         supply.chargeFull = readIntegerAttribute(path + QStringLiteral("charge_full"));
+        supply.temperature = readIntegerAttribute(path + QStringLiteral("temp"));
         supplies.append(supply);
     }
     return supplies;

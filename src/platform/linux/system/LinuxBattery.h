@@ -19,6 +19,7 @@ struct PowerSupply {
     std::optional<qint64> capacity;              // percent
     std::optional<qint64> energyNow, energyFull; // µWh
     std::optional<qint64> chargeNow, chargeFull; // µAh
+    std::optional<qint64> temperature;           // tenths of a degree Celsius
 };
 
 // The power supplies below `root` (root + "/sys/class/power_supply"), in name order.

@@ -1,5 +1,7 @@
 #include "platform/linux/system/LinuxMemoryStatus.h"
 
+#include "platform/linux/common/SysfsFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,11 +12,9 @@ namespace velk {
 
 namespace {
 
-QByteArray readSmallFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+// sysfs, procfs and cgroup files, read without blocking on a stalled driver.
+QByteArray fileContent(const QString& path) {
+    return readSmallFile(path).value_or(QByteArray());
 }
 
 std::optional<quint64> parseCount(const QByteArray& text) {
@@ -55,13 +55,12 @@ const ControllerFiles version1{QStringLiteral("memory.limit_in_bytes"),
 // Room left under the limit of one group: the limit less what the group uses, not counting file
 // pages the kernel can drop. None when the group sets no limit.
 std::optional<quint64> groupHeadroom(const QString& directory, const ControllerFiles& files) {
-    const QByteArray limitText = readSmallFile(directory + QLatin1Char('/') + files.limit).trimmed();
+    const QByteArray limitText = fileContent(directory + QLatin1Char('/') + files.limit).trimmed();
     const std::optional<quint64> limit = parseCount(limitText); // "max" reads as no limit
-    const std::optional<quint64> usage =
-        parseCount(readSmallFile(directory + QLatin1Char('/') + files.usage));
+    const std::optional<quint64> usage = parseCount(fileContent(directory + QLatin1Char('/') + files.usage));
     if (!limit || !usage)
         return std::nullopt;
-    const QByteArray stat = readSmallFile(directory + QStringLiteral("/memory.stat"));
+    const QByteArray stat = fileContent(directory + QStringLiteral("/memory.stat"));
     std::optional<quint64> reclaimable = keyedCount(stat, files.inactiveFileKey);
     if (!reclaimable && !files.fallbackInactiveFileKey.isEmpty())
         reclaimable = keyedCount(stat, files.fallbackInactiveFileKey);
@@ -104,7 +103,7 @@ std::optional<quint64> LinuxMemoryStatus::availableBytes() const {
 
 std::optional<quint64> LinuxMemoryStatus::systemAvailable() const {
     const std::optional<quint64> kibibytes =
-        keyedCount(readSmallFile(m_root + QStringLiteral("/proc/meminfo")), "MemAvailable:");
+        keyedCount(fileContent(m_root + QStringLiteral("/proc/meminfo")), "MemAvailable:");
     if (!kibibytes)
         return std::nullopt;
     return *kibibytes * 1024;
@@ -114,7 +113,7 @@ std::optional<quint64> LinuxMemoryStatus::controlGroupHeadroom() const {
     // Lines of /proc/self/cgroup: "hierarchy:controllers:path"; "0::path" is the unified (v2) one.
     const QString cgroupRoot = m_root + QStringLiteral("/sys/fs/cgroup");
     std::optional<quint64> smallest;
-    for (const QByteArray& line : readSmallFile(m_root + QStringLiteral("/proc/self/cgroup")).split('\n')) {
+    for (const QByteArray& line : fileContent(m_root + QStringLiteral("/proc/self/cgroup")).split('\n')) {
         const int first = line.indexOf(':');
         const int second = line.indexOf(':', first + 1);
         if (first < 0 || second < 0)

@@ -1,5 +1,7 @@
 #include "platform/linux/system/LinuxNetworkPath.h"
 
+#include "platform/linux/common/SysfsFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -17,11 +19,9 @@ constexpr int linkTypeEthernet = 1;
 constexpr int linkTypeLoopback = 772;
 constexpr int linkTypeRawIp = 519; // cellular modems that carry bare IP packets
 
-QByteArray readSmallFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+// sysfs, procfs and cgroup files, read without blocking on a stalled driver.
+QByteArray fileContent(const QString& path) {
+    return readSmallFile(path).value_or(QByteArray());
 }
 
 bool isPlainName(const QString& name) {
@@ -111,12 +111,12 @@ InterfaceType LinuxNetworkPath::interfaceType(const QString& name, const QString
     if (!isPlainName(name))
         return InterfaceType::other;
     const QString directory = sysClassNet + QLatin1Char('/') + name;
-    const QList<QByteArray> uevent = readSmallFile(directory + QStringLiteral("/uevent")).split('\n');
+    const QList<QByteArray> uevent = fileContent(directory + QStringLiteral("/uevent")).split('\n');
     if (QFileInfo(directory + QStringLiteral("/wireless")).isDir() ||
         QFileInfo::exists(directory + QStringLiteral("/phy80211")) || uevent.contains("DEVTYPE=wlan"))
         return InterfaceType::wifi;
     bool known = false;
-    const int linkType = readSmallFile(directory + QStringLiteral("/type")).trimmed().toInt(&known);
+    const int linkType = fileContent(directory + QStringLiteral("/type")).trimmed().toInt(&known);
     if (uevent.contains("DEVTYPE=wwan") || (known && linkType == linkTypeRawIp))
         return InterfaceType::cellular;
     if (known && linkType == linkTypeLoopback)

@@ -1,11 +1,13 @@
 #include "platform/linux/system/LinuxSystemInfo.h"
 
 #include "platform/linux/common/SysfsFile.h"
+#include "platform/linux/system/LinuxBattery.h"
 #include "platform/linux/system/LinuxThermal.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <algorithm>
 #include <sys/utsname.h>
 
 namespace velk {
@@ -64,13 +66,12 @@ std::optional<QString> LinuxSystemInfo::appShortVersion() const {
 }
 
 quint64 LinuxSystemInfo::physicalMemory() const {
-    QFile file(m_root + QStringLiteral("/proc/meminfo"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::optional<QByteArray> meminfo = readSmallFile(m_root + QStringLiteral("/proc/meminfo"));
+    if (!meminfo)
         return 0;
-    // procfs files report a size of 0, so the file is read to its end rather than by its size.
     static const QRegularExpression memTotal(QStringLiteral("^MemTotal:\\s+(\\d+)\\s+kB\\s*$"),
                                              QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = memTotal.match(QString::fromLatin1(file.readAll()));
+    const QRegularExpressionMatch match = memTotal.match(QString::fromLatin1(*meminfo));
     if (!match.hasMatch())
         return 0;
     bool ok = false;
@@ -78,8 +79,16 @@ quint64 LinuxSystemInfo::physicalMemory() const {
     return ok ? kibibytes * 1024 : 0;
 }
 
-ThermalState LinuxSystemInfo::thermalState() const {
-    return thermalStateOf(readThermalZones(m_root));
+std::optional<ThermalState> LinuxSystemInfo::thermalState() const {
+    if (const std::optional<ThermalState> state = thermalStateOf(readThermalZones(m_root)))
+        return state;
+    // A battery's temperature has no trip points to judge it by, but it is a reading of the heat.
+    const QList<PowerSupply> supplies = readPowerSupplies(m_root);
+    const bool batteryTemperature =
+        std::any_of(supplies.begin(), supplies.end(), [](const PowerSupply& supply) {
+            return isSystemBattery(supply) && supply.temperature.has_value();
+        });
+    return batteryTemperature ? std::optional(ThermalState::nominal) : std::nullopt;
 }
 
 } // namespace velk

@@ -20,7 +20,7 @@ public:
     // MemTotal of /proc/meminfo.
     quint64 physicalMemory() const override;
     // See LinuxThermal.h for how the thermal zones give the four levels.
-    ThermalState thermalState() const override;
+    std::optional<ThermalState> thermalState() const override;
 
 private:
     QString m_root;

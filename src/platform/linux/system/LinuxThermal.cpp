@@ -66,11 +66,15 @@ ThermalState thermalStateOf(const ThermalZone& zone) {
     return ThermalState(state);
 }
 
-ThermalState thermalStateOf(const QList<ThermalZone>& zones) {
-    int state = int(ThermalState::nominal);
-    for (const ThermalZone& zone : zones)
-        state = std::max(state, int(thermalStateOf(zone)));
-    return ThermalState(state);
+std::optional<ThermalState> thermalStateOf(const QList<ThermalZone>& zones) {
+    std::optional<int> state;
+    for (const ThermalZone& zone : zones) {
+        if (zone.milliCelsius)
+            state = std::max(state.value_or(0), int(thermalStateOf(zone)));
+    }
+    if (!state)
+        return std::nullopt;
+    return ThermalState(*state);
 }
 
 } // namespace velk

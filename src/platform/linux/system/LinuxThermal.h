@@ -34,9 +34,8 @@ QList<ThermalZone> readThermalZones(const QString& root);
 //   none reached, or no temperature -> nominal.
 ThermalState thermalStateOf(const ThermalZone& zone);
 
-// The worst state over all zones. Without any zone the state is nominal: the phone's thermal
-// state is the system's judgement of thermal pressure and reads nominal whenever the system has no
-// sign of heat; a machine without thermal zones has no cooling policy that could report any.
-ThermalState thermalStateOf(const QList<ThermalZone>& zones);
+// The worst state over all zones; none when no zone reports a temperature (no zone at all, or
+// only unreadable ones), since then nothing tells how hot the machine runs.
+std::optional<ThermalState> thermalStateOf(const QList<ThermalZone>& zones);
 
 } // namespace velk
