@@ -118,7 +118,7 @@ private slots:
         };
         QCOMPARE(earpieces(), 0);
         session.setCategory(velk::AudioCategory::playAndRecord, false);
-        QCOMPARE(session.currentOutputs().value(0).name, QStringLiteral("Null Output"));
+        QCOMPARE(session.currentOutputs().value(0).name, m_server->sinkDescription());
 
         const std::optional<QByteArray> module = m_server->pactl(
             {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
@@ -133,9 +133,9 @@ private slots:
         QCOMPARE(session.currentOutputs().value(0).type, QStringLiteral("Receiver"));
         // The loudspeaker override and the playback category keep to their own outputs.
         session.overrideOutputPort(velk::AudioPortOverride::speaker);
-        QCOMPARE(session.currentOutputs().value(0).name, QStringLiteral("Null Output"));
+        QCOMPARE(session.currentOutputs().value(0).name, m_server->sinkDescription());
         session.setCategory(velk::AudioCategory::playback, false);
-        QCOMPARE(session.currentOutputs().value(0).name, QStringLiteral("Null Output"));
+        QCOMPARE(session.currentOutputs().value(0).name, m_server->sinkDescription());
     }
 
     void volumeWatcherFollowsTheServerAfterItRestarts() {
