@@ -21,6 +21,7 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QObject>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -162,6 +163,20 @@ private slots:
             QVERIFY(m_server->pactl({QStringLiteral("unload-module"), QString::fromLatin1(*module)}));
         else
             QVERIFY(m_server->pactl({QStringLiteral("suspend-source"), extraSource, QStringLiteral("1")}));
+        if (action == QStringLiteral("suspend") && m_server->isPipeWire()) {
+            // pipewire-pulse leaves a source that is recorded from running when asked to suspend it:
+            // nothing is taken away from the run.
+            const QByteArray sources =
+                m_server->pactl({QStringLiteral("list"), QStringLiteral("sources"), QStringLiteral("short")})
+                    .value_or(QByteArray());
+            const QList<QByteArray> lines = sources.split('\n');
+            QVERIFY(std::any_of(lines.begin(), lines.end(), [&](const QByteArray& line) {
+                return line.contains(extraSource.toUtf8() + '\t') && line.contains("RUNNING");
+            }));
+            QVERIFY(m_server->pactl({QStringLiteral("suspend-source"), extraSource, QStringLiteral("0")}));
+            QVERIFY(waitUntil([&] { return t.store.ran().contains(11); }, runWithinMs));
+            return;
+        }
         QVERIFY(waitUntil([&] { return t.store.ran().contains(11); }, runWithinMs));
 
         QCOMPARE(card.run().result(), noInput);
