@@ -415,8 +415,11 @@ private slots:
     // The headers' deadline runs from when the document has gone: a document that takes longer to
     // go than the deadline is not cut short by it.
     void headersDeadlineStartsOnceTheDocumentHasGone() {
+        // The upload stalls past the headers deadline while the server reads nothing; once it has
+        // gone, the answer comes at once.
+        m_server->setReadingHeld(1'500);
         const NetworkClient client(m_server->url(), {m_server->caCertificate()}, testTimeout,
-                                   NetworkClient::defaultDeadline, std::chrono::milliseconds(100));
+                                   NetworkClient::defaultDeadline, std::chrono::milliseconds(1'000));
         const QJsonObject document{{"pad", QString(12 * 1024 * 1024, 'x')}};
 
         QCOMPARE(submit(client, "ABCDEF", document), Outcome());

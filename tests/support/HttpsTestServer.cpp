@@ -188,7 +188,10 @@ void HttpsTestServer::serve(QSslSocket* socket) {
         return;
     }
     auto buffer = std::make_shared<QByteArray>();
-    connect(socket, &QIODevice::readyRead, this, [this, socket, buffer] {
+    auto held = std::make_shared<bool>(m_readingHeldMs > 0);
+    const auto read = [this, socket, buffer, held] {
+        if (*held)
+            return;
         *buffer += socket->readAll();
         if (buffer->size() > maxHeaderBytes + maxBodyBytes) {
             socket->abort();
@@ -208,7 +211,17 @@ void HttpsTestServer::serve(QSslSocket* socket) {
         m_requests.append(*std::move(request));
         if (!m_silent)
             answer(socket);
-    });
+    };
+    connect(socket, &QIODevice::readyRead, this, read);
+    if (*held) {
+        // A small read buffer stops the socket reading from the connection meanwhile.
+        socket->setReadBufferSize(4096);
+        QTimer::singleShot(m_readingHeldMs, socket, [socket, held, read] {
+            *held = false;
+            socket->setReadBufferSize(0);
+            read();
+        });
+    }
 }
 
 void HttpsTestServer::serveEarlyAnswer(QSslSocket* socket) {

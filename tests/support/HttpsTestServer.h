@@ -76,6 +76,9 @@ public:
         m_earlyAnswerAfter = bodyBytes;
         m_earlyAnswerStatus = status;
     }
+    // Reads nothing of a request for its first `ms` (the client's upload stalls once the socket
+    // buffers are full), then serves it as usual; 0: off.
+    void setReadingHeld(int ms) { m_readingHeldMs = ms; }
     // What went out in all, headers included.
     qint64 bytesSent() const { return m_bytesSent; }
 
@@ -113,6 +116,7 @@ private:
     int m_slowBodyLength = 0;
     int m_slowBodyStatus = 200;
     qsizetype m_earlyAnswerAfter = -1;
+    int m_readingHeldMs = 0;
     int m_earlyAnswerStatus = 200;
     qint64 m_bytesSent = 0;
 };
