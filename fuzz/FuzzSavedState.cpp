@@ -45,7 +45,7 @@ public:
     QString systemVersion() const override { return u"17.4"_s; }
     std::optional<QString> appShortVersion() const override { return u"1.0"_s; }
     quint64 physicalMemory() const override { return 0; }
-    velk::ThermalState thermalState() const override { return velk::ThermalState::nominal; }
+    std::optional<velk::ThermalState> thermalState() const override { return velk::ThermalState::nominal; }
 };
 
 QString statePath() {
