@@ -4,6 +4,7 @@
 #include "components/TestCard.h"
 #include "results/ResultStore.h"
 #include "support/FakeAudioSession.h"
+#include "support/LinesShowing.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
 #include "ui/Button.h"
@@ -32,16 +33,6 @@ struct Rig {
     velk::TestEnvironment t;
     velk::FakeAudioSession& audio = t.fake.audio;
 };
-
-// How many lines of `card` show `text`.
-int linesShowing(const QWidget& card, const QString& text) {
-    int count = 0;
-    for (const QLabel* label : card.findChildren<QLabel*>()) {
-        if (label->isVisibleTo(&card) && label->text() == text)
-            ++count;
-    }
-    return count;
-}
 
 } // namespace
 
@@ -127,7 +118,7 @@ void TestMicCards::missingMicrophoneShowsTheReasonAndMarks() {
     // once, in the test card's value line.
     card.testCard()->verdictButton(TestStatus::na)->click();
     QCOMPARE(rig.t.store.results().value(13).value, reason);
-    QCOMPARE(linesShowing(card, reason), 1);
+    QCOMPARE(velk::test::linesShowing(card, reason), 1);
 }
 
 void TestMicCards::fewLevelsCaptureNoSound() {

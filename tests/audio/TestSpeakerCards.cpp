@@ -5,6 +5,7 @@
 #include "components/TestCard.h"
 #include "results/ResultStore.h"
 #include "support/FakeAudioSession.h"
+#include "support/LinesShowing.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMain.h"
 #include "ui/Button.h"
@@ -59,16 +60,6 @@ struct Rig {
     velk::TestEnvironment t;
     velk::FakeAudioSession& audio = t.fake.audio;
 };
-
-// How many lines of `card` show `text`.
-int linesShowing(const QWidget& card, const QString& text) {
-    int count = 0;
-    for (const QLabel* label : card.findChildren<QLabel*>()) {
-        if (label->isVisibleTo(&card) && label->text() == text)
-            ++count;
-    }
-    return count;
-}
 
 } // namespace
 
@@ -286,7 +277,7 @@ void TestSpeakerCards::meterThatCannotStartShowsItsReason() {
 
     // Recorded, the reason shows once: in the test card's value line.
     card.testCard()->verdictButton(TestStatus::na)->click();
-    QCOMPARE(linesShowing(card, QStringLiteral("No microphone input available.")), 1);
+    QCOMPARE(velk::test::linesShowing(card, QStringLiteral("No microphone input available.")), 1);
 }
 
 void TestSpeakerCards::roomWindowStartsAtTheFirstLevel_data() {
